@@ -1,0 +1,39 @@
+# Two set-up commands: `make run` and `make test`. Both install the Debian
+# packages the build needs when they are missing, then build with CMake presets.
+
+DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: run test deps build-release build-asan bench clean
+
+run: deps build-release
+	./build/release/bin/tqfields
+
+test: deps build-release build-asan
+	ctest --preset release
+	ctest --preset asan
+
+bench: deps build-release
+	@for b in build/release/bin/bench_*; do echo "== $$b"; $$b; done
+
+# Installs only what is missing; prints nothing when everything is there.
+deps:
+	@missing=""; \
+	for p in $(DEBIAN_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing missing packages:$$missing"; \
+	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	fi
+
+build-release:
+	@[ -f build/release/CMakeCache.txt ] || cmake --preset release
+	cmake --build --preset release
+
+build-asan:
+	@[ -f build/asan/CMakeCache.txt ] || cmake --preset asan
+	cmake --build --preset asan
+
+clean:
+	rm -rf build

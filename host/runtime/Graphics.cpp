@@ -1,0 +1,6 @@
+// The host's graphics queue. The stand-in host draws nothing; it counts the flushes.
+#include "runtime/Graphics.h"
+
+#include "runtime/HostState.h"
+
+void flushQueuedGraphics() { ++TqHost::state().counters.graphicsFlushes; }

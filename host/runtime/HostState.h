@@ -1,0 +1,88 @@
+// The stand-in host's process-wide state. Private to the host library.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/HostTypes.h"
+#include "runtime/ResourceModules.h"
+#include "runtime/Services.h"
+#include "testing/HostTesting.h"
+
+// A loaded module: the host's own strings, a resource module, or a code module.
+struct TqHostModule {
+  enum class Kind { HostStrings, Resource, Code };
+  Kind kind = Kind::Resource;
+  std::string path;
+  void* dl = nullptr;
+  const TqResourceString* table = nullptr;
+  unsigned count = 0;
+  int loads = 0;
+};
+
+namespace TqHost {
+
+struct LoadedModule {
+  std::string path;
+  std::wstring fileName;
+  void* dl = nullptr;
+  bool printIt = false;
+  bool asCommand = false;
+};
+
+struct SysVar {
+  short value = 0;
+  bool refused = false;
+};
+
+struct SpecialModule {
+  std::wstring category;
+  bool isNull = false;
+  std::wstring path;
+  std::wstring description;
+};
+
+struct State {
+  State();
+
+  TqHostModule hostStrings;
+  HINSTANCE currentResource = nullptr;  // null: the host's own strings
+  std::vector<std::unique_ptr<TqHostModule>> resourceModules;
+  std::map<std::string, std::unique_ptr<TqHostModule>> codeModules;
+
+  int echoMessages = 0;  // host applications alive
+  std::vector<TqHostTesting::MessageRecord> messages;
+
+  std::map<std::wstring, SysVar> sysVars;  // by lower-case name
+
+  TqRxDictionary* registry = nullptr;
+  std::vector<LoadedModule> loadedModules;
+  std::vector<TqHostTesting::LoadAttempt> loadAttempts;
+  std::vector<std::string> moduleFolders;      // set by tests; empty: the defaults
+  std::vector<std::string> extraModuleFolders; // added by host programs
+  std::vector<std::string> resourceFolders;
+  std::vector<SpecialModule> specialModules;
+
+  TqHostTesting::Counters counters;
+};
+
+// The one state, made on first use and kept until the process ends (it is never
+// destroyed, so modules may use the host from their own static destructors).
+State& state();
+
+// The path of the module file that holds a code address ("" when none does).
+std::string modulePathOf(const void* address);
+// The path of the running program.
+std::string executablePath();
+// The folder part of a path ("" for a bare name).
+std::string folderOf(const std::string& path);
+// The host's defaults for system variables.
+void setDefaultSysVars(State& s);
+// Records and, in host programs, prints a message box.
+int showMessage(const wchar_t* text, unsigned style, unsigned helpId);
+// Sets the last error with the system's own text for it.
+void setLastErrorText(DWORD code, const std::wstring& text);
+
+}  // namespace TqHost

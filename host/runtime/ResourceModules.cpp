@@ -1,0 +1,126 @@
+// Resource modules: loading and releasing string resource files, and reading their strings.
+#include "runtime/ResourceModules.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "base/StringUtil.h"
+#include "runtime/HostState.h"
+#include "runtime/SystemErrors.h"
+
+namespace {
+
+bool isRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+TqHostModule* liveModule(HINSTANCE module) {
+  TqHost::State& s = TqHost::state();
+  if (module == &s.hostStrings) return module;
+  for (auto& m : s.resourceModules)
+    if (m.get() == module) return module;
+  return nullptr;
+}
+
+// The file that a resource module name stands for, or "" when none is found.
+std::string findResourceFile(const std::string& name, const void* caller) {
+  if (name.find('/') != std::string::npos) return isRegularFile(name) ? name : std::string();
+  std::vector<std::string> folders;
+  std::string callerFolder = TqHost::folderOf(TqHost::modulePathOf(caller));
+  if (!callerFolder.empty()) folders.push_back(callerFolder);
+  for (const auto& f : TqHost::state().resourceFolders) folders.push_back(f);
+  for (const auto& f : TqHost::state().extraModuleFolders) folders.push_back(f);
+  for (const auto& folder : folders) {
+    std::string candidate = folder + "/" + name;
+    if (isRegularFile(candidate)) return candidate;
+  }
+  return {};
+}
+
+}  // namespace
+
+__attribute__((noinline)) HINSTANCE TqUtResource::loadDll(const wchar_t* fileName, int, int) {
+  const void* caller = __builtin_return_address(0);
+  if (!fileName || !*fileName) {
+    SetLastError(EINVAL);
+    return nullptr;
+  }
+  std::string name = TqUt::toUtf8(fileName);
+  std::string path = findResourceFile(name, caller);
+  if (path.empty()) {
+    SetLastError(ENOENT);
+    return nullptr;
+  }
+  TqHost::State& s = TqHost::state();
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved)) path = resolved;
+  for (auto& m : s.resourceModules) {
+    if (m->path == path) {
+      ++m->loads;
+      return m.get();
+    }
+  }
+  dlerror();
+  void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!dl) {
+    const char* why = dlerror();
+    TqHost::setLastErrorText(TQ_ERROR_BAD_MODULE, TqUt::fromUtf8(why ? why : "cannot load the module"));
+    return nullptr;
+  }
+  auto tableFn = reinterpret_cast<TqResourceStringTableFn>(dlsym(dl, kTqResourceTableSymbol));
+  if (!tableFn) {
+    dlclose(dl);
+    TqHost::setLastErrorText(TQ_ERROR_BAD_MODULE, L"The file is not a resource module: it has no string table");
+    return nullptr;
+  }
+  auto module = std::make_unique<TqHostModule>();
+  module->kind = TqHostModule::Kind::Resource;
+  module->path = path;
+  module->dl = dl;
+  module->table = tableFn(&module->count);
+  if (!module->table) module->count = 0;
+  module->loads = 1;
+  s.resourceModules.push_back(std::move(module));
+  ++s.counters.liveResourceModules;
+  return s.resourceModules.back().get();
+}
+
+bool TqUtResource::freeDll(HINSTANCE module, int) {
+  TqHost::State& s = TqHost::state();
+  auto it = std::find_if(s.resourceModules.begin(), s.resourceModules.end(),
+                         [&](const auto& m) { return m.get() == module; });
+  if (!module || it == s.resourceModules.end()) {
+    SetLastError(EINVAL);
+    return false;
+  }
+  if (--(*it)->loads > 0) return true;
+  if (s.currentResource == module) s.currentResource = nullptr;
+  dlclose((*it)->dl);
+  s.resourceModules.erase(it);
+  --s.counters.liveResourceModules;
+  return true;
+}
+
+CStdStr loadStringFromWin32ResourceDLL(HINSTANCE module, unsigned id) {
+  TqHostModule* m = liveModule(module);
+  if (!m || !m->table) return {};
+  for (unsigned i = 0; i < m->count; ++i)
+    if (m->table[i].id == id && m->table[i].text) return CStdStr(m->table[i].text);
+  return {};
+}
+
+HINSTANCE AfxGetResourceHandle() {
+  TqHost::State& s = TqHost::state();
+  return s.currentResource ? s.currentResource : &s.hostStrings;
+}
+
+void AfxSetResourceHandle(HINSTANCE module) {
+  TqHost::State& s = TqHost::state();
+  s.currentResource = liveModule(module) == &s.hostStrings ? nullptr : liveModule(module);
+}

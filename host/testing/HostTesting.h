@@ -1,0 +1,74 @@
+// The testing face of the stand-in host: what tests use to script and observe
+// the host. Host programs and the plug-in never use it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/HostExport.h"
+#include "base/HostTypes.h"
+
+namespace TqHostTesting {
+
+// One message box as the host showed it.
+struct MessageRecord {
+  std::wstring text;
+  unsigned style = 0;
+  unsigned helpId = 0;
+};
+
+// One call of tqrxLoadModule.
+struct LoadAttempt {
+  std::wstring name;
+  bool printIt = false;
+  bool asCommand = false;
+  bool loaded = false;
+};
+
+// Counters of host calls and of host objects alive now.
+struct Counters {
+  int linkerHandOvers = 0;       // application handles given to the dynamic linker
+  int mdiAwareRegistrations = 0; // tqrxRegisterAppMDIAware calls
+  int graphicsFlushes = 0;       // flushQueuedGraphics calls
+  int liveStringBuffers = 0;     // tqutNewString buffers not yet freed
+  int liveResourceModules = 0;   // resource modules loaded and not yet released
+};
+
+// Message boxes shown since the last clear, oldest first.
+TQHOST_API const std::vector<MessageRecord>& messages();
+TQHOST_API void clearMessages();
+
+// System variables: set a 16-bit value, or make reads of a variable fail.
+TQHOST_API void setSysVar(const wchar_t* name, short value);
+TQHOST_API void refuseSysVar(const wchar_t* name);
+// Back to the host's defaults (DEMANDLOAD 3, LUNITS 2).
+TQHOST_API void resetSysVars();
+
+// Folders searched for modules by file name, replacing the host's defaults;
+// an empty list restores the defaults.
+TQHOST_API void setModuleFolders(const std::vector<std::string>& folders);
+// Extra folders searched for resource modules by file name.
+TQHOST_API void setResourceFolders(const std::vector<std::string>& folders);
+// Every tqrxLoadModule call since the last clear, in order.
+TQHOST_API const std::vector<LoadAttempt>& loadAttempts();
+TQHOST_API void clearLoadAttempts();
+
+// Registers a service in process, with the functions it offers by name.
+TQHOST_API void registerService(const wchar_t* name, const std::map<std::string, void*>& symbols);
+// Removes a service, wherever it came from; false when it was not registered.
+TQHOST_API bool unregisterService(const wchar_t* name);
+
+// Registers a module under a category; a null path registers a null record.
+TQHOST_API void registerSpecialModule(const wchar_t* category, const wchar_t* path);
+TQHOST_API void clearSpecialModules();
+
+TQHOST_API Counters counters();
+
+// The host's own resource module (the default current resource module).
+TQHOST_API HINSTANCE hostResourceModule();
+
+// Everything above back to its state at start-up (loaded modules stay loaded).
+TQHOST_API void reset();
+
+}  // namespace TqHostTesting

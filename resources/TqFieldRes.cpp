@@ -1,0 +1,26 @@
+// TqFieldRes.dll: the string resources of the field support library.
+//
+// The module holds data only; the host reads its table through the one function
+// below. Texts used as formats receive the catalog path as their only argument.
+// Menu texts mark their access key with '&'.
+
+#include "runtime/ResourceModules.h"
+
+namespace {
+
+const TqResourceString kStrings[] = {
+    {1001, L"The field catalog \"%s\" could not be read: it is not a well-formed XML file."},
+    {1002, L"The field catalog \"%s\" was not found. Fields cannot be listed until it is installed."},
+    {1032, L"&Insert Field..."},
+    {1033, L"&Edit Field..."},
+    {1034, L"&Update Field"},
+    {1035, L"&Convert Field to Text"},
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const TqResourceString* tqResourceStringTable(
+    unsigned* count) {
+  if (count) *count = sizeof(kStrings) / sizeof(kStrings[0]);
+  return kStrings;
+}

@@ -1,0 +1,7 @@
+// Export macros of the field support library: the library is built with hidden
+// visibility, and exactly its exported interface carries TQFD_API.
+#pragma once
+
+#define TQFD_API __attribute__((visibility("default")))
+// A function exported under its plain, undecorated name.
+#define TQFD_C_API extern "C" __attribute__((visibility("default")))

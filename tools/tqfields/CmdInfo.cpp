@@ -1,0 +1,26 @@
+// tqfields info: what the host found when it loaded the library.
+#include <cstdio>
+
+#include "Commands.h"
+#include "HostSession.h"
+#include "base/StringUtil.h"
+#include "lifecycle/ModuleEntry.h"
+#include "lifecycle/ResourceModule.h"
+#include "runtime/ModuleNames.h"
+#include "runtime/Services.h"
+
+int runInfo(const CommandLine&) {
+  HostSession session;
+  std::printf("library:          %s\n", TqUt::toUtf8(session.libraryPath()).c_str());
+  std::printf("loaded by host:   %s\n", session.loaded() ? "yes" : "no");
+  if (HINSTANCE res = GetLocalResource()) {
+    wchar_t path[TQ_MAX_PATH] = {};
+    GetModuleFileNameW(res, path, TQ_MAX_PATH);
+    std::printf("resource module:  found (%s)\n", TqUt::toUtf8(path).c_str());
+  } else {
+    std::printf("resource module:  missing (%s)\n", TqUt::toUtf8(kTqFieldResourceFile).c_str());
+  }
+  std::printf("service:          %s %s\n", TqUt::toUtf8(kTqFieldUiService).c_str(),
+              tqrxServiceIsRegistered(kTqFieldUiService) ? "registered" : "not registered");
+  return session.loaded() ? 0 : 1;
+}

@@ -1,0 +1,23 @@
+// The commands of the command-line program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CommandLine {
+  std::string baseFolder;          // --base DIR, or the bundled data
+  std::vector<std::string> args;   // the command's own arguments
+};
+
+struct Command {
+  const char* name;
+  const char* usage;    // the arguments, as --help shows them
+  const char* summary;  // one line
+  int (*run)(const CommandLine& line);
+};
+
+// Every command, in the order --help lists them.
+const std::vector<Command>& commands();
+
+// Commands, each in its own source file.
+int runInfo(const CommandLine& line);

@@ -1,0 +1,28 @@
+// A host session of the command-line program: the library loaded as a host loads it.
+#pragma once
+
+#include <string>
+
+#include "runtime/HostApplication.h"
+
+// While it lives, the field support library is loaded the way the host loads a
+// plug-in (the library's start-up has run and message 1 has been sent); at the
+// end message 2 is sent as the host unloads the module.
+class HostSession {
+public:
+  HostSession();
+  HostSession(const HostSession&) = delete;
+  HostSession& operator=(const HostSession&) = delete;
+  ~HostSession();
+
+  bool loaded() const { return loaded_; }
+  // The file of the field support library.
+  const std::wstring& libraryPath() const { return libraryPath_; }
+  // The folder of the bundled data ("Support/TqFields.fdc" below it).
+  static std::string defaultBaseFolder();
+
+private:
+  TqHostApplication app_;
+  std::wstring libraryPath_;
+  bool loaded_ = false;
+};

@@ -14,7 +14,7 @@ namespace {
 
 enum class Length { None, Char, Short, Long, LongLong, Int32, Int64, Size, LongDouble };
 
-struct Spec {
+struct Directive {
   bool left = false, plus = false, space = false, alt = false, zero = false;
   int width = 0;
   int precision = -1;
@@ -22,35 +22,35 @@ struct Spec {
   wchar_t conversion = 0;
 };
 
-// Appends `body` padded to the spec's width (strings and characters).
-void appendPadded(std::wstring& out, std::wstring_view body, const Spec& spec) {
-  std::size_t width = static_cast<std::size_t>(spec.width);
+// Appends `body` padded to the directive's width (strings and characters).
+void appendPadded(std::wstring& out, std::wstring_view body, const Directive& directive) {
+  std::size_t width = static_cast<std::size_t>(directive.width);
   std::size_t pad = width > body.size() ? width - body.size() : 0;
-  if (!spec.left) out.append(pad, L' ');
+  if (!directive.left) out.append(pad, L' ');
   out.append(body);
-  if (spec.left) out.append(pad, L' ');
+  if (directive.left) out.append(pad, L' ');
 }
 
-// Builds the narrow printf spec for a numeric conversion and formats one value.
+// Builds the narrow printf directive for a numeric conversion and formats one value.
 template <typename T>
-void appendNumber(std::wstring& out, const Spec& spec, const char* lengthText, char conversion,
+void appendNumber(std::wstring& out, const Directive& directive, const char* lengthText, char conversion,
                   T value) {
   char fmt[32];
   int n = 0;
   fmt[n++] = '%';
-  if (spec.left) fmt[n++] = '-';
-  if (spec.plus) fmt[n++] = '+';
-  if (spec.space) fmt[n++] = ' ';
-  if (spec.alt) fmt[n++] = '#';
-  if (spec.zero) fmt[n++] = '0';
+  if (directive.left) fmt[n++] = '-';
+  if (directive.plus) fmt[n++] = '+';
+  if (directive.space) fmt[n++] = ' ';
+  if (directive.alt) fmt[n++] = '#';
+  if (directive.zero) fmt[n++] = '0';
   fmt[n++] = '*';
   fmt[n++] = '.';
   fmt[n++] = '*';
   for (const char* p = lengthText; *p; ++p) fmt[n++] = *p;
   fmt[n++] = conversion;
   fmt[n] = '\0';
-  int width = spec.width;
-  int precision = spec.precision;
+  int width = directive.width;
+  int precision = directive.precision;
   int size = std::snprintf(nullptr, 0, fmt, width, precision, value);
   if (size <= 0) return;
   std::string buffer(static_cast<std::size_t>(size) + 1, '\0');
@@ -77,19 +77,19 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args,
       out.append(run, static_cast<std::size_t>(p - run));
       continue;
     }
-    const wchar_t* specStart = p++;
+    const wchar_t* directiveStart = p++;
     if (*p == L'%') {
       out.push_back(L'%');
       ++p;
       continue;
     }
-    Spec spec;
+    Directive directive;
     for (;; ++p) {
-      if (*p == L'-') spec.left = true;
-      else if (*p == L'+') spec.plus = true;
-      else if (*p == L' ') spec.space = true;
-      else if (*p == L'#') spec.alt = true;
-      else if (*p == L'0') spec.zero = true;
+      if (*p == L'-') directive.left = true;
+      else if (*p == L'+') directive.plus = true;
+      else if (*p == L' ') directive.space = true;
+      else if (*p == L'#') directive.alt = true;
+      else if (*p == L'0') directive.zero = true;
       else break;
     }
     auto readNumber = [&](int& target) {
@@ -106,64 +106,64 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args,
       }
       target = static_cast<int>(value);
     };
-    readNumber(spec.width);
-    if (spec.width < 0) {  // a negative * width means left-justified
-      spec.left = true;
-      spec.width = spec.width == INT_MIN ? limit : -spec.width;
+    readNumber(directive.width);
+    if (directive.width < 0) {  // a negative * width means left-justified
+      directive.left = true;
+      directive.width = directive.width == INT_MIN ? limit : -directive.width;
     }
     if (*p == L'.') {
       ++p;
-      spec.precision = 0;
-      readNumber(spec.precision);
-      if (spec.precision < -1) spec.precision = -1;
+      directive.precision = 0;
+      readNumber(directive.precision);
+      if (directive.precision < -1) directive.precision = -1;
     }
-    spec.width = std::min(spec.width, limit);
-    spec.precision = std::min(spec.precision, limit);
+    directive.width = std::min(directive.width, limit);
+    directive.precision = std::min(directive.precision, limit);
 
-    if (p[0] == L'h' && p[1] == L'h') { spec.length = Length::Char; p += 2; }
-    else if (*p == L'h') { spec.length = Length::Short; ++p; }
-    else if (p[0] == L'l' && p[1] == L'l') { spec.length = Length::LongLong; p += 2; }
-    else if (*p == L'l') { spec.length = Length::Long; ++p; }
-    else if (*p == L'w') { spec.length = Length::Long; ++p; }
-    else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') { spec.length = Length::Int64; p += 3; }
-    else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') { spec.length = Length::Int32; p += 3; }
-    else if (*p == L'I' || *p == L'z' || *p == L't' || *p == L'j') { spec.length = Length::Size; ++p; }
-    else if (*p == L'L') { spec.length = Length::LongDouble; ++p; }
-    spec.conversion = *p;
+    if (p[0] == L'h' && p[1] == L'h') { directive.length = Length::Char; p += 2; }
+    else if (*p == L'h') { directive.length = Length::Short; ++p; }
+    else if (p[0] == L'l' && p[1] == L'l') { directive.length = Length::LongLong; p += 2; }
+    else if (*p == L'l') { directive.length = Length::Long; ++p; }
+    else if (*p == L'w') { directive.length = Length::Long; ++p; }
+    else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') { directive.length = Length::Int64; p += 3; }
+    else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') { directive.length = Length::Int32; p += 3; }
+    else if (*p == L'I' || *p == L'z' || *p == L't' || *p == L'j') { directive.length = Length::Size; ++p; }
+    else if (*p == L'L') { directive.length = Length::LongDouble; ++p; }
+    directive.conversion = *p;
 
     bool ok = true;
-    switch (spec.conversion) {
+    switch (directive.conversion) {
       case L's':
       case L'S': {
-        bool wide = spec.conversion == L's' ? spec.length != Length::Short
-                                            : spec.length == Length::Long;
+        bool wide = directive.conversion == L's' ? directive.length != Length::Short
+                                            : directive.length == Length::Long;
         std::wstring_view body;
         std::wstring converted;
         if (wide) {
           const wchar_t* s = va_arg(ap, const wchar_t*);
           if (!s) s = L"(null)";
           std::size_t n = 0;
-          std::size_t cap = spec.precision >= 0 ? static_cast<std::size_t>(spec.precision) : SIZE_MAX;
+          std::size_t cap = directive.precision >= 0 ? static_cast<std::size_t>(directive.precision) : SIZE_MAX;
           while (n < cap && s[n]) ++n;
           body = std::wstring_view(s, n);
         } else {
           const char* s = va_arg(ap, const char*);
           converted = fromUtf8(s ? s : "(null)");
-          if (spec.precision >= 0 && converted.size() > static_cast<std::size_t>(spec.precision))
-            converted.resize(static_cast<std::size_t>(spec.precision));
+          if (directive.precision >= 0 && converted.size() > static_cast<std::size_t>(directive.precision))
+            converted.resize(static_cast<std::size_t>(directive.precision));
           body = converted;
         }
-        appendPadded(out, body, spec);
+        appendPadded(out, body, directive);
         break;
       }
       case L'c':
       case L'C': {
         int value = va_arg(ap, int);
-        bool wide = spec.conversion == L'c' ? spec.length != Length::Short
-                                            : spec.length == Length::Long;
+        bool wide = directive.conversion == L'c' ? directive.length != Length::Short
+                                            : directive.length == Length::Long;
         wchar_t ch = wide ? static_cast<wchar_t>(value)
                           : static_cast<wchar_t>(static_cast<unsigned char>(value));
-        appendPadded(out, std::wstring_view(&ch, 1), spec);
+        appendPadded(out, std::wstring_view(&ch, 1), directive);
         break;
       }
       case L'd':
@@ -172,34 +172,34 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args,
       case L'o':
       case L'x':
       case L'X': {
-        bool isSigned = spec.conversion == L'd' || spec.conversion == L'i';
-        char conv = static_cast<char>(spec.conversion == L'i' ? L'd' : spec.conversion);
+        bool isSigned = directive.conversion == L'd' || directive.conversion == L'i';
+        char conv = static_cast<char>(directive.conversion == L'i' ? L'd' : directive.conversion);
         long long value = 0;
         unsigned long long uvalue = 0;
-        switch (spec.length) {
+        switch (directive.length) {
           case Length::Long: value = va_arg(ap, long); uvalue = static_cast<unsigned long>(value); break;
           case Length::LongLong:
           case Length::Int64: value = va_arg(ap, long long); uvalue = static_cast<unsigned long long>(value); break;
           case Length::Size: value = static_cast<long long>(va_arg(ap, std::intptr_t)); uvalue = static_cast<std::uintptr_t>(value); break;
           default: {
             int v = va_arg(ap, int);
-            if (spec.length == Length::Char) { value = static_cast<signed char>(v); uvalue = static_cast<unsigned char>(v); }
-            else if (spec.length == Length::Short) { value = static_cast<short>(v); uvalue = static_cast<unsigned short>(v); }
+            if (directive.length == Length::Char) { value = static_cast<signed char>(v); uvalue = static_cast<unsigned char>(v); }
+            else if (directive.length == Length::Short) { value = static_cast<short>(v); uvalue = static_cast<unsigned short>(v); }
             else { value = v; uvalue = static_cast<unsigned int>(v); }
           }
         }
-        if (isSigned) appendNumber(out, spec, "ll", conv, value);
-        else appendNumber(out, spec, "ll", conv, uvalue);
+        if (isSigned) appendNumber(out, directive, "ll", conv, value);
+        else appendNumber(out, directive, "ll", conv, uvalue);
         break;
       }
       case L'e': case L'E': case L'f': case L'F': case L'g': case L'G': case L'a': case L'A': {
-        char conv = static_cast<char>(spec.conversion);
-        if (spec.length == Length::LongDouble) appendNumber(out, spec, "L", conv, va_arg(ap, long double));
-        else appendNumber(out, spec, "", conv, va_arg(ap, double));
+        char conv = static_cast<char>(directive.conversion);
+        if (directive.length == Length::LongDouble) appendNumber(out, directive, "L", conv, va_arg(ap, long double));
+        else appendNumber(out, directive, "", conv, va_arg(ap, double));
         break;
       }
       case L'p': {
-        Spec hex = spec;
+        Directive hex = directive;
         hex.precision = 16;
         hex.alt = hex.plus = hex.space = hex.zero = false;
         auto value = reinterpret_cast<std::uintptr_t>(va_arg(ap, void*));
@@ -210,7 +210,7 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args,
         ok = false;
     }
     if (!ok) {
-      out.append(specStart);  // malformed: the rest of the format goes out as it stands
+      out.append(directiveStart);  // malformed: the rest of the format goes out as it stands
       break;
     }
     ++p;

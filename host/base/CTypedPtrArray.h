@@ -1,6 +1,7 @@
 // CTypedPtrArray: the host's ordered array of record pointers, used to hand lists to callers.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -33,8 +34,9 @@ public:
   }
   // Inserts at index (0 to size); any other index changes nothing.
   void InsertAt(int index, TYPE item) {
-    if (index >= 0 && static_cast<std::size_t>(index) <= items_.size())
-      items_.insert(items_.begin() + index, item);
+    if (index < 0 || static_cast<std::size_t>(index) > items_.size()) return;
+    items_.push_back(item);
+    std::rotate(items_.begin() + index, items_.end() - 1, items_.end());
   }
   // Removes the entry at index; the later ones move up. Any other index changes nothing.
   void RemoveAt(int index) {

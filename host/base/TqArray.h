@@ -40,7 +40,10 @@ public:
   bool insertAt(int index, const T& value) {
     if (index < 0 || index > length()) return false;
     reserveFor(items_.size() + 1);
-    items_.insert(items_.begin() + index, value);
+    // Append, then rotate into place (vector::insert trips a false array-bounds
+    // warning of g++ 12 at -O3).
+    items_.push_back(value);
+    std::rotate(items_.begin() + index, items_.end() - 1, items_.end());
     return true;
   }
   // Removes the element at index; the later ones move down. Any other index changes nothing.

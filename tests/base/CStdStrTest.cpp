@@ -1,3 +1,190 @@
-#include <gtest/gtest.h>
+// Tests of CStdStr: construction, formatting, searching, replacing, comparing.
 #include "base/CStdStr.h"
-TEST(CStdStr, Smoke) { CStdStr s(L"x"); EXPECT_EQ(s.GetLength(), 1); }
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "testing/HostTesting.h"
+
+namespace {
+
+CStdStr fmt(const wchar_t* format, ...) {
+  CStdStr out;
+  va_list args;
+  va_start(args, format);
+  out.FormatV(format, args);
+  va_end(args);
+  return out;
+}
+
+TEST(CStdStrConstruction, NullAndCharacterAndResourceId) {
+  EXPECT_TRUE(CStdStr(static_cast<const wchar_t*>(nullptr)).IsEmpty());
+  EXPECT_EQ(CStdStr(L'x'), L"x");
+  EXPECT_EQ(CStdStr(L'x').GetLength(), 1);
+  // A small integer value is a string resource id of the host's current module.
+  CStdStr fromId(reinterpret_cast<const wchar_t*>(1040));
+  EXPECT_FALSE(fromId.IsEmpty());
+  CStdStr loaded;
+  EXPECT_TRUE(loaded.Load(1040));
+  EXPECT_EQ(fromId, loaded);
+  EXPECT_TRUE(CStdStr(reinterpret_cast<const wchar_t*>(65535)).IsEmpty());  // no such resource
+}
+
+TEST(CStdStrConstruction, LoadLeavesTextOnMissingResource) {
+  CStdStr s(L"keep");
+  EXPECT_FALSE(s.Load(4242));
+  EXPECT_EQ(s, L"keep");
+  EXPECT_FALSE(s.Load(1040, reinterpret_cast<HINSTANCE>(&s)));  // not a module: nothing loaded
+  EXPECT_EQ(s, L"keep");
+}
+
+TEST(CStdStrAssignment, FromInnerPointerAndNull) {
+  CStdStr s(L"hello world");
+  s = s.c_str() + 6;
+  EXPECT_EQ(s, L"world");
+  s = s.c_str();
+  EXPECT_EQ(s, L"world");
+  s += s.c_str() + 2;
+  EXPECT_EQ(s, L"worldrld");
+  s += s;
+  EXPECT_EQ(s, L"worldrldworldrld");
+  s = static_cast<const wchar_t*>(nullptr);
+  EXPECT_TRUE(s.IsEmpty());
+}
+
+struct FormatCase {
+  const wchar_t* expected;
+  CStdStr actual;
+};
+
+TEST(CStdStrFormat, WindowsWideDialect) {
+  const FormatCase cases[] = {
+      {L"path C:/a%20b/c%d.fdc!", fmt(L"path %s!", L"C:/a%20b/c%d.fdc")},
+      {L"[  abc][abc  ][ab]", fmt(L"[%5s][%-5s][%.2s]", L"abc", L"abc", L"abcdef")},
+      {L"narrow é", fmt(L"narrow %S", "\xC3\xA9")},
+      {L"narrow é", fmt(L"narrow %hs", "\xC3\xA9")},
+      {L"wide ok", fmt(L"wide %ls", L"ok")},
+      {L"(null)", fmt(L"%s", static_cast<const wchar_t*>(nullptr))},
+      {L"c=Z C=Y", fmt(L"c=%c C=%C", L'Z', 'Y')},
+      {L"-42 42 0042 +7 ff FF 17", fmt(L"%d %u %04d %+d %x %X %o", -42, 42u, 42, 7, 255, 255, 15)},
+      {L"1.50 2.5e+00 3", fmt(L"%.2f %.1e %g", 1.5, 2.5, 3.0)},
+      {L"big 12345678901234", fmt(L"big %lld", 12345678901234LL)},
+      {L"I64 -1", fmt(L"I64 %I64d", static_cast<long long>(-1))},
+      {L"100%", fmt(L"100%%")},
+      {L"[   7]", fmt(L"[%*d]", 4, 7)},
+      {L"[7   ]", fmt(L"[%*d]", -4, 7)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected);
+}
+
+TEST(CStdStrFormat, MalformedConversionsAreCopiedAndStopArguments) {
+  // %n is unsupported: it and everything after it are copied, and the wide text
+  // pointer after it is never read as something else.
+  EXPECT_EQ(fmt(L"a%d %n %s", 1, L"never"), L"a1 %n %s");
+  EXPECT_EQ(fmt(L"tail %"), L"tail %");
+  EXPECT_EQ(fmt(L"%q%s", L"x"), L"%q%s");
+  EXPECT_EQ(fmt(L"%5.3"), L"%5.3");
+  EXPECT_TRUE(fmt(nullptr).IsEmpty());
+}
+
+TEST(CStdStrFormat, OutputIsCutAtFormatLengthPlus1023) {
+  std::wstring longText(5000, L'x');
+  CStdStr cut = fmt(L"%s", longText.c_str());
+  EXPECT_EQ(cut.GetLength(), 2 + 1023);
+  EXPECT_EQ(cut.str(), longText.substr(0, 1025));
+  // Huge widths and precisions are bounded by the cap, not allocated.
+  EXPECT_EQ(fmt(L"%999999999d", 1).GetLength(), 11 + 1023);
+  EXPECT_EQ(fmt(L"%.999999999f", 1.0).GetLength(), 12 + 1023);
+  CStdStr viaFmt;
+  viaFmt.Fmt(L"%s|%s", longText.c_str(), L"after");
+  EXPECT_EQ(viaFmt.GetLength(), 5 + 1023);
+}
+
+TEST(CStdStrSearch, FindAtAndPastTheEnd) {
+  CStdStr s(L"abcabc");
+  EXPECT_EQ(s.Find(L"bc"), 1);
+  EXPECT_EQ(s.Find(L"bc", 2), 4);
+  EXPECT_EQ(s.Find(L"c", 5), 5);
+  EXPECT_EQ(s.Find(L"c", 6), -1);   // at the end
+  EXPECT_EQ(s.Find(L"c", 60), -1);  // past the end
+  EXPECT_EQ(s.Find(L"a", -3), 0);
+  EXPECT_EQ(s.Find(L"zz"), -1);
+  EXPECT_EQ(s.Find(L""), -1);
+  EXPECT_EQ(s.Find(static_cast<const wchar_t*>(nullptr)), -1);
+  EXPECT_EQ(CStdStr(L"<<<").Find(L"<<", 1), 1);  // overlapping occurrences are found
+  EXPECT_EQ(s.Find(L'b', 2), 4);
+}
+
+TEST(CStdStrReplace, LeftToRightWithoutRescanning) {
+  struct Case {
+    const wchar_t* text;
+    const wchar_t* from;
+    const wchar_t* to;
+    const wchar_t* expected;
+    int count;
+  };
+  const Case cases[] = {
+      {L"a\r\nb\nc", L"\r\n", L" ", L"a b\nc", 1},
+      {L"aaa", L"a", L"aa", L"aaaaaa", 3},   // inserted text is not rescanned
+      {L"aaaa", L"aa", L"a", L"aa", 2},      // left to right, non-overlapping
+      {L"abab", L"ab", L"", L"", 2},
+      {L"abc", L"", L"x", L"abc", 0},        // empty old text replaces nothing
+      {L"abc", nullptr, L"x", L"abc", 0},
+      {L"abc", L"b", nullptr, L"ac", 1},     // null new text counts as empty
+      {L"xyz", L"q", L"r", L"xyz", 0},
+  };
+  for (const auto& c : cases) {
+    CStdStr s(c.text);
+    EXPECT_EQ(s.Replace(c.from, c.to), c.count) << c.text;
+    EXPECT_EQ(s, c.expected) << c.text;
+  }
+  CStdStr self(L"abab");
+  self.Replace(self.c_str() + 2, L"-");  // old text inside the string itself
+  EXPECT_EQ(self, L"--");
+}
+
+TEST(CStdStrCompare, CaseInsensitiveForms) {
+  EXPECT_EQ(CStdStr(L"LUnits").CompareNoCase(L"lunits"), 0);
+  EXPECT_LT(CStdStr(L"abc").CompareNoCase(L"abd"), 0);
+  EXPECT_GT(CStdStr(L"abcd").CompareNoCase(L"ABC"), 0);
+  EXPECT_LT(CStdStr(L"ab").CompareNoCase(L"abc"), 0);
+  EXPECT_EQ(CStdStr(L"").CompareNoCase(nullptr), 0);
+  EXPECT_EQ(CStdStr(L"Dates").CollateNoCase(L"DATES"), 0);
+  EXPECT_NE(CStdStr(L"Dates").CollateNoCase(L"Dates "), 0);  // no trimming
+  EXPECT_NE(CStdStr(L"a").CollateNoCase(L"b"), 0);
+  EXPECT_EQ(CStdStr(L"Dates").CollateKeyNoCase(), CStdStr(L"dATES").CollateKeyNoCase());
+  EXPECT_NE(CStdStr(L"Dates").CollateKeyNoCase(), CStdStr(L"Date").CollateKeyNoCase());
+}
+
+TEST(CStdStrCompare, CollationFollowsTheGlobalLocale) {
+  std::locale saved;
+  try {
+    std::locale::global(std::locale("C.UTF-8"));
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "C.UTF-8 locale not available";
+  }
+  // Lowering in the global locale reaches beyond ASCII.
+  EXPECT_EQ(CStdStr(L"ÉTÉ").CollateNoCase(L"été"), 0);
+  EXPECT_EQ(CStdStr(L"ÉTÉ").CollateKeyNoCase(), CStdStr(L"été").CollateKeyNoCase());
+  std::locale::global(saved);
+}
+
+TEST(CStdStrEdit, TrimUpperAndSubstrings) {
+  CStdStr s(L" \t two words \n");
+  EXPECT_EQ(CStdStr(s).TrimLeft(), L"two words \n");
+  EXPECT_EQ(CStdStr(s).TrimRight(), L" \t two words");
+  EXPECT_EQ(CStdStr(L"12.500").TrimRight(L'0'), L"12.5");
+  EXPECT_EQ(CStdStr(L"abc").MakeUpper(), L"ABC");
+  CStdStr t(L"abcdef");
+  EXPECT_EQ(t.Left(2), L"ab");
+  EXPECT_EQ(t.Left(99), L"abcdef");
+  EXPECT_EQ(t.Mid(2, 2), L"cd");
+  EXPECT_EQ(t.Mid(4), L"ef");
+  EXPECT_EQ(t.Mid(40), L"");
+  EXPECT_EQ(t.Right(2), L"ef");
+  EXPECT_EQ(t.GetAt(9), L'\0');
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// TqField.bundle: the host's field dialog module, standing in for the real dialogs.
+//
+// Loaded, it registers the service "TorqField" and offers the field dialog
+// ("InvokeFieldDialog") and the data type dialog ("TqFdUiInvokeDataTypeDialog").
+// Tests script what the dialogs do through the host's testing face; without a
+// script the dialogs behave as a user who accepts what they show.
+#include <cstdint>
+
+#include "runtime/Services.h"
+#include "runtime/SysRegistry.h"
+#include "testing/FieldDialogTesting.h"
+
+class TqDbField;
+class TqDbDatabase;
+class CWnd;
+class CTqFdUiFieldDialogContext;
+
+#define TQ_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+constexpr const wchar_t* kService = L"TorqField";
+
+}  // namespace
+
+TQ_MODULE_EXPORT int tqrxEntryPoint(int message, void*) {
+  if (message == TqRx::kInitAppMsg) {
+    if (!tqrxServiceIsRegistered(kService)) tqrxRegisterService(kService);
+  } else if (message == TqRx::kUnloadAppMsg) {
+    if (auto* services = TqRxDictionary::cast(tqrxSysRegistry()->at(kTqRxServiceDictionaryKey)))
+      delete services->remove(kService);
+  }
+  return 0;
+}
+
+TQ_MODULE_EXPORT int InvokeFieldDialog(TqDbField*& field, bool editing, TqDbDatabase* database, CWnd* parent,
+                                       CTqFdUiFieldDialogContext* context) {
+  TqHostTesting::recordFieldDialogCall({field, editing, database, parent, context});
+  const TqHostTesting::FieldDialogScript* script = TqHostTesting::fieldDialogScript();
+  if (!script) return editing ? 1 : 0;
+  if (editing) {
+    if (script->edit && field) script->edit(field);
+  } else if (script->newField) {
+    field = script->newField();
+  }
+  return script->result;
+}
+
+TQ_MODULE_EXPORT std::int32_t TqFdUiInvokeDataTypeDialog(std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
+                                                         std::int32_t a4, std::intptr_t a5, std::intptr_t a6,
+                                                         std::intptr_t a7, std::intptr_t a8, std::intptr_t a9) {
+  TqHostTesting::recordDataTypeDialogCall({{a1, a2, a3, a4, a5, a6, a7, a8, a9}});
+  const TqHostTesting::FieldDialogScript* script = TqHostTesting::fieldDialogScript();
+  return script ? script->dataTypeResult : 1;
+}

@@ -148,6 +148,10 @@ TEST(DateValueNames, WeekdaysComeFromTheDate) {
       {2000, 2, 29, L"Tue Tuesday"},    {1900, 3, 1, L"Thu Thursday"},    {1970, 1, 1, L"Thu Thursday"},
       {1969, 12, 31, L"Wed Wednesday"}, {2026, 12, 31, L"Thu Thursday"},  {1, 1, 1, L"Mon Monday"},
       {2026, 6, 15, L"Mon Monday"},     {2026, 3, 8, L"Sun Sunday"},      {2026, 3, 6, L"Fri Friday"},
+      // Before 1970, every weekday once.
+      {1969, 12, 26, L"Fri Friday"},    {1969, 12, 27, L"Sat Saturday"},  {1969, 12, 28, L"Sun Sunday"},
+      {1969, 12, 29, L"Mon Monday"},    {1969, 12, 30, L"Tue Tuesday"},   {1600, 2, 29, L"Tue Tuesday"},
+      {1583, 10, 15, L"Sat Saturday"},
   };
   for (const WeekdayCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));

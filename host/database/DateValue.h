@@ -25,9 +25,9 @@
 //   tt    AM or PM                        t     A or P
 //
 // Text between single quotes is copied as it stands, and "''" stands for one
-// quote, inside or outside quotes ("h 'o''clock'" gives "3 o'clock"). Every other
-// character is copied as it stands, letters included. Names are in English. A
-// year before 1 is written with a minus sign ("-0044").
+// quote, inside or outside quotes (at 14:05 "h 'o''clock'" gives "2 o'clock").
+// Every other character is copied as it stands, letters included. Names are in
+// English. A year before 1 is written with a minus sign ("-0044").
 //
 // Examples for Saturday 7 March 2026, 14:05:09:
 //   "M/d/yyyy"                  3/7/2026

@@ -392,7 +392,8 @@ public:
   std::wstring randomText(std::wstring_view alphabet, int shortest, int longest) {
     std::wstring out;
     const int length = pick(shortest, longest);
-    for (int k = 0; k < length; ++k) out += alphabet[static_cast<std::size_t>(pick(0, static_cast<int>(alphabet.size()) - 1))];
+    const int last = static_cast<int>(alphabet.size()) - 1;
+    for (int k = 0; k < length; ++k) out += alphabet[static_cast<std::size_t>(pick(0, last))];
     return out;
   }
 

@@ -76,9 +76,11 @@ void reset() {
   s.currentResource = nullptr;
   int liveBuffers = s.counters.liveStringBuffers;
   int liveModules = s.counters.liveResourceModules;
+  int liveElements = s.counters.liveFormatElements;
   s.counters = Counters{};
   s.counters.liveStringBuffers = liveBuffers;  // live counts describe objects, not history
   s.counters.liveResourceModules = liveModules;
+  s.counters.liveFormatElements = liveElements;
 }
 
 }  // namespace TqHostTesting

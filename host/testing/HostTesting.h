@@ -33,6 +33,7 @@ struct Counters {
   int graphicsFlushes = 0;       // flushQueuedGraphics calls
   int liveStringBuffers = 0;     // tqutNewString buffers not yet freed
   int liveResourceModules = 0;   // resource modules loaded and not yet released
+  int liveFormatElements = 0;    // parsed format elements (TQFD_FORMAT) not yet deleted
 };
 
 // Message boxes shown since the last clear, oldest first.

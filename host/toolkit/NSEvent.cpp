@@ -17,6 +17,6 @@ NSEvent* NSEvent::mouseEventWithType_atCharacterIndex(NSEventType type, NSUInteg
 NSEvent* NSEvent::keyEventWithCharacters(NSString* characters) {
   auto* event = alloc<NSEvent>();
   event->type_ = NSEventTypeKeyDown;
-  if (characters) event->characters_ = adopt(static_cast<NSString*>(characters->copy()));
+  if (characters) event->characters_ = adopt(alloc<NSString>()->initWithString(characters));
   return autoreleased(event);
 }

@@ -14,7 +14,7 @@ NSMenu::~NSMenu() = default;
 NSMenu* NSMenu::init() { return this; }
 
 NSMenu* NSMenu::initWithTitle(NSString* title) {
-  if (title) title_ = adopt(static_cast<NSString*>(alloc<NSString>()->initWithString(title)));
+  if (title) title_ = adopt(alloc<NSString>()->initWithString(title));
   return this;
 }
 

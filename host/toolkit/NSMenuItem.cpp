@@ -9,7 +9,7 @@ namespace {
 // An immutable copy of `text`, empty for nil, owned by the caller.
 NSString* copiedOrEmpty(NSString* text) {
   if (!text) return NSString::constantString(L"");
-  return static_cast<NSString*>(alloc<NSString>()->initWithString(text));
+  return alloc<NSString>()->initWithString(text);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ NSInteger NSPasteboard::declareTypes_owner(NSArray* types, NSObject* owner) {
   for (NSObject* element : *types) {
     auto* type = dynamic_cast<NSString*>(element);
     if (!type || find(type)) continue;
-    entries_.push_back(Entry{adopt(static_cast<NSString*>(type->copy())), nullptr});
+    entries_.push_back(Entry{adopt(alloc<NSString>()->initWithString(type)), nullptr});
   }
   return changeCount_;
 }
@@ -42,7 +42,7 @@ bool NSPasteboard::setString_forType(NSString* string, NSString* type) {
   if (!string || !type) return false;
   Entry* found = find(type);
   if (!found) return false;
-  found->string = adopt(static_cast<NSString*>(string->copy()));
+  found->string = adopt(alloc<NSString>()->initWithString(string));
   return true;
 }
 

@@ -34,7 +34,8 @@ void NSTextView::setSelectedRange(NSRange range) {
 NSString* NSTextView::string() {
   Ref<NSTokenField> field = holdAlive(tokenField());
   if (!field) return NSString::string();
-  return wcharToNSString(field->editorText().c_str());
+  std::wstring text = field->editorText();
+  return NSString::stringWithCharacters_length(text.data(), text.size());
 }
 
 void NSTextView::insertText(NSString* text) {

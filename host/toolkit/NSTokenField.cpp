@@ -132,11 +132,12 @@ NSRange NSTokenField::selection() const { return editor_ ? editor_->selection_ :
 
 void NSTokenField::setSelection(NSRange range) {
   if (!editor_) return;
+  Ref<NSTextView> editor = editor_;
   NSUInteger length = textLength();
+  if (editor_ != editor) return;  // the delegate, asked for the length, ended editing
   NSUInteger location = std::min(range.location, length);
   NSUInteger rest = length - location;
-  Ref<NSTextView> editor = editor_;  // the delegate, asked for the length, may have ended editing
-  if (editor_ == editor) editor_->selection_ = NSRange{location, std::min(range.length, rest)};
+  editor_->selection_ = NSRange{location, std::min(range.length, rest)};
 }
 
 std::wstring NSTokenField::editorText() {

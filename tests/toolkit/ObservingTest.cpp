@@ -116,6 +116,22 @@ TEST_F(Observing, RemovalsDuringAnAnnouncementTakeEffectAtOnce) {
   EXPECT_TRUE(second->notes.empty());
   EXPECT_EQ(third->notes.size(), 1u);
   EXPECT_FALSE(subject);
+
+  // An observer released by another observer while the announcement goes round
+  // stays valid until the announcement is over, then goes.
+  Ref<NSObject> other = adopt(alloc<NSObject>());
+  Ref<Recorder> releaser = adopt(alloc<Recorder>());
+  Recorder* victim = alloc<Recorder>();
+  other->addObserver_forKeyPath_options_context(releaser.get(), L"items", 0, nullptr);
+  other->addObserver_forKeyPath_options_context(victim, L"items", 0, nullptr);
+  bool victimGone = false;
+  releaser->onNote = [&] {
+    if (!victimGone) victim->release();
+    victimGone = true;
+  };
+  other->didChangeValueForKey(L"items");
+  EXPECT_TRUE(victimGone);
+  EXPECT_EQ(TqToolkitTesting::liveObjectsOfClass<Recorder>(), 4);  // first, second, third, releaser
 }
 
 // ---- the object controller

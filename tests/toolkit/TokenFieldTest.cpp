@@ -50,6 +50,7 @@ public:
   std::vector<Ref<NSObject>> chosen;  // represented objects of chosen menu items
   std::vector<Ref<NSObject>> senders;
   NSUInteger textMenuIndex = NSNotFound;
+  std::vector<NSRange> selectionsWhenRead;  // the editor's selection each time paste asked
 
   NSString* tokenField_displayStringForRepresentedObject(NSTokenField*, NSObject* object) override {
     if (auto* s = dynamic_cast<NSString*>(object)) return s;
@@ -82,7 +83,8 @@ public:
     pb->declareTypes_owner(NSArray::arrayWithObjects({str(L"TqMarker"), NSStringPboardType}), nullptr);
     return pb->setString_forType(str(text.c_str()), NSStringPboardType);
   }
-  NSArray* tokenField_readFromPasteboard(NSTokenField*, NSPasteboard* pb) override {
+  NSArray* tokenField_readFromPasteboard(NSTokenField* field, NSPasteboard* pb) override {
+    selectionsWhenRead.push_back(field->currentEditor()->selectedRange());
     if (readGivesNil) return nullptr;
     if (pb->availableTypeFromArray(NSArray::arrayWithObject(str(L"TqMarker")))) {
       NSMutableArray* objects = NSMutableArray::array();
@@ -272,8 +274,10 @@ TEST_F(TokenFieldEditing, TypedTextEndsAtTokenEndingCharactersAndBecomesObjectsT
 TEST_F(TokenFieldEditing, LoadingTheSubclassLeavesOtherTokenEndingCharactersInPlace) {
   Editor editor(true);
   TqEventCycle::run([&] {
-    Ref<NSCharacterSet> set = adopt(NSCharacterSet::characterSetWithCharactersInString(L",;\n")->mutableCopy());
+    Ref<NSMutableCharacterSet> set = adopt(NSCharacterSet::characterSetWithCharactersInString(L",;\n")->mutableCopy());
     editor.field->setTokenizingCharacterSet(set.get());
+    set->addCharactersInString(L"x");  // the field keeps its own copy
+    EXPECT_EQ(editor.field->tokenizingCharacterSet()->members(), L"\n,;");
     editor.field->awakeFromNib();
     EXPECT_EQ(editor.field->tokenizingCharacterSet()->members(), L"\n;");
     editor.field->setTokenizingCharacterSet(nullptr);
@@ -329,6 +333,15 @@ TEST_F(TokenFieldEditing, TextThatTheDelegateTurnsIntoATokenMovesTheCaretPastIt)
   ASSERT_TRUE(user.type(L"b"));
   EXPECT_EQ(user.selection(), NSMakeRange(2, 0));
   EXPECT_EQ(editor.value(), (Words{L"[a]", L"b"}));
+  // Typed before other objects, the caret still lands right after the new token.
+  Editor before;
+  before.delegate->chipPrefix = true;
+  before.show({L"[x]", L"yz"});
+  TokenFieldUser second(before.field.get());
+  ASSERT_TRUE(second.click(0));
+  ASSERT_TRUE(second.type(L"#ab,"));
+  EXPECT_EQ(second.selection(), NSMakeRange(1, 0));
+  EXPECT_EQ(before.value(), (Words{L"[ab]", L"[x]", L"yz"}));
 }
 
 TEST_F(TokenFieldEditing, ReadingTheValueWhileTypingIncludesTheTypedText) {
@@ -553,6 +566,8 @@ TEST_F(TokenFieldPasteboard, PasteInsertsTheDelegatesObjectsAtTheSelection) {
     ASSERT_TRUE(user.paste());
     EXPECT_EQ(editor.value(), c.expected);
     EXPECT_EQ(user.selection(), NSMakeRange(c.caret, 0));
+    // The delegate was asked while the user's selection was still in place.
+    EXPECT_EQ(editor.delegate->selectionsWhenRead, std::vector<NSRange>{c.selection});
   }
 }
 
@@ -663,6 +678,73 @@ TEST_F(TokenFieldLifetime, ADelegateThatGoesLeavesTheFieldWithItsDefaults) {
   TqEventCycle::run([&] { EXPECT_EQ(editor.field->textLength(), 2u); });  // every object a token now
   TokenFieldUser user(editor.field.get());
   EXPECT_EQ(user.openTokenMenu(1), nullptr);
+}
+
+// Changes the field, or ends its editing, from inside the callback that turns
+// typed text into an object.
+class MeddlingDelegate : public FieldsDelegate {
+public:
+  bool clearValue = false;
+  bool endEditing = false;
+  NSObject* tokenField_representedObjectForEditingString(NSTokenField* field, NSString* text) override {
+    if (clearValue) field->setObjectValue(nullptr);
+    if (endEditing && field->window()) field->window()->makeFirstResponder(nullptr);
+    return FieldsDelegate::tokenField_representedObjectForEditingString(field, text);
+  }
+};
+
+TEST_F(TokenFieldLifetime, ADelegateThatChangesTheFieldWhileAskedLeavesItConsistent) {
+  struct Case {
+    bool clearValue;
+    bool endEditing;
+  };
+  for (const Case& c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(c.clearValue * 10 + c.endEditing);
+    Editor editor;
+    Ref<MeddlingDelegate> meddler = adopt(alloc<MeddlingDelegate>());
+    meddler->clearValue = c.clearValue;
+    meddler->endEditing = c.endEditing;
+    editor.field->setDelegate(meddler.get());
+    editor.show({L"x", L"[y]"});
+    TokenFieldUser user(editor.field.get());
+    ASSERT_TRUE(user.click());
+    user.type(L"ab,cd");
+    user.select(0, 2);
+    user.pressDelete();
+    user.leave();
+    // Whatever the meddling left, the field's positions agree with its value
+    // (and the sanitizers prove that nothing was used after it went).
+    Words value = editor.value();
+    NSUInteger positions = 0;
+    for (const std::wstring& word : value) positions += word.front() == L'[' ? 1 : word.size();
+    TqEventCycle::run([&] { EXPECT_EQ(editor.field->textLength(), positions); });
+  }
+}
+
+TEST_F(TokenFieldLifetime, AResponderThatRefusesToResignKeepsTheFocus) {
+  class Stubborn : public NSTokenField {
+  public:
+    bool refuse = true;
+    bool resignFirstResponder() override { return refuse ? false : NSTokenField::resignFirstResponder(); }
+  };
+  Ref<NSWindow> window = adopt(alloc<NSWindow>()->init());
+  Ref<Stubborn> stubborn = adopt(static_cast<Stubborn*>(alloc<Stubborn>()->init()));
+  Ref<NSTokenField> other = adopt(alloc<NSTokenField>()->init());
+  window->contentView()->addSubview(stubborn.get());
+  window->contentView()->addSubview(other.get());
+  TqEventCycle::run([&] {
+    ASSERT_TRUE(window->makeFirstResponder(stubborn.get()));
+    EXPECT_FALSE(window->makeFirstResponder(other.get()));
+    EXPECT_EQ(window->firstResponder(), stubborn.get());
+    EXPECT_EQ(other->currentEditor(), nullptr);
+    stubborn->refuse = false;
+    EXPECT_TRUE(window->makeFirstResponder(other.get()));
+    EXPECT_EQ(stubborn->currentEditor(), nullptr);
+    EXPECT_NE(other->currentEditor(), nullptr);
+    Ref<NSResponder> loose = adopt(alloc<NSResponder>());  // not a view of the window
+    EXPECT_FALSE(window->makeFirstResponder(loose.get()));
+    EXPECT_EQ(window->firstResponder(), other.get());
+  });
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+// NSTextField.
+#include "toolkit/NSTextField.h"
+
+NSTextField::NSTextField() = default;
+NSTextField::~NSTextField() = default;
+
+NSTextField* NSTextField::init() { return this; }
+
+NSText* NSTextField::currentEditor() const { return nullptr; }

@@ -1,0 +1,123 @@
+// NSText and NSTextView: the editor forwards what the user does to its field.
+#include "toolkit/NSTextView.h"
+
+#include "toolkit/NSActionTable.h"
+#include "toolkit/NSEvent.h"
+#include "toolkit/NSMenu.h"
+#include "toolkit/NSMenuItem.h"
+#include "toolkit/NSString.h"
+#include "toolkit/NSTokenField.h"
+
+NSTextViewMenuForEventAtIndex::~NSTextViewMenuForEventAtIndex() = default;
+
+NSText::NSText() = default;
+NSText::~NSText() = default;
+
+void NSText::setSelectedRange(NSRange range) {
+  NSUInteger length = string()->length();
+  NSUInteger location = range.location < length ? range.location : length;
+  NSUInteger rest = length - location;
+  selection_ = NSRange{location, range.length < rest ? range.length : rest};
+}
+
+NSString* NSText::string() { return NSString::string(); }
+
+NSTextView::NSTextView() = default;
+NSTextView::~NSTextView() = default;
+
+NSTextView* NSTextView::init() { return this; }
+
+void NSTextView::setSelectedRange(NSRange range) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorSelect(range);
+}
+
+NSString* NSTextView::string() {
+  Ref<NSTokenField> field = holdAlive(tokenField());
+  if (!field) return NSString::string();
+  std::wstring text = field->editorText();
+  return NSString::stringWithCharacters_length(text.data(), text.size());
+}
+
+void NSTextView::insertText(NSString* text) {
+  if (!text) return;
+  std::wstring characters = text->stdWString();
+  for (wchar_t c : characters) {
+    Ref<NSTokenField> field = holdAlive(tokenField());
+    if (!field) return;
+    field->editorType(c);
+  }
+}
+
+void NSTextView::keyDown(NSEvent* event) {
+  if (!event) return;
+  std::wstring characters = event->characters()->stdWString();
+  for (wchar_t c : characters) {
+    if (c == 0x08 || c == 0x7F) {
+      deleteBackward(nullptr);
+      continue;
+    }
+    Ref<NSTokenField> field = holdAlive(tokenField());
+    if (!field) return;
+    field->editorType(c);
+  }
+}
+
+void NSTextView::deleteBackward(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorDeleteBackward();
+}
+
+void NSTextView::selectAll(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorSelect(NSRange{0, NSNotFound});
+}
+
+void NSTextView::copy(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorCopy();
+}
+
+void NSTextView::cut(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorCut();
+}
+
+void NSTextView::paste(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorPaste();
+}
+
+NSMenu* NSTextView::menuForEvent(NSEvent* event) {
+  Ref<NSTokenField> field = holdAlive(tokenField());
+  if (!field) return nullptr;
+  field->editorWillShowMenu();
+  NSUInteger length = field->editorText().size();
+  NSUInteger index = event ? event->characterIndex() : selection_.location;
+  if (index > length) index = length;
+
+  NSMenu* menu = autoreleased(alloc<NSMenu>()->init());
+  struct Command {
+    const wchar_t* title;
+    const char* action;
+    const wchar_t* key;
+  };
+  const Command commands[] = {{L"Cut", "cut:", L"x"}, {L"Copy", "copy:", L"c"}, {L"Paste", "paste:", L"v"}};
+  for (const Command& command : commands) {
+    auto item = adopt(alloc<NSMenuItem>()->initWithTitle_action_keyEquivalent(
+        NSString::constantString(command.title), SEL(command.action), NSString::constantString(command.key)));
+    item->setTarget(this);
+    menu->addItem(item.get());
+  }
+
+  auto* hook = dynamic_cast<NSTextViewMenuForEventAtIndex*>(delegate());
+  if (!hook) return menu;
+  Ref<NSObject> keepDelegate = holdAlive(delegate());
+  Ref<NSMenu> keepMenu(menu);
+  return hook->textView_menu_forEvent_atIndex(this, menu, event, index);
+}
+
+const NSActionTable& NSTextView::actions() const {
+  static const NSActionTable* table = new NSActionTable(&NSText::actions(), {
+      NSActionTable::action("cut:", &NSTextView::cut),
+      NSActionTable::action("copy:", &NSTextView::copy),
+      NSActionTable::action("paste:", &NSTextView::paste),
+      NSActionTable::action("selectAll:", &NSTextView::selectAll),
+      NSActionTable::action("deleteBackward:", &NSTextView::deleteBackward),
+  });
+  return *table;
+}

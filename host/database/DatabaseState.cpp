@@ -34,6 +34,7 @@ void resetDatabases() {
   documentManager();
   s.clock.reset();
   s.badFieldDeletes = 0;
+  s.opensMade = 0;
   s.strayCloses = 0;
   s.closedAccesses = 0;
 }

@@ -26,6 +26,7 @@ struct DatabaseState {
   int badFieldDeletes = 0;   // destructions of fields that were not alive
   int liveFieldValues = 0;
   int openObjects = 0;       // opens not yet ended by a close
+  int opensMade = 0;         // opens made
   int strayCloses = 0;       // closes of database objects that were not open
   int closedAccesses = 0;    // uses of database objects that were not open as needed
 

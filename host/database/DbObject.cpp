@@ -164,6 +164,7 @@ void TqDbObject::joinDatabase(TqDbDatabase* database) {
 void TqDbObject::open(bool write) {
   opens_.push_back(write);
   ++TqHost::databaseState().openObjects;
+  ++TqHost::databaseState().opensMade;
 }
 
 int tqdbOpenObject(TqDbObject*& object, TqDbObjectId id, const TqRxClass* desc, int mode, bool openErased) {

@@ -54,13 +54,13 @@ bool TqFdFieldValue::get(std::wstring& out) const {
   return true;
 }
 
-bool operator==(const TqFdFieldValue& a, const TqFdFieldValue& b) {
-  if (a.type_ != b.type_) return false;
-  switch (a.type_) {
-    case TqFdFieldValue::DataType::kLong: return a.long_ == b.long_;
-    case TqFdFieldValue::DataType::kDouble: return a.double_ == b.double_;
-    case TqFdFieldValue::DataType::kString: return a.text_ == b.text_;
-    case TqFdFieldValue::DataType::kUnknown: return true;
+bool TqFdFieldValue::operator==(const TqFdFieldValue& other) const {
+  if (type_ != other.type_) return false;
+  switch (type_) {
+    case DataType::kLong: return long_ == other.long_;
+    case DataType::kDouble: return double_ == other.double_;
+    case DataType::kString: return text_ == other.text_;
+    case DataType::kUnknown: return true;
   }
   return false;
 }

@@ -29,7 +29,8 @@ public:
   // The text; false when the value is not a text.
   bool get(std::wstring& out) const;
 
-  friend bool operator==(const TqFdFieldValue& a, const TqFdFieldValue& b);
+  // Same type and same value.
+  bool operator==(const TqFdFieldValue& other) const;
 
 private:
   DataType type_ = DataType::kUnknown;

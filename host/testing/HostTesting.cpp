@@ -71,6 +71,7 @@ Counters counters() {
   out.badFieldDeletes = db.badFieldDeletes;
   out.liveFieldValues = db.liveFieldValues;
   out.openObjects = db.openObjects;
+  out.opensMade = db.opensMade;
   out.strayCloses = db.strayCloses;
   out.closedAccesses = db.closedAccesses;
   return out;

@@ -43,6 +43,7 @@ struct Counters {
   int badFieldDeletes = 0;   // destructions of TqDbField objects that were not alive (deleted twice)
   int liveFieldValues = 0;   // TqFdFieldValue objects alive
   int openObjects = 0;       // opens of database objects not yet ended by a close
+  int opensMade = 0;         // opens of database objects made (by id, by name, in transactions)
   int strayCloses = 0;       // closes of database objects that were not open
   int closedAccesses = 0;    // uses of database objects that were not open (or not for write when writing)
 };

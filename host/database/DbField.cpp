@@ -26,6 +26,7 @@ void removeReferenceTags(std::wstring& code) {
 TqDbField::TqDbField() { TqHost::databaseState().liveFields.insert(this); }
 
 TqDbField::~TqDbField() {
+  leaveHolder();  // the parent compares its sub-fields with this one while it is still a field
   if (TqHost::databaseState().liveFields.erase(this) == 0) ++TqHost::databaseState().badFieldDeletes;
 }
 

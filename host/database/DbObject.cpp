@@ -25,7 +25,7 @@ TqDbObject::~TqDbObject() {
   // A database that is being destroyed takes all its objects at once; they must
   // not look at each other then.
   if (database_ && database_->closing()) return;
-  if (holder_) holder_->forgetHeld(this);
+  leaveHolder();
   if (database_) database_->release(this);
   std::vector<TqDbObject*> held;
   held.swap(held_);
@@ -159,6 +159,12 @@ void TqDbObject::joinDatabase(TqDbDatabase* database) {
   database_ = database;
   handle_ = database->insert(this);
   for (TqDbObject* h : held_) h->joinDatabase(database);
+}
+
+void TqDbObject::leaveHolder() {
+  TqDbObject* holder = holder_;
+  holder_ = nullptr;
+  if (holder && !(database_ && database_->closing())) holder->forgetHeld(this);
 }
 
 void TqDbObject::open(bool write) {

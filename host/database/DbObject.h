@@ -110,6 +110,9 @@ protected:
   bool isSelfOrHolder(const TqDbObject* candidate) const;
   // Opens an object in a database once more (for write when `write` is set).
   void open(bool write);
+  // The holder forgets this object (done once, from the most derived destructor
+  // that the holder looks at, so that the holder sees a whole object).
+  void leaveHolder();
 
 private:
   friend class TqDbDatabase;

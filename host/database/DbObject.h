@@ -63,6 +63,10 @@ public:
   // holding it (a sub-field dropped from its parent's code, a replaced named field),
   // or whose holder is erased. Objects in memory are never erased.
   bool isErased() const;
+  // True when something other than its maker owns the object: a database, or an
+  // object that holds it (a parent field, an object holding it under a name).
+  // False for an object in memory that nobody has taken over: its maker deletes it.
+  bool isOwned() const { return database_ || holder_; }
   // True while the object is open (for read or for write), or lives in memory.
   bool isReadEnabled() const;
   // True while the object is open for write, or lives in memory.

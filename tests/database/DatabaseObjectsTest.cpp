@@ -29,6 +29,7 @@ TEST_F(ObjectIds, AddedObjectGetsAValidIdOfItsDatabase) {
   EXPECT_EQ(id, text->objectId());
   EXPECT_EQ(id.database(), db());
   EXPECT_EQ(text->database(), db());
+  EXPECT_TRUE(text->isOwned());
   EXPECT_TRUE(text->isWriteEnabled()) << "a new object is handed back open for write";
   EXPECT_EQ(text->close(), TqDb::kOk);
   EXPECT_FALSE(text->isReadEnabled());
@@ -175,6 +176,8 @@ TEST_F(ObjectLifetime, AnObjectInMemoryDeletesWhatItHolds) {
   ASSERT_EQ(text->setField(L"TEXT", field, fieldId), TqDb::kOk);
   EXPECT_EQ(fieldId, TqDbObjectId::kNull);
   EXPECT_EQ(TqHostTesting::holderOf(field), text);
+  EXPECT_TRUE(field->isOwned());
+  EXPECT_FALSE(text->isOwned()) << "in memory and held by nobody: its maker owns it";
   EXPECT_EQ(TqHostTesting::counters().liveFields, 2);
   delete text;
   EXPECT_EQ(TqHostTesting::counters().liveFields, 0);

@@ -28,6 +28,7 @@ TEST_F(EditingFlows, InsertingANewFieldFromTheDialogHandsItToTheField) {
   content.insertField(newItems, 9, 0);
   inserted.reset();  // the editor releases its temporary token
   EXPECT_EQ(TqHostTesting::holderOf(made), fieldOf(content));
+  EXPECT_TRUE(made->isOwned()) << "so the editor must not delete it";
   content.updateField(db());
   EXPECT_EQ(content.evaluatedText().str(), L"Drawn by Ada");
 }
@@ -41,6 +42,7 @@ TEST_F(EditingFlows, ANewFieldThatCouldNotBeInsertedIsLeftToItsMaker) {
   newItems.append(new TqFieldItem(&inserted));
   content.insertField(newItems, 0, 0);
   ASSERT_EQ(TqHostTesting::holderOf(made), nullptr) << "nobody took it over";
+  ASSERT_FALSE(made->isOwned());
   delete made;  // so whoever made it deletes it
 }
 

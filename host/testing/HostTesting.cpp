@@ -3,6 +3,9 @@
 
 #include <cwctype>
 
+#include "database/DatabaseState.h"
+#include "database/DbField.h"
+#include "database/FieldReferences.h"
 #include "runtime/HostState.h"
 #include "runtime/ResourceModules.h"
 #include "runtime/SysRegistry.h"
@@ -61,7 +64,46 @@ void registerSpecialModule(const wchar_t* category, const wchar_t* path) {
 
 void clearSpecialModules() { TqHost::state().specialModules.clear(); }
 
-Counters counters() { return TqHost::state().counters; }
+Counters counters() {
+  Counters out = TqHost::state().counters;
+  const TqHost::DatabaseState& db = TqHost::databaseState();
+  out.liveFields = static_cast<int>(db.liveFields.size());
+  out.badFieldDeletes = db.badFieldDeletes;
+  out.liveFieldValues = db.liveFieldValues;
+  out.openObjects = db.openObjects;
+  out.opensMade = db.opensMade;
+  out.strayCloses = db.strayCloses;
+  out.closedAccesses = db.closedAccesses;
+  return out;
+}
+
+bool isLiveField(const TqDbField* field) { return field && TqHost::databaseState().liveFields.count(field) > 0; }
+
+int openCount(const TqDbObject* object) {
+  return object && object->database() ? TqDbObjectAccess::openCount(object) : 0;
+}
+
+std::wstring fieldCode(const TqDbField* field) { return field ? TqDbObjectAccess::code(field) : std::wstring(); }
+
+std::wstring heldEvaluatedText(const TqDbField* field) {
+  return field ? TqDbObjectAccess::evaluatedText(field) : std::wstring();
+}
+
+std::vector<TqDbField*> subFields(const TqDbField* field) {
+  return field ? TqDbObjectAccess::subFields(field) : std::vector<TqDbField*>();
+}
+
+TqDbObject* holderOf(const TqDbObject* object) { return object ? TqDbObjectAccess::holder(object) : nullptr; }
+
+std::wstring referenceText(int type, unsigned number) {
+  std::wstring out;
+  TqHost::appendReference(out, type, number);
+  return out;
+}
+
+void setClock(const std::tm& localTime) { TqHost::databaseState().clock = localTime; }
+
+void useSystemClock() { TqHost::databaseState().clock.reset(); }
 
 HINSTANCE hostResourceModule() { return &TqHost::state().hostStrings; }
 
@@ -81,6 +123,7 @@ void reset() {
   s.counters.liveStringBuffers = liveBuffers;  // live counts describe objects, not history
   s.counters.liveResourceModules = liveModules;
   s.counters.liveFormatElements = liveElements;
+  TqHost::resetDatabases();
 }
 
 }  // namespace TqHostTesting

@@ -2,12 +2,16 @@
 // the host. Host programs and the plug-in never use it.
 #pragma once
 
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/HostExport.h"
 #include "base/HostTypes.h"
+
+class TqDbField;
+class TqDbObject;
 
 namespace TqHostTesting {
 
@@ -34,6 +38,15 @@ struct Counters {
   int liveStringBuffers = 0;     // tqutNewString buffers not yet freed
   int liveResourceModules = 0;   // resource modules loaded and not yet released
   int liveFormatElements = 0;    // parsed format elements (TQFD_FORMAT) not yet deleted
+  // The drawing database. Live counts describe objects alive now; the others
+  // count events since start-up or the last reset.
+  int liveFields = 0;        // TqDbField objects made and not yet destroyed
+  int badFieldDeletes = 0;   // destructions of TqDbField objects that were not alive (deleted twice)
+  int liveFieldValues = 0;   // TqFdFieldValue objects alive
+  int openObjects = 0;       // opens of database objects not yet ended by a close
+  int opensMade = 0;         // opens of database objects made (by id, by name, in transactions)
+  int strayCloses = 0;       // closes of database objects that were not open
+  int closedAccesses = 0;    // uses of database objects that were not open (or not for write when writing)
 };
 
 // Message boxes shown since the last clear, oldest first.
@@ -66,10 +79,32 @@ TQHOST_API void clearSpecialModules();
 
 TQHOST_API Counters counters();
 
+// The drawing database, observed without opening anything.
+// True while the field has been made and not yet destroyed.
+TQHOST_API bool isLiveField(const TqDbField* field);
+// How many opens of the object are not yet closed (0 for null or an object in memory).
+TQHOST_API int openCount(const TqDbObject* object);
+// The field's code with its sub-fields written out, and the text it holds since
+// it was last evaluated ("" for null).
+TQHOST_API std::wstring fieldCode(const TqDbField* field);
+TQHOST_API std::wstring heldEvaluatedText(const TqDbField* field);
+// The field's sub-fields now, in the order of its code (empty for null).
+TQHOST_API std::vector<TqDbField*> subFields(const TqDbField* field);
+// The object that holds this one (a parent field, or an object holding a named
+// field); null for none.
+TQHOST_API TqDbObject* holderOf(const TqDbObject* object);
+// A reference of the type (1 to 4) and number as the database writes it.
+TQHOST_API std::wstring referenceText(int type, unsigned number);
+// Date fields show this local time from now on, or the system's again.
+TQHOST_API void setClock(const std::tm& localTime);
+TQHOST_API void useSystemClock();
+
 // The host's own resource module (the default current resource module).
 TQHOST_API HINSTANCE hostResourceModule();
 
-// Everything above back to its state at start-up (loaded modules stay loaded).
+// Everything above back to its state at start-up (loaded modules stay loaded):
+// among others every document is closed (destroying its drawing) and one
+// untitled drawing is opened, and the system clock is used again.
 TQHOST_API void reset();
 
 }  // namespace TqHostTesting

@@ -21,3 +21,4 @@ const std::vector<Command>& commands();
 
 // Commands, each in its own source file.
 int runInfo(const CommandLine& line);
+int runCode(const CommandLine& line);

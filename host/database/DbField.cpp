@@ -1,0 +1,311 @@
+// Field objects of the drawing database.
+#include "database/DbField.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+#include "database/DatabaseState.h"
+#include "database/Documents.h"
+#include "database/FieldEvaluator.h"
+#include "database/FieldMarkers.h"
+#include "database/FieldReferences.h"
+
+namespace {
+
+using TqHost::kFieldEndMarker;
+using TqHost::kFieldStartMarker;
+
+// The character that references are made with never enters a code.
+void removeReferenceTags(std::wstring& code) {
+  std::replace(code.begin(), code.end(), kTqDbReferenceTag, L'\xFFFD');
+}
+
+}  // namespace
+
+TqDbField::TqDbField() { TqHost::databaseState().liveFields.insert(this); }
+
+TqDbField::~TqDbField() {
+  leaveHolder();  // the parent compares its sub-fields with this one while it is still a field
+  if (TqHost::databaseState().liveFields.erase(this) == 0) ++TqHost::databaseState().badFieldDeletes;
+}
+
+const TqRxClass* TqDbField::desc() {
+  static const TqRxClass c("TqDbField", TqDbObject::desc());
+  return &c;
+}
+
+const TqRxClass* TqDbField::isA() const { return desc(); }
+
+TqDbField* TqDbField::cast(TqDbObject* object) {
+  return object && object->isKindOf(desc()) ? static_cast<TqDbField*>(object) : nullptr;
+}
+
+const wchar_t* TqDbField::getFieldCode(int flags, TqArray<TqDbField*>* children, int openMode) {
+  noteAccess(false);
+  if (flags & kEvaluatedText) return evaluated_.c_str();
+  buffer_.clear();
+  bool withMarkers = (flags & kAddMarkers) != 0;
+  if (withMarkers) buffer_ += kFieldStartMarker;
+  if (flags & kChildFieldList) {
+    appendReferenceCode(buffer_, children, openMode);
+  } else {
+    appendCode(buffer_, false);
+  }
+  if (withMarkers) buffer_ += kFieldEndMarker;
+  return buffer_.c_str();
+}
+
+int TqDbField::setFieldCode(const wchar_t* code, int, const TqArray<TqDbField*>* children) {
+  noteAccess(true);
+  std::wstring text(code ? code : L"");
+  removeReferenceTags(text);
+  if (children) {
+    installSegments(placeChildren(text, *children));
+  } else {
+    installSegments(readInlineCode(text, kMaxNesting - nestingDepth()));
+  }
+  int found = 0;
+  TqDbDatabase* database = this->database();
+  evaluateTree(database ? database : tqdbHostApplicationServices()->workingDatabase(), found);
+  return TqDb::kOk;
+}
+
+int TqDbField::evaluate(int, TqDbDatabase* database, int* numFound, int* numEvaluated) {
+  noteAccess(true);
+  if (!database) database = this->database();
+  if (!database) database = tqdbHostApplicationServices()->workingDatabase();
+  int found = 0;
+  evaluateTree(database, found);
+  if (numFound) *numFound = found;
+  if (numEvaluated) *numEvaluated = found;
+  return TqDb::kOk;
+}
+
+int TqDbField::setData(const wchar_t* key, const TqFdFieldValue& value) {
+  noteAccess(true);
+  if (!key) return TqDb::kInvalidInput;
+  data_.insert_or_assign(std::wstring(key), value);
+  return TqDb::kOk;
+}
+
+int TqDbField::getData(const wchar_t* key, TqFdFieldValue& value) const {
+  noteAccess(false);
+  if (!key) return TqDb::kInvalidInput;
+  auto it = data_.find(key);
+  if (it == data_.end()) return TqDb::kKeyNotFound;
+  value = it->second;
+  return TqDb::kOk;
+}
+
+void TqDbField::forgetHeld(TqDbObject* held) {
+  TqDbObject::forgetHeld(held);
+  segments_.erase(std::remove_if(segments_.begin(), segments_.end(),
+                                 [held](const Segment& s) { return s.child && s.child == held; }),
+                  segments_.end());
+}
+
+void TqDbField::appendCode(std::wstring& out, bool withMarkers) const {
+  if (withMarkers) out += kFieldStartMarker;
+  for (const Segment& s : segments_) {
+    if (s.child) {
+      s.child->appendCode(out, true);
+    } else {
+      out += s.text;
+    }
+  }
+  if (withMarkers) out += kFieldEndMarker;
+}
+
+void TqDbField::appendReferenceCode(std::wstring& out, TqArray<TqDbField*>* children, int openMode) {
+  unsigned index = 0;
+  for (const Segment& s : segments_) {
+    if (!s.child) {
+      out += s.text;
+      continue;
+    }
+    TqDbField* child = s.child;
+    // The sub-fields of a field live where the field lives.
+    if (child->database()) {
+      TqHost::appendReference(out, 2, child->objectId().handle());
+    } else {
+      TqHost::appendReference(out, 3, index);
+    }
+    ++index;
+    if (!children) continue;
+    if (child->database() && openMode == TqDb::kForWrite) child->open(true);
+    children->append(child);
+  }
+}
+
+std::vector<TqDbField::Segment> TqDbField::readInlineCode(std::wstring_view code, int levelsLeft) {
+  std::vector<Segment> out;
+  if (code.empty()) return out;
+  if (levelsLeft <= 0) {
+    out.push_back({std::wstring(code), nullptr});
+    return out;
+  }
+  // Pair the markers from left to right, each end with the nearest open start.
+  std::vector<std::size_t> starts;
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;  // [start, end after the end marker)
+  for (std::size_t i = 0; i < code.size();) {
+    std::wstring_view rest = code.substr(i);
+    if (rest.starts_with(kFieldStartMarker)) {
+      starts.push_back(i);
+      i += kFieldStartMarker.size();
+    } else if (!starts.empty() && rest.starts_with(kFieldEndMarker)) {
+      pairs.emplace_back(starts.back(), i + kFieldEndMarker.size());
+      starts.pop_back();
+      i += kFieldEndMarker.size();
+    } else {
+      ++i;
+    }
+  }
+  // The pairs nest; those that no other pair holds are this code's sub-fields.
+  std::sort(pairs.begin(), pairs.end());
+  std::size_t pos = 0;
+  for (const auto& [start, end] : pairs) {
+    if (start < pos) continue;
+    if (start > pos) out.push_back({std::wstring(code.substr(pos, start - pos)), nullptr});
+    std::size_t innerStart = start + kFieldStartMarker.size();
+    std::size_t innerLength = end - kFieldEndMarker.size() - innerStart;
+    auto* child = new TqDbField;
+    child->installSegments(readInlineCode(code.substr(innerStart, innerLength), levelsLeft - 1));
+    out.push_back({std::wstring(), child});
+    pos = end;
+  }
+  if (pos < code.size()) out.push_back({std::wstring(code.substr(pos)), nullptr});
+  return out;
+}
+
+std::vector<TqDbField::Segment> TqDbField::placeChildren(const std::wstring& code,
+                                                          const TqArray<TqDbField*>& children) {
+  std::vector<Segment> out;
+  std::unordered_set<const TqDbField*> placed;
+  std::vector<TqDbField*> unplaced;
+  std::vector<TqDbField*> toClose;
+  const int depth = nestingDepth();
+  std::size_t pos = 0;
+  std::wstring childCode;
+  for (TqDbField* child : children) {
+    if (!child) continue;
+    if (child->database() && TqDbObjectAccess::openCount(child) > 0) toClose.push_back(child);
+    childCode.clear();
+    child->appendCode(childCode, true);
+    std::size_t at = code.find(childCode, pos);
+    if (at == std::wstring::npos) {
+      unplaced.push_back(child);
+      continue;
+    }
+    bool mine = child->holder() == this || (child->isFree() && !isSelfOrHolder(child));
+    TqDbField* use = mine && !placed.count(child) ? child : child->deepCopy();
+    if (depth + 1 + use->treeHeight() > kMaxNesting) {
+      // Too deep to hold: its code stays in the text.
+      if (use != child) delete use;
+      unplaced.push_back(child);
+      continue;
+    }
+    placed.insert(use);
+    if (at > pos) out.push_back({code.substr(pos, at - pos), nullptr});
+    out.push_back({std::wstring(), use});
+    pos = at + childCode.size();
+  }
+  if (pos < code.size()) out.push_back({code.substr(pos), nullptr});
+  // Children without a place are taken over all the same, and leave at once.
+  for (TqDbField* child : unplaced) {
+    if (placed.count(child) || !child->isFree() || isSelfOrHolder(child)) continue;
+    takeOver(child);
+    setDropped(child, true);
+  }
+  for (TqDbField* child : toClose) child->close();
+  return out;
+}
+
+void TqDbField::installSegments(std::vector<Segment> segments) {
+  std::unordered_set<const TqDbField*> kept;
+  for (const Segment& s : segments)
+    if (s.child) kept.insert(s.child);
+  for (const Segment& s : segments_)
+    if (s.child && !kept.count(s.child)) setDropped(s.child, true);
+  for (const Segment& s : segments) {
+    if (!s.child) continue;
+    if (s.child->holder() == this) {
+      setDropped(s.child, false);
+    } else {
+      takeOver(s.child);
+    }
+  }
+  segments_ = std::move(segments);
+}
+
+TqDbField* TqDbField::deepCopy() const {
+  auto* copy = new TqDbField;
+  copy->evaluated_ = evaluated_;
+  copy->data_ = data_;
+  std::vector<Segment> segments;
+  segments.reserve(segments_.size());
+  for (const Segment& s : segments_) {
+    if (s.child) {
+      segments.push_back({std::wstring(), s.child->deepCopy()});
+    } else {
+      segments.push_back(s);
+    }
+  }
+  copy->installSegments(std::move(segments));
+  return copy;
+}
+
+void TqDbField::copyContentsFrom(const TqDbField& source) {
+  TqDbField* copy = source.deepCopy();
+  // The copy's sub-fields pass to this field; the emptied copy goes.
+  std::vector<Segment> segments = std::move(copy->segments_);
+  copy->segments_.clear();
+  for (const Segment& s : segments) {
+    if (!s.child) continue;
+    copy->forgetHeld(s.child);
+    TqDbObjectAccess::setHolder(s.child, nullptr);
+  }
+  installSegments(std::move(segments));
+  evaluated_ = std::move(copy->evaluated_);
+  data_ = std::move(copy->data_);
+  delete copy;
+}
+
+void TqDbField::evaluateTree(TqDbDatabase* database, int& found) {
+  std::wstring code;
+  std::vector<bool> fromChild;
+  for (const Segment& s : segments_) {
+    if (s.child) {
+      s.child->evaluateTree(database, found);
+      code += s.child->evaluated_;
+      fromChild.insert(fromChild.end(), s.child->evaluated_.size(), true);
+    } else {
+      code += s.text;
+      fromChild.insert(fromChild.end(), s.text.size(), false);
+    }
+  }
+  evaluated_ = TqHost::evaluateCode(code, fromChild, database);
+  ++found;
+}
+
+int TqDbField::nestingDepth() const {
+  int depth = 0;
+  for (const TqDbObject* o = holder(); o && o->isKindOf(desc()); o = TqDbObjectAccess::holder(o)) ++depth;
+  return depth;
+}
+
+int TqDbField::treeHeight() const {
+  int height = 0;
+  for (const Segment& s : segments_)
+    if (s.child) height = std::max(height, 1 + s.child->treeHeight());
+  return height;
+}
+
+int tqdbCopyField(const TqDbField* source, TqDbField* target) {
+  if (!source || !target) return TqDb::kInvalidInput;
+  if (source == target) return TqDb::kOk;
+  source->noteAccess(false);
+  target->noteAccess(true);
+  target->copyContentsFrom(*source);
+  return TqDb::kOk;
+}

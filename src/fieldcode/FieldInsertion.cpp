@@ -1,0 +1,74 @@
+// Replacing a range of a field's character positions with new items.
+#include <cwchar>
+
+#include "fieldcode/FieldWrapper.h"
+
+namespace {
+
+// Deletes the wrappers of a list's field items (wrappers that the list's filler
+// made for its caller).
+void deleteWrappers(const TqFieldItemArray& items) {
+  for (const TqFieldItem* item : items)
+    if (item) delete item->field();
+}
+
+void addPiece(TqFieldItemArray& items, const wchar_t* text, std::int64_t from, std::int64_t to) {
+  items.append(new TqFieldItem(text + from, static_cast<std::size_t>(to - from)));
+}
+
+}  // namespace
+
+void TqField::insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length) {
+  if (newItems.isEmpty()) return;
+  TqFieldItemArray current;
+  getSubFields(current);
+
+  // Positions are counted in 64 bits, so that start + length cannot overflow.
+  const std::int64_t s = start;
+  const std::int64_t e = s + length;
+  TqFieldItemArray rebuilt;
+  std::int64_t p = 0;
+  std::int32_t j = 0;
+  for (const TqFieldItem* item : current) {
+    if (!item) continue;
+    std::int64_t n = 0;
+    const wchar_t* text = nullptr;
+    if (item->type == TqFieldItem::kText) {
+      text = item->text();
+      n = static_cast<std::int64_t>(std::wcslen(text));
+      if (n == 0) continue;  // an empty text takes no position and is left out
+    } else if (item->type == TqFieldItem::kField) {
+      n = 1;
+    } else {
+      continue;
+    }
+    const std::int64_t q = p + n;
+    if (q <= s) {
+      // Ends at or before the range.
+      rebuilt.addItem(item);
+      if (q == s) j = rebuilt.length();
+    } else if (q <= e) {
+      // Ends inside the range or at its end: only a head before the range stays.
+      if (p < s) {
+        addPiece(rebuilt, text, 0, s - p);
+        j = rebuilt.length();
+      }
+    } else if (p >= e) {
+      // Lies after the range.
+      rebuilt.addItem(item);
+    } else if (p >= s) {
+      // Begins inside the range: its tail stays.
+      addPiece(rebuilt, text, e - p, n);
+    } else {
+      // The range lies inside the item: its head and its tail stay.
+      addPiece(rebuilt, text, 0, s - p);
+      j = rebuilt.length();
+      addPiece(rebuilt, text, e - p, n);
+    }
+    p = q;
+  }
+
+  for (std::int32_t i = newItems.length() - 1; i >= 0; --i) rebuilt.insertAt(j, newItems[i]);
+  setSubFields(rebuilt);
+  deleteWrappers(current);
+}

@@ -1,0 +1,321 @@
+// Field objects: codes and their sub-fields, the forms of getFieldCode, the
+// hand-over of children, sub-fields that leave, and copies.
+#include "DatabaseTestSupport.h"
+
+#include <string>
+#include <vector>
+
+#include "database/FieldMarkers.h"
+
+namespace {
+
+using FieldCodes = DatabaseTest;
+using FieldChildren = DatabaseTest;
+using FieldCopies = DatabaseTest;
+
+std::vector<std::wstring> subCodes(const TqDbField* field) {
+  std::vector<std::wstring> out;
+  for (TqDbField* sub : TqHostTesting::subFields(field)) out.push_back(TqHostTesting::fieldCode(sub));
+  return out;
+}
+
+std::wstring ref(int type, unsigned number) { return TqHostTesting::referenceText(type, number); }
+
+TEST_F(FieldCodes, ACodeWithoutAChildListReadsBalancedMarkersAsSubFields) {
+  struct Case {
+    const wchar_t* code;
+    std::vector<std::wstring> subs;  // the codes of the top sub-fields
+  };
+  const Case cases[] = {
+      {L"", {}},
+      {L"plain text", {}},
+      {L"<<a>>", {L"a"}},
+      {L"x<<a>>y<<b>>z", {L"a", L"b"}},
+      {L"<<a>><<b>>", {L"a", L"b"}},
+      {L"<<a<<b>>c>>", {L"a<<b>>c"}},
+      {L"<<", {}},
+      {L">>", {}},
+      {L"<<a", {}},
+      {L"a>>", {}},
+      {L">>a<<", {}},
+      {L"<<a<<b>>", {L"b"}},           // the unpaired start stays text
+      {L"<<a>>b>>", {L"a"}},
+      {L"<<<a>>", {L"<a"}},            // markers pair from left to right
+      {L"<<a>>>", {L"a"}},
+      {L"<<>>", {L""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << TqUt::toUtf8(c.code));
+    TqDbField* field = memoryField(c.code);
+    EXPECT_EQ(TqHostTesting::fieldCode(field), c.code) << "the code reads back as it was given";
+    EXPECT_EQ(subCodes(field), c.subs);
+    delete field;
+  }
+}
+
+TEST_F(FieldCodes, GetFieldCodeGivesEachForm) {
+  TqDbField* field = memoryField(L"a<<\\TqText \"b\">>c");
+  EXPECT_STREQ(field->getFieldCode(0), L"a<<\\TqText \"b\">>c");
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kInnerCode), L"a<<\\TqText \"b\">>c");
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kCodeForParent), L"<<a<<\\TqText \"b\">>c>>");
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kEvaluatedText), L"abc");
+  EXPECT_EQ(TqDbField::kCodeForParent, 24);
+  EXPECT_EQ(TqDbField::kCodeWithReferences, 2128);
+  delete field;
+}
+
+TEST_F(FieldCodes, CodeWithReferencesListsTheChildrenInOrder) {
+  TqDbField* field = memoryField(L"a<<x>>b<<y>>c");
+  TqArray<TqDbField*> children(0, 8);
+  std::wstring code = field->getFieldCode(TqDbField::kCodeWithReferences, &children, TqDb::kForWrite);
+  EXPECT_EQ(code, L"a" + ref(3, 0) + L"b" + ref(3, 1) + L"c") << "children in memory are named by position";
+  ASSERT_EQ(children.length(), 2);
+  EXPECT_EQ(children[0], TqHostTesting::subFields(field)[0]);
+  EXPECT_EQ(children[1], TqHostTesting::subFields(field)[1]);
+  // Without a list nothing is listed, but the references are written all the same.
+  EXPECT_EQ(std::wstring(field->getFieldCode(TqDbField::kCodeWithReferences, nullptr, 1)), code);
+  delete field;
+}
+
+TEST_F(FieldCodes, DatabaseChildrenAreReferencedByHandleAndHandedOutOpen) {
+  TqDbObjectId id = databaseField(L"<<x>><<y>>");
+  TqDbField* field = nullptr;
+  tqdbOpenObject(field, id, nullptr, TqDb::kForRead);
+  TqArray<TqDbField*> children(0, 8);
+  std::wstring code = field->getFieldCode(TqDbField::kCodeWithReferences, &children, TqDb::kForWrite);
+  ASSERT_EQ(children.length(), 2);
+  EXPECT_EQ(code, ref(2, children[0]->objectId().handle()) + ref(2, children[1]->objectId().handle()));
+  for (TqDbField* child : children) {
+    EXPECT_TRUE(child->isWriteEnabled());
+    child->close();
+  }
+  TqArray<TqDbField*> unopened(0, 8);
+  field->getFieldCode(TqDbField::kCodeWithReferences, &unopened, TqDb::kForRead);
+  EXPECT_EQ(TqHostTesting::openCount(unopened[0]), 0) << "mode 0 hands the children out closed";
+  field->close();
+}
+
+TEST_F(FieldCodes, TheReferenceTagNeverEntersACode) {
+  std::wstring code = L"a" + ref(1, 0) + L"b";
+  TqDbField* field = memoryField(code.c_str());
+  std::wstring stored = TqHostTesting::fieldCode(field);
+  EXPECT_EQ(stored.find(kTqDbReferenceTag), std::wstring::npos);
+  EXPECT_NE(stored.find(L'\xFFFD'), std::wstring::npos);
+  // The forged reference is an ordinary sub-field with an ordinary code.
+  EXPECT_EQ(subCodes(field), (std::vector<std::wstring>{L"\xFFFD\\_FldIdx 0"}));
+  delete field;
+}
+
+TEST_F(FieldCodes, NestingStopsAtTheLimitAndTheRestStaysText) {
+  std::wstring code;
+  for (int i = 0; i < 40; ++i) code += L"<<";
+  code += L"x";
+  for (int i = 0; i < 40; ++i) code += L">>";
+  TqDbField* field = memoryField(code.c_str());
+  EXPECT_EQ(TqHostTesting::fieldCode(field), code);
+  int depth = 0;
+  for (const TqDbField* f = field; !TqHostTesting::subFields(f).empty(); f = TqHostTesting::subFields(f)[0]) ++depth;
+  EXPECT_EQ(depth, TqDbField::kMaxNesting);
+  delete field;
+}
+
+TEST_F(FieldCodes, ManyUnpairedMarkersAreText) {
+  std::wstring code(200000, L'<');
+  TqDbField* field = memoryField(code.c_str());
+  EXPECT_TRUE(TqHostTesting::subFields(field).empty());
+  EXPECT_EQ(TqHostTesting::fieldCode(field), code);
+  delete field;
+}
+
+TEST_F(FieldCodes, ValuesAreStoredAsCopies) {
+  auto* field = new TqDbField;
+  {
+    TqFdFieldValue one(1);
+    EXPECT_EQ(field->setData(L"KEY", one), TqDb::kOk);
+  }
+  EXPECT_EQ(field->setData(nullptr, TqFdFieldValue(2)), TqDb::kInvalidInput);
+  TqFdFieldValue out;
+  ASSERT_EQ(field->getData(L"KEY", out), TqDb::kOk);
+  int value = 0;
+  EXPECT_TRUE(out.get(value));
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(field->getData(L"OTHER", out), TqDb::kKeyNotFound);
+  delete field;
+}
+
+TEST_F(FieldChildren, ListedChildrenTakeThePlacesOfTheirCodesAndTheRestIsText) {
+  TqDbField* parent = new TqDbField;
+  TqDbField* a = memoryField(L"A");
+  TqDbField* b = memoryField(L"B");
+  TqArray<TqDbField*> children(0, 8);
+  children.append(a);
+  children.append(nullptr);  // skipped
+  children.append(b);
+  parent->setFieldCode(L"<<x>> then <<A>>, <<B>> and <<A>>", TqDbField::kTakeChildren, &children);
+  EXPECT_EQ(TqHostTesting::subFields(parent), (std::vector<TqDbField*>{a, b}));
+  EXPECT_EQ(TqHostTesting::fieldCode(parent), L"<<x>> then <<A>>, <<B>> and <<A>>");
+  EXPECT_EQ(TqHostTesting::holderOf(a), parent);
+  EXPECT_STREQ(parent->getFieldCode(TqDbField::kEvaluatedText), L"<<x>> then A, B and <<A>>");
+  // An empty list: everything is text.
+  TqArray<TqDbField*> none(0, 8);
+  parent->setFieldCode(L"<<x>>", TqDbField::kTakeChildren, &none);
+  EXPECT_TRUE(TqHostTesting::subFields(parent).empty());
+  EXPECT_TRUE(TqHostTesting::isLiveField(a)) << "a sub-field that left its parent in memory stays with it";
+  delete parent;
+  EXPECT_FALSE(TqHostTesting::isLiveField(a));
+}
+
+TEST_F(FieldChildren, ChildrenJoinTheParentsDatabaseAndOpenOnesAreClosed) {
+  TqDbObjectId parentId = databaseField(L"old <<o>>");
+  TqDbField* parent = nullptr;
+  tqdbOpenObject(parent, parentId, nullptr, TqDb::kForWrite);
+  TqArray<TqDbField*> listed(0, 8);
+  parent->getFieldCode(TqDbField::kCodeWithReferences, &listed, TqDb::kForWrite);
+  TqDbField* own = listed[0];
+  ASSERT_TRUE(own->isWriteEnabled());
+  TqDbField* fresh = memoryField(L"new");
+  TqArray<TqDbField*> children(0, 8);
+  children.append(own);
+  children.append(fresh);
+  parent->setFieldCode(L"<<o>> and <<new>>", TqDbField::kTakeChildren, &children);
+  EXPECT_EQ(TqHostTesting::openCount(own), 0) << "the host closed the child it took over";
+  EXPECT_TRUE(fresh->objectId().isValid()) << "a child in memory joined the parent's drawing";
+  EXPECT_EQ(TqHostTesting::openCount(fresh), 0);
+  EXPECT_EQ(TqHostTesting::subFields(parent), (std::vector<TqDbField*>{own, fresh}));
+  parent->close();
+}
+
+TEST_F(FieldChildren, ASubFieldThatLeavesADatabaseFieldIsErasedNotFreed) {
+  TqDbObjectId parentId = databaseField(L"<<a>><<b>>");
+  TqDbField* parent = nullptr;
+  tqdbOpenObject(parent, parentId, nullptr, TqDb::kForWrite);
+  std::vector<TqDbField*> subs = TqHostTesting::subFields(parent);
+  TqDbObjectId leftId = subs[0]->objectId();
+  TqArray<TqDbField*> children(0, 8);
+  children.append(subs[1]);
+  parent->setFieldCode(L"<<b>>", TqDbField::kTakeChildren, &children);
+  EXPECT_TRUE(leftId.isValid());
+  EXPECT_TRUE(TqHostTesting::isLiveField(subs[0]));
+  TqDbField* opened = nullptr;
+  EXPECT_EQ(tqdbOpenObject(opened, leftId, nullptr, TqDb::kForWrite), TqDb::kWasErased);
+  // Listed again, an own sub-field comes back.
+  children.append(subs[0]);
+  parent->setFieldCode(L"<<b>><<a>>", TqDbField::kTakeChildren, &children);
+  EXPECT_EQ(TqHostTesting::subFields(parent), (std::vector<TqDbField*>{subs[1], subs[0]}));
+  EXPECT_EQ(tqdbOpenObject(opened, leftId, nullptr, TqDb::kForWrite), TqDb::kOk);
+  opened->close();
+  parent->close();
+}
+
+TEST_F(FieldChildren, ChildrenThatBelongElsewhereAreCopied) {
+  TqDbField* other = memoryField(L"<<shared>>");
+  TqDbField* shared = TqHostTesting::subFields(other)[0];
+  TqDbField* once = memoryField(L"twice");
+  auto* parent = new TqDbField;
+  TqArray<TqDbField*> children(0, 8);
+  children.append(shared);
+  children.append(once);
+  children.append(once);
+  children.append(parent);  // a field cannot hold itself
+  parent->setFieldCode(L"<<shared>> <<twice>> <<twice>> <<>>", TqDbField::kTakeChildren, &children);
+  std::vector<TqDbField*> subs = TqHostTesting::subFields(parent);
+  ASSERT_EQ(subs.size(), 4u);
+  EXPECT_NE(subs[0], shared);
+  EXPECT_EQ(TqHostTesting::holderOf(shared), other) << "the original stays where it was";
+  EXPECT_EQ(subs[1], once);
+  EXPECT_NE(subs[2], once) << "the second listing of one child is a copy";
+  EXPECT_NE(subs[3], parent);
+  EXPECT_EQ(subCodes(parent), (std::vector<std::wstring>{L"shared", L"twice", L"twice", L""}));
+  delete parent;
+  delete other;
+}
+
+TEST_F(FieldChildren, AChildWhoseCodeIsMissingIsTakenOverWithoutAPlace) {
+  auto* parent = new TqDbField;
+  TqDbField* lost = memoryField(L"lost");
+  TqDbField* foreignParent = memoryField(L"<<foreign>>");
+  TqDbField* foreign = TqHostTesting::subFields(foreignParent)[0];
+  TqArray<TqDbField*> children(0, 8);
+  children.append(lost);
+  children.append(foreign);
+  parent->setFieldCode(L"nothing of them", TqDbField::kTakeChildren, &children);
+  EXPECT_TRUE(TqHostTesting::subFields(parent).empty());
+  EXPECT_EQ(TqHostTesting::holderOf(lost), parent) << "the host took it over, so it does not leak";
+  EXPECT_EQ(TqHostTesting::holderOf(foreign), foreignParent);
+  delete parent;
+  delete foreignParent;
+}
+
+TEST_F(FieldChildren, ChildrenAreFoundLeftToRightByTheirWholeCode) {
+  // Markers around a child's code and text that resembles it do not mislead
+  // the search; a text that repeats a child's code exactly before it is read as
+  // that child (the code alone cannot tell them apart).
+  struct Case {
+    const wchar_t* code;
+    const wchar_t* textBefore;  // the text before the child
+  };
+  const Case cases[] = {
+      {L"a<<<X>>", L"a<"},
+      {L"<<<<X>>", L"<<"},
+      {L"<<X<<X>>", L"<<X"},
+      {L"<<X><<X>>", L"<<X>"},
+      {L"<<X>><<X>>", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TqUt::toUtf8(c.code));
+    auto* parent = new TqDbField;
+    TqDbField* child = memoryField(L"X");
+    TqArray<TqDbField*> children(0, 8);
+    children.append(child);
+    parent->setFieldCode(c.code, TqDbField::kTakeChildren, &children);
+    TqArray<TqDbField*> listed(0, 8);
+    std::wstring withReferences = parent->getFieldCode(TqDbField::kCodeWithReferences, &listed, 0);
+    EXPECT_EQ(withReferences.substr(0, withReferences.find(L"<<\xFDD0")), c.textBefore);
+    EXPECT_EQ(TqHostTesting::fieldCode(parent), c.code);
+    delete parent;
+  }
+}
+
+TEST_F(FieldCopies, CopyOfADatabaseFieldLivesInMemoryWithCopiesOfItsSubFields) {
+  TqDbObjectId id = databaseField(L"Made <<\\TqText \"x\">> and <<\\TqFileName>>");
+  TqDbField* source = nullptr;
+  tqdbOpenObject(source, id, nullptr, TqDb::kForRead);
+  source->setData(L"K", TqFdFieldValue(L"v"));
+  auto* copy = new TqDbField;
+  ASSERT_EQ(tqdbCopyField(source, copy), TqDb::kOk);
+  EXPECT_FALSE(copy->objectId().isValid());
+  EXPECT_EQ(TqHostTesting::fieldCode(copy), TqHostTesting::fieldCode(source));
+  EXPECT_EQ(TqHostTesting::heldEvaluatedText(copy), TqHostTesting::heldEvaluatedText(source));
+  TqFdFieldValue value;
+  EXPECT_EQ(copy->getData(L"K", value), TqDb::kOk);
+  std::vector<TqDbField*> copied = TqHostTesting::subFields(copy);
+  std::vector<TqDbField*> original = TqHostTesting::subFields(source);
+  ASSERT_EQ(copied.size(), 2u);
+  for (std::size_t i = 0; i < copied.size(); ++i) {
+    EXPECT_NE(copied[i], original[i]);
+    EXPECT_FALSE(copied[i]->objectId().isValid());
+    EXPECT_EQ(TqHostTesting::holderOf(copied[i]), copy);
+  }
+  source->close();
+  delete copy;
+}
+
+TEST_F(FieldCopies, CopyReplacesWhatTheTargetHeldAndRefusesNull) {
+  TqDbField* source = memoryField(L"<<new>>");
+  TqDbField* target = memoryField(L"<<old>>");
+  TqDbField* old = TqHostTesting::subFields(target)[0];
+  EXPECT_EQ(tqdbCopyField(source, target), TqDb::kOk);
+  EXPECT_EQ(subCodes(target), (std::vector<std::wstring>{L"new"}));
+  EXPECT_TRUE(TqHostTesting::isLiveField(old)) << "the old sub-field stays with its parent";
+  EXPECT_EQ(tqdbCopyField(source, source), TqDb::kOk);
+  EXPECT_EQ(tqdbCopyField(nullptr, target), TqDb::kInvalidInput);
+  EXPECT_EQ(tqdbCopyField(source, nullptr), TqDb::kInvalidInput);
+  // Copying a sub-field into its own parent leaves no loop.
+  TqDbField* sub = TqHostTesting::subFields(target)[0];
+  EXPECT_EQ(tqdbCopyField(sub, target), TqDb::kOk);
+  EXPECT_EQ(TqHostTesting::fieldCode(target), L"new");
+  delete source;
+  delete target;
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// What fields show: the evaluator codes, date pictures, sub-fields in codes, and
+// when the shown text changes.
+#include "DatabaseTestSupport.h"
+
+#include <string>
+
+namespace {
+
+class FieldEvaluation : public DatabaseTest {
+protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    TqHostTesting::setClock(fixedTime());
+    db()->setFileName(L"/work/plans/Site Plan.dwg");
+    db()->setSummaryProperty(L"Author", L"Ada");
+  }
+
+  static std::wstring shown(const wchar_t* code) {
+    TqDbField* field = memoryField(code);
+    std::wstring text = field->getFieldCode(TqDbField::kEvaluatedText);
+    delete field;
+    return text;
+  }
+};
+
+struct EvaluationCase {
+  const wchar_t* code;
+  const wchar_t* shown;
+};
+
+TEST_F(FieldEvaluation, EvaluatorCodes) {
+  const EvaluationCase cases[] = {
+      {L"\\TqDate", L"3/5/2026"},
+      {L"\\TqDate \\f \"dd/MM/yy\"", L"05/03/26"},
+      {L"  \\tqdate \\F \"yyyy\"", L"2026"},
+      {L"\\TqDate \\f \"\"", L"####"},
+      {L"\\TqDate \\p \"x\"", L"####"},
+      {L"\\TqDate \\f", L"####"},
+      {L"\\TqFileName", L"Site Plan.dwg"},
+      {L"\\TqFileName \\f \"path\"", L"/work/plans/Site Plan.dwg"},
+      {L"\\TqFileName \\f \"NoExt\"", L"Site Plan"},
+      {L"\\TqFileName \\f \"other\"", L"####"},
+      {L"\\TqText \"hello world\"", L"hello world"},
+      {L"\\TqText \"say \"\"hi\"\"\"", L"say \"hi\""},
+      {L"\\TqText \"\"", L""},
+      {L"\\TqText", L"####"},
+      {L"\\TqText \"open", L"####"},
+      {L"\\TqText \"a\" \"b\"", L"####"},
+      {L"\\TqText bare", L"####"},
+      {L"\\TqDocProp \\p \"Author\"", L"Ada"},
+      {L"\\TqDocProp \\p \"AUTHOR\"", L"Ada"},
+      {L"\\TqDocProp \\p \"Title\"", L""},
+      {L"\\TqDocProp", L"####"},
+      {L"\\TqNoSuchThing", L"####"},
+      {L"\\", L"####"},
+      {L"plain text", L"plain text"},
+      {L"", L""},
+  };
+  for (const EvaluationCase& c : cases) EXPECT_EQ(shown(c.code), c.shown) << TqUt::toUtf8(c.code);
+}
+
+TEST_F(FieldEvaluation, DatePictures) {
+  const EvaluationCase cases[] = {
+      {L"d", L"5"},          {L"dd", L"05"},         {L"ddd", L"Thu"},     {L"dddd", L"Thursday"},
+      {L"M", L"3"},          {L"MM", L"03"},         {L"MMM", L"Mar"},     {L"MMMM", L"March"},
+      {L"yy", L"26"},        {L"yyyy", L"2026"},     {L"h", L"2"},         {L"hh", L"02"},
+      {L"H", L"14"},         {L"HH", L"14"},         {L"m", L"7"},         {L"mm", L"07"},
+      {L"s", L"9"},          {L"ss", L"09"},         {L"tt", L"PM"},       {L"t", L"P"},
+      {L"dddd, MMMM d, yyyy", L"Thursday, March 5, 2026"},
+      {L"HH:mm:ss", L"14:07:09"},
+      {L"'Day' d", L"Day 5"},
+      {L"'It''s' d", L"It's 5"},
+      {L"''", L"'"},
+      {L"y", L"y"},
+      {L"yyy", L"26y"},
+      {L"ddddd", L"Thursday5"},
+      {L"x-z", L"x-z"},
+      {L"'open", L"####"},
+  };
+  for (const EvaluationCase& c : cases) {
+    std::wstring code = L"\\TqDate \\f \"" + std::wstring(c.code) + L"\"";
+    EXPECT_EQ(shown(code.c_str()), c.shown) << TqUt::toUtf8(c.code);
+  }
+}
+
+TEST_F(FieldEvaluation, MidnightAndMorningOnTheTwelveHourClock) {
+  std::tm t = fixedTime();
+  t.tm_hour = 0;
+  TqHostTesting::setClock(t);
+  EXPECT_EQ(shown(L"\\TqDate \\f \"h tt\""), L"12 AM");
+  t.tm_hour = 12;
+  TqHostTesting::setClock(t);
+  EXPECT_EQ(shown(L"\\TqDate \\f \"h t\""), L"12 P");
+}
+
+TEST_F(FieldEvaluation, SubFieldsShowTheirTextInsideTheCode) {
+  const EvaluationCase cases[] = {
+      {L"Printed <<\\TqDate>> by <<\\TqDocProp \\p \"Author\">>", L"Printed 3/5/2026 by Ada"},
+      {L"\\TqText \"Today: <<\\TqDate>>\"", L"Today: 3/5/2026"},
+      {L"\\TqText <<\\TqText \"from a sub-field\">>", L"from a sub-field"},
+      {L"\\TqText \"<<\\TqText \"\"\"q\"\"\">>\"", L"\"q\""},  // a sub-field's quotes are text
+      {L"<<\\TqText \"\\TqDate\">>", L"\\TqDate"},                  // a sub-field's backslash names nothing
+      {L"\\TqDate \\f <<\\TqText \"yyyy\">>", L"2026"},
+      {L"<<a <<\\TqFileName \\f \"noext\">> b>>", L"a Site Plan b"},
+      {L"<<\\TqBogus>> stays", L"#### stays"},
+  };
+  for (const EvaluationCase& c : cases) EXPECT_EQ(shown(c.code), c.shown) << TqUt::toUtf8(c.code);
+}
+
+TEST_F(FieldEvaluation, TheShownTextChangesOnlyWhenTheFieldIsEvaluated) {
+  TqDbField* field = memoryField(L"<<\\TqDocProp \\p \"Author\">> on <<\\TqDate \\f \"d\">>");
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kEvaluatedText), L"Ada on 5");
+  db()->setSummaryProperty(L"Author", L"Grace");
+  std::tm later = fixedTime();
+  later.tm_mday = 6;
+  TqHostTesting::setClock(later);
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kEvaluatedText), L"Ada on 5");
+  int found = 0;
+  int evaluated = 0;
+  EXPECT_EQ(field->evaluate(32, nullptr, &found, &evaluated), TqDb::kOk);
+  EXPECT_EQ(found, 3) << "the field and its two sub-fields";
+  EXPECT_EQ(evaluated, 3);
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kEvaluatedText), L"Grace on 6");
+  delete field;
+}
+
+TEST_F(FieldEvaluation, TheDrawingIsTheGivenOneTheFieldsOwnOrTheWorkingOne) {
+  TqDbDatabase other(L"/elsewhere/Other.dwg");
+  TqDbField* field = memoryField(L"\\TqFileName");
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kEvaluatedText), L"Site Plan.dwg") << "the working drawing";
+  field->evaluate(32, &other);
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kEvaluatedText), L"Other.dwg");
+  TqDbObjectId id;
+  other.addObject(field, id);
+  field->evaluate(32, nullptr);
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kEvaluatedText), L"Other.dwg") << "its own drawing";
+  field->close();
+}
+
+TEST_F(FieldEvaluation, WithoutADrawingFileNamesAndPropertiesCannotBeShown) {
+  while (tqDocManagerPtr()->curDocument()) tqDocManagerPtr()->closeDocument(tqDocManagerPtr()->curDocument());
+  EXPECT_EQ(shown(L"\\TqFileName"), L"####");
+  EXPECT_EQ(shown(L"\\TqDocProp \\p \"Author\""), L"####");
+  EXPECT_EQ(shown(L"\\TqDate \\f \"yyyy\""), L"2026");
+}
+
+}  // namespace

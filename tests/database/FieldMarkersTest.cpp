@@ -1,0 +1,105 @@
+// Markers, references and their conversion.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/StringUtil.h"
+#include "database/FieldMarkers.h"
+#include "testing/HostTesting.h"
+
+namespace {
+
+std::wstring ref(int type, unsigned number) { return TqHostTesting::referenceText(type, number); }
+
+const std::wstring kTag(1, kTqDbReferenceTag);
+
+TEST(FieldMarkers, AreTheDocumentedPair) {
+  const wchar_t* start = nullptr;
+  const wchar_t* end = nullptr;
+  tqdbGetFieldMarkers(start, end);
+  EXPECT_STREQ(start, L"<<");
+  EXPECT_STREQ(end, L">>");
+}
+
+TEST(FieldReferences, EachKindIsRecognisedWithItsTypeAndNumber) {
+  struct Case {
+    std::wstring text;
+    int type;
+    unsigned number;
+  };
+  const Case cases[] = {
+      {L"<<" + kTag + L"\\_FldIdx 0>>", 1, 0},
+      {L"<<" + kTag + L"\\_FldId 4711>>", 2, 4711},
+      {L"<<" + kTag + L"\\_FldPtr 3>>", 3, 3},
+      {L"<<" + kTag + L"\\_ObjRef 9>>", 4, 9},
+      {L"<<" + kTag + L"\\_FldIdx 4294967295>>", 1, 4294967295u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TqUt::toUtf8(c.text));
+    int type = -1;
+    unsigned number = 0;
+    EXPECT_TRUE(tqdbIsReferenceField(c.text.c_str(), type, &number));
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(number, c.number);
+    EXPECT_EQ(ref(c.type, c.number), c.text) << "the testing face writes what the database writes";
+  }
+}
+
+TEST(FieldReferences, AnythingElseIsNoReference) {
+  const std::wstring cases[] = {
+      L"",
+      L"<<\\_FldIdx 0>>",                          // no tag: plain text cannot pass for a reference
+      L"<<" + kTag + L"\\_FldIdx>>",               // no number
+      L"<<" + kTag + L"\\_FldIdx 0",               // no end marker
+      L"<<" + kTag + L"\\_FldIdx 0>> ",            // more after it
+      L" <<" + kTag + L"\\_FldIdx 0>>",            // more before it
+      L"<<" + kTag + L"\\_FldIdx  0>>",            // two blanks
+      L"<<" + kTag + L"\\_FldIdx -1>>",
+      L"<<" + kTag + L"\\_FldIdx 4294967296>>",    // beyond 32 bits
+      L"<<" + kTag + L"\\_Other 1>>",
+      L"<<" + kTag + L"\\_FldIdx0>>",
+      L"<<" + kTag + L">>",
+      L"<<a>>",
+  };
+  for (const std::wstring& text : cases) {
+    SCOPED_TRACE(TqUt::toUtf8(text));
+    int type = -1;
+    unsigned number = 77;
+    EXPECT_FALSE(tqdbIsReferenceField(text.c_str(), type, &number));
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(number, 77u);
+  }
+  int type = -1;
+  EXPECT_FALSE(tqdbIsReferenceField(nullptr, type));
+  EXPECT_EQ(type, 0);
+}
+
+TEST(FieldReferences, ConversionNumbersChildReferencesInCodeOrder) {
+  struct Case {
+    std::wstring code;
+    std::wstring converted;
+    int count;
+  };
+  const Case cases[] = {
+      {L"", L"", 0},
+      {L"plain <<text>>", L"plain <<text>>", 0},
+      {ref(2, 40) + L"a" + ref(3, 7) + L"b" + ref(1, 9), ref(1, 0) + L"a" + ref(1, 1) + L"b" + ref(1, 2), 3},
+      {ref(4, 5) + ref(2, 1), ref(4, 5) + ref(1, 0), 1},  // an object reference is no child
+      {L"<<" + kTag + L"broken>>" + ref(2, 3), L"<<" + kTag + L"broken>>" + ref(1, 0), 1},
+      {L"<<<" + kTag + L"\\_FldId 1>>>", L"<" + ref(1, 0) + L">", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TqUt::toUtf8(c.code));
+    TqString code(c.code);
+    EXPECT_EQ(tqdbConvertFieldReferences(code, 1), c.count);
+    EXPECT_EQ(code.str(), c.converted);
+  }
+}
+
+TEST(FieldReferences, ConversionInAnotherModeChangesNothing) {
+  TqString code(ref(2, 1));
+  EXPECT_EQ(tqdbConvertFieldReferences(code, 0), -1);
+  EXPECT_EQ(code.str(), ref(2, 1));
+}
+
+}  // namespace

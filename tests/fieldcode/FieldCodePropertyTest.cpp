@@ -1,0 +1,280 @@
+// Properties checked over many generated codes and item lists (seeded, so that a
+// failure names the seed that reproduces it): splitting and composing code,
+// writing back what was read, and insertion against a model of positions.
+#include "FieldTestSupport.h"
+
+#include <memory>
+#include <random>
+#include <variant>
+
+namespace {
+
+using CodeProperties = FieldModelTest;
+
+class Generator {
+public:
+  explicit Generator(unsigned seed) : random_(seed) {}
+
+  int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+  bool chance(int percent) { return below(100) < percent; }
+
+  std::wstring text(const wchar_t* alphabet, int maxLength) {
+    std::wstring out;
+    std::wstring_view letters(alphabet);
+    int length = below(maxLength + 1);
+    for (int i = 0; i < length; ++i) out += letters[static_cast<std::size_t>(below(static_cast<int>(letters.size())))];
+    return out;
+  }
+
+private:
+  std::mt19937 random_;
+};
+
+// A generated code as the host hands it out for splitting: pieces of text with
+// markers in every arrangement, and references.
+struct GeneratedCode {
+  std::wstring code;
+  std::vector<std::wstring> childReferences;  // references of types 1 to 3, in code order
+};
+
+GeneratedCode generateCode(Generator& g) {
+  GeneratedCode out;
+  int pieces = g.below(9);
+  for (int i = 0; i < pieces; ++i) {
+    switch (g.below(9)) {
+      case 0: out.code += g.text(L"ab <>\\\"", 6); break;
+      case 1: out.code += L"<<"; break;
+      case 2: out.code += L">>"; break;
+      case 3: out.code += g.chance(50) ? L"<<<" : L">>>>"; break;
+      case 4: out.code += L"<<x<<y>>z>>"; break;
+      case 5: out.code += L"<<" + g.text(L"ab ", 3) + L">>"; break;  // a candidate that is no reference
+      case 6: out.code += TqHostTesting::referenceText(4, static_cast<unsigned>(g.below(50))); break;
+      default: {
+        std::wstring reference = TqHostTesting::referenceText(1 + g.below(3), static_cast<unsigned>(g.below(50)));
+        out.code += reference;
+        out.childReferences.push_back(reference);
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(CodeProperties, SplittingKeepsEveryCharacterAndMatchesReferencesToChildrenInOrder) {
+  for (unsigned seed = 1; seed <= 600; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Generator g(seed);
+    GeneratedCode generated = generateCode(g);
+    int childCount = g.below(static_cast<int>(generated.childReferences.size()) + 2);
+    std::vector<std::unique_ptr<TqDbField>> owned;
+    TqArray<TqDbField*> children(0, 8);
+    for (int i = 0; i < childCount; ++i) {
+      owned.push_back(std::unique_ptr<TqDbField>(memoryField((L"\\TqText \"c" + std::to_wstring(i) + L"\"").c_str())));
+      children.append(owned.back().get());
+    }
+
+    TqFieldItemArray items;
+    TqField::fieldItemsFromCode(items, CStdStr(generated.code), children);
+
+    // Put back the reference each field item came from: the code comes back.
+    std::wstring rebuilt;
+    int fields = 0;
+    for (const TqFieldItem* item : items) {
+      if (item->type == TqFieldItem::kText) {
+        EXPECT_NE(*item->text(), L'\0') << "no empty text item";
+        rebuilt += item->text();
+        continue;
+      }
+      ASSERT_LT(fields, childCount);
+      EXPECT_EQ(fieldOf(*item->field()), children[fields]) << "the k-th reference takes the k-th child";
+      rebuilt += generated.childReferences[static_cast<std::size_t>(fields)];
+      ++fields;
+    }
+    EXPECT_EQ(rebuilt, generated.code);
+    EXPECT_EQ(fields, std::min(childCount, static_cast<int>(generated.childReferences.size())));
+
+    // Composing writes each child's code where its reference stood and lists
+    // the children in the same order.
+    CStdStr composed;
+    TqArray<TqDbField*> listed(0, 8);
+    TqField::fieldItemsToCode(items, composed, listed);
+    std::wstring expected = generated.code;
+    std::size_t from = 0;
+    for (int k = 0; k < fields; ++k) {
+      const std::wstring& reference = generated.childReferences[static_cast<std::size_t>(k)];
+      std::size_t at = expected.find(reference, from);
+      std::wstring childCode = L"<<\\TqText \"c" + std::to_wstring(k) + L"\">>";
+      expected.replace(at, reference.size(), childCode);
+      from = at + childCode.size();
+    }
+    EXPECT_EQ(composed.str(), expected);
+    ASSERT_EQ(listed.length(), fields);
+    for (int k = 0; k < fields; ++k) EXPECT_EQ(listed[k], children[k]);
+    deleteWrappers(items);
+  }
+}
+
+// A generated item list for a field: text with markers, and sub-fields with
+// codes of their own (some with sub-fields and markers inside).
+struct Piece {
+  std::wstring text;
+  std::wstring subFieldCode;  // empty for a text piece
+};
+
+std::vector<Piece> generatePieces(Generator& g, int maxPieces, int maxText, int& counter) {
+  std::vector<Piece> out;
+  int count = g.below(maxPieces + 1);
+  for (int i = 0; i < count; ++i) {
+    if (g.chance(50)) {
+      out.push_back({g.text(L"ab <>", maxText), {}});
+      continue;
+    }
+    std::wstring tag = std::to_wstring(counter++);
+    switch (g.below(4)) {
+      case 0: out.push_back({{}, L"\\TqText \"f" + tag + L"\""}); break;
+      case 1: out.push_back({{}, L"x<<\\TqText \"g" + tag + L"\">>y"}); break;
+      case 2: out.push_back({{}, L"<< \\TqText \"h" + tag + L"\""}); break;  // an unpaired marker inside
+      default: out.push_back({{}, L"\\TqDate \\f \"'d" + tag + L"'\""});
+    }
+  }
+  return out;
+}
+
+// Writes the pieces into the wrapper's field, each sub-field a new field in memory.
+void writePieces(TqField& wrapper, const std::vector<Piece>& pieces) {
+  std::vector<std::unique_ptr<TqField>> wrappers;
+  TqFieldItemArray items;
+  for (const Piece& piece : pieces) {
+    if (piece.subFieldCode.empty()) {
+      items.addItem(piece.text.c_str());
+      continue;
+    }
+    wrappers.push_back(std::make_unique<TqField>());
+    wrappers.back()->attach(FieldModelTest::memoryField(piece.subFieldCode.c_str()));
+    items.append(new TqFieldItem(wrappers.back().get()));
+  }
+  wrapper.setSubFields(items);
+}
+
+TEST_F(CodeProperties, WritingBackWhatWasReadChangesNothing) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Generator g(seed);
+    bool inDatabase = g.chance(50);
+    int counter = 0;
+    std::vector<Piece> pieces = generatePieces(g, 8, 5, counter);
+    TqField wrapper;
+    TqDbField* memory = nullptr;
+    if (inDatabase) {
+      wrapper.attach(databaseField(L""));
+    } else {
+      memory = new TqDbField;
+      wrapper.attach(memory);
+    }
+    writePieces(wrapper, pieces);
+    TqDbField* field = fieldOf(wrapper);
+    const std::wstring code = TqHostTesting::fieldCode(field);
+    const std::vector<TqDbField*> children = TqHostTesting::subFields(field);
+    const std::wstring shown = wrapper.evaluatedText().str();
+    int expectedChildren = 0;
+    std::wstring expectedCode;
+    for (const Piece& piece : pieces) {
+      expectedCode += piece.subFieldCode.empty() ? piece.text : L"<<" + piece.subFieldCode + L">>";
+      if (!piece.subFieldCode.empty()) ++expectedChildren;
+    }
+    ASSERT_EQ(code, expectedCode);
+    ASSERT_EQ(static_cast<int>(children.size()), expectedChildren);
+
+    TqFieldItemArray items;
+    wrapper.getSubFields(items);
+    std::vector<std::wstring> firstRead = describe(items);
+    wrapper.setSubFields(items);
+    EXPECT_EQ(TqHostTesting::fieldCode(field), code);
+    EXPECT_EQ(TqHostTesting::subFields(field), children) << "the same children, in the same order";
+    wrapper.updateField(db());
+    EXPECT_EQ(wrapper.evaluatedText().str(), shown);
+    TqFieldItemArray again;
+    wrapper.getSubFields(again);
+    EXPECT_EQ(describe(again), firstRead);
+    deleteWrappers(items);
+    deleteWrappers(again);
+    delete memory;
+  }
+}
+
+// A position of a field's text in the model: a character, or a sub-field.
+using Position = std::variant<wchar_t, const TqDbField*>;
+
+std::vector<Position> positionsOf(TqField& wrapper) {
+  std::vector<Position> out;
+  TqFieldItemArray items;
+  wrapper.getSubFields(items);
+  for (const TqFieldItem* item : items) {
+    if (item->type == TqFieldItem::kText) {
+      for (const wchar_t* c = item->text(); *c; ++c) out.emplace_back(*c);
+    } else {
+      out.emplace_back(static_cast<const TqDbField*>(FieldModelTest::fieldOf(*item->field())));
+    }
+  }
+  FieldModelTest::deleteWrappers(items);
+  return out;
+}
+
+TEST_F(CodeProperties, InsertionAgreesWithAModelOfPositions) {
+  int checked = 0;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    Generator g(seed);
+    int counter = 0;
+    std::vector<Piece> pieces = generatePieces(g, 6, 3, counter);
+    std::vector<Piece> inserted = generatePieces(g, 2, 2, counter);
+    if (inserted.empty()) inserted.push_back({L"+", {}});
+    int width = 0;
+    for (const Piece& piece : pieces) width += piece.subFieldCode.empty() ? static_cast<int>(piece.text.size()) : 1;
+
+    std::vector<std::pair<int, int>> ranges;
+    for (int start = 0; start <= width; ++start)
+      for (int length = 0; start + length <= width; ++length) ranges.emplace_back(start, length);
+    ranges.emplace_back(-1, 1);
+    ranges.emplace_back(width + 1, 0);
+
+    for (auto [start, length] : ranges) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", start " << start << ", length " << length);
+      TqField content;
+      content.attach(databaseField(L""));
+      writePieces(content, pieces);
+      std::vector<Position> before = positionsOf(content);
+      ASSERT_EQ(static_cast<int>(before.size()), width);
+
+      std::vector<std::unique_ptr<TqField>> newWrappers;
+      std::vector<Position> newPositions;
+      TqFieldItemArray newItems;
+      for (const Piece& piece : inserted) {
+        if (piece.subFieldCode.empty()) {
+          newItems.addItem(piece.text.c_str());
+          for (wchar_t c : piece.text) newPositions.emplace_back(c);
+          continue;
+        }
+        TqDbField* field = memoryField(piece.subFieldCode.c_str());
+        newWrappers.push_back(std::make_unique<TqField>());
+        newWrappers.back()->attach(field);
+        newItems.append(new TqFieldItem(newWrappers.back().get()));
+        newPositions.emplace_back(static_cast<const TqDbField*>(field));
+      }
+
+      content.insertField(newItems, start, length);
+
+      // The model: the positions before the range and from its end on stay; the
+      // new ones go in at the start, or first when no position ends there.
+      std::vector<Position> expected;
+      const long long end = static_cast<long long>(start) + length;
+      for (int x = 0; x < width; ++x)
+        if (x < start || x >= end) expected.push_back(before[static_cast<std::size_t>(x)]);
+      std::size_t at = start >= 0 && start <= width ? static_cast<std::size_t>(start) : 0;
+      expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), newPositions.begin(), newPositions.end());
+      EXPECT_EQ(positionsOf(content), expected);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Field items and the item list: what they copy and what they own.
+#include "FieldTestSupport.h"
+
+#include <cwchar>
+#include <memory>
+
+namespace {
+
+using FieldItems = FieldModelTest;
+using FieldItemArrays = FieldModelTest;
+
+TEST_F(FieldItems, ATextItemKeepsItsOwnCopy) {
+  auto* source = new wchar_t[4];
+  std::wcscpy(source, L"abc");
+  TqFieldItem item(source);
+  source[0] = L'X';
+  delete[] source;
+  EXPECT_STREQ(item.text(), L"abc");
+  EXPECT_EQ(item.type, TqFieldItem::kText);
+  EXPECT_EQ(item.field(), nullptr);
+  EXPECT_NE(item.data, nullptr);
+}
+
+TEST_F(FieldItems, EmptyAndMissingTextsAreEmptyTextItems) {
+  TqFieldItem empty(L"");
+  EXPECT_STREQ(empty.text(), L"");
+  TqFieldItem null(static_cast<const wchar_t*>(nullptr));
+  EXPECT_STREQ(null.text(), L"");
+  TqFieldItem bare;
+  EXPECT_STREQ(bare.text(), L"");
+  TqFieldItem piece(L"abcdef", 3);
+  EXPECT_STREQ(piece.text(), L"abc");
+}
+
+TEST_F(FieldItems, CloneCopiesTextAndSharesTheWrapper) {
+  TqField wrapper;
+  TqFieldItem text(L"t");
+  TqFieldItem field(&wrapper);
+  std::unique_ptr<TqFieldItem> textCopy(text.clone());
+  std::unique_ptr<TqFieldItem> fieldCopy(field.clone());
+  ASSERT_TRUE(textCopy && fieldCopy);
+  EXPECT_STREQ(textCopy->text(), L"t");
+  EXPECT_NE(textCopy->data, text.data) << "the copy has a text of its own";
+  EXPECT_EQ(fieldCopy->field(), &wrapper);
+  EXPECT_EQ(field.text(), nullptr);
+  TqFieldItem other;
+  other.type = 7;
+  EXPECT_EQ(other.clone(), nullptr);
+  EXPECT_EQ(other.text(), nullptr);
+  EXPECT_EQ(other.field(), nullptr);
+}
+
+TEST_F(FieldItemArrays, AddItemCopiesTextAndFieldItemsAndSkipsTheRest) {
+  TqField wrapper;
+  TqFieldItem text(L"abc");
+  TqFieldItem field(&wrapper);
+  TqFieldItem other;
+  other.type = 2;
+  TqFieldItemArray items;
+  EXPECT_EQ(items.growLength(), 8);
+  items.addItem(L"first");
+  items.addItem(static_cast<const wchar_t*>(nullptr));
+  items.addItem(&text);
+  items.addItem(&field);
+  items.addItem(static_cast<const TqFieldItem*>(nullptr));
+  items.addItem(&other);
+  ASSERT_EQ(items.length(), 4);
+  EXPECT_STREQ(items[0]->text(), L"first");
+  EXPECT_STREQ(items[1]->text(), L"");
+  EXPECT_STREQ(items[2]->text(), L"abc");
+  EXPECT_NE(items[2], &text) << "the argument stays the caller's";
+  EXPECT_EQ(items[3]->field(), &wrapper);
+}
+
+TEST_F(FieldItemArrays, InsertAtAcceptsIndexesFromZeroToTheLength) {
+  struct Case {
+    int index;
+    std::vector<std::wstring> after;
+  };
+  const Case cases[] = {
+      {-1, {L"t:a", L"t:b"}},
+      {0, {L"t:new", L"t:a", L"t:b"}},
+      {1, {L"t:a", L"t:new", L"t:b"}},
+      {2, {L"t:a", L"t:b", L"t:new"}},
+      {3, {L"t:a", L"t:b"}},
+  };
+  TqFieldItem item(L"new");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    TqFieldItemArray items;
+    items.addItem(L"a");
+    items.addItem(L"b");
+    items.insertAt(c.index, &item);
+    EXPECT_EQ(describe(items), c.after);
+  }
+  TqFieldItemArray items;
+  items.insertAt(0, nullptr);
+  TqFieldItem other;
+  other.type = -1;
+  items.insertAt(0, &other);
+  EXPECT_EQ(items.length(), 0);
+}
+
+TEST_F(FieldItemArrays, AFieldItemAddedTwiceSharesItsWrapperWhichOutlivesTheList) {
+  TqDbField* host = memoryField(L"\\TqText \"x\"");
+  auto wrapper = std::make_unique<TqField>();
+  wrapper->attach(host);
+  {
+    TqFieldItem item(wrapper.get());
+    TqFieldItemArray items;
+    items.addItem(&item);
+    items.addItem(&item);
+    items.insertAt(1, &item);
+    ASSERT_EQ(items.length(), 3);
+    EXPECT_NE(items[0], items[1]);
+    for (const TqFieldItem* copy : items) EXPECT_EQ(copy->field(), wrapper.get());
+  }
+  EXPECT_EQ(wrapper->evaluatedText().str(), L"x") << "destroying the list left the wrapper and its field alone";
+  delete host;
+}
+
+TEST_F(FieldItemArrays, ClearDeletesTheItemsSkipsNullSlotsAndTheListCanBeRefilled) {
+  TqFieldItemArray items;
+  items.clear();
+  EXPECT_EQ(items.length(), 0);
+  items.addItem(L"a");
+  items.append(nullptr);
+  items.append(new TqFieldItem(L"b"));
+  int capacity = items.physicalLength();
+  items.clear();
+  EXPECT_EQ(items.length(), 0);
+  EXPECT_EQ(items.physicalLength(), capacity) << "the storage stays";
+  items.addItem(L"c");
+  EXPECT_EQ(describe(items), std::vector<std::wstring>{L"t:c"});
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// What the field code model tests share: a fixture that starts from a fresh host
+// and proves at the end that the library left nothing open, used no closed
+// object, leaked no field and deleted none twice; and small helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/StringUtil.h"
+#include "database/Database.h"
+#include "database/DbField.h"
+#include "database/DbText.h"
+#include "database/Documents.h"
+#include "database/FieldMarkers.h"
+#include "fieldcode/FieldItem.h"
+#include "fieldcode/FieldWrapper.h"
+#include "testing/HostTesting.h"
+
+class FieldModelTest : public ::testing::Test {
+protected:
+  void SetUp() override { TqHostTesting::reset(); }
+
+  void TearDown() override {
+    TqHostTesting::Counters c = TqHostTesting::counters();
+    EXPECT_EQ(c.openObjects, 0) << "a database object was left open";
+    EXPECT_EQ(c.closedAccesses, 0) << "a database object was used without being open";
+    EXPECT_EQ(c.strayCloses, 0) << "a database object was closed that was not open";
+    EXPECT_EQ(c.badFieldDeletes, 0) << "a field was deleted twice";
+    TqHostTesting::reset();  // closes the drawings, destroying their objects
+    c = TqHostTesting::counters();
+    EXPECT_EQ(c.liveFields, 0) << "a field in memory leaked";
+    EXPECT_EQ(c.liveFieldValues, 0) << "a field value leaked";
+  }
+
+public:
+  static TqDbDatabase* db() { return tqdbHostApplicationServices()->workingDatabase(); }
+
+  // A field made from code in memory (sub-fields read from the markers).
+  static TqDbField* memoryField(const wchar_t* code) {
+    auto* field = new TqDbField;
+    field->setFieldCode(code, TqDbField::kTakeChildren, nullptr);
+    return field;
+  }
+
+  // A field made from code and attached as "TEXT" to a new text object of the
+  // working drawing; closed. Its id.
+  static TqDbObjectId databaseField(const wchar_t* code) {
+    auto* text = new TqDbText;
+    TqDbObjectId textId;
+    db()->addObject(text, textId);
+    TqDbField* field = memoryField(code);
+    TqDbObjectId fieldId;
+    text->setField(L"TEXT", field, fieldId);
+    field->close();
+    text->close();
+    return fieldId;
+  }
+
+  // The field with the id without leaving it open (valid while its drawing lives).
+  static TqDbField* peek(TqDbObjectId id) {
+    TqDbField* field = nullptr;
+    if (tqdbOpenObject(field, id, nullptr, TqDb::kForRead, true) != TqDb::kOk) return nullptr;
+    field->close();
+    return field;
+  }
+
+  // The field a wrapper holds, without leaving it open; null when it cannot be opened.
+  static TqDbField* fieldOf(TqField& wrapper) {
+    TqDbField* field = wrapper.openObject();
+    wrapper.closeObject(field);
+    return field;
+  }
+
+  // The items, one a string: "t:<text>" for a text item, "f:<code>" for a field
+  // item (its sub-field's code without markers), "?" for anything else.
+  static std::vector<std::wstring> describe(const TqFieldItemArray& items) {
+    std::vector<std::wstring> out;
+    for (const TqFieldItem* item : items) {
+      if (item && item->type == TqFieldItem::kText) {
+        out.push_back(L"t:" + std::wstring(item->text()));
+      } else if (item && item->type == TqFieldItem::kField && item->field()) {
+        out.push_back(L"f:" + TqHostTesting::fieldCode(fieldOf(*item->field())));
+      } else {
+        out.push_back(L"?");
+      }
+    }
+    return out;
+  }
+
+  // Deletes the wrappers of the list's field items, as their owner would.
+  static void deleteWrappers(TqFieldItemArray& items) {
+    for (const TqFieldItem* item : items)
+      if (item) delete item->field();
+  }
+};
+
+// Readable item descriptions in failure messages.
+inline std::string show(const std::vector<std::wstring>& items) {
+  std::string out = "[";
+  for (const auto& item : items) out += " \"" + TqUt::toUtf8(item) + "\"";
+  return out + " ]";
+}

@@ -27,12 +27,13 @@ deps:
 	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
 	fi
 
+# Configuring again is quick and picks up folders that joined the tree since.
 build-release:
-	@[ -f build/release/CMakeCache.txt ] || cmake --preset release
+	@cmake --preset release > /dev/null
 	cmake --build --preset release
 
 build-asan:
-	@[ -f build/asan/CMakeCache.txt ] || cmake --preset asan
+	@cmake --preset asan > /dev/null
 	cmake --build --preset asan
 
 clean:

@@ -7,7 +7,7 @@
 #include "base/StringUtil.h"
 #include "database/Database.h"
 #include "database/DatabaseState.h"
-#include "database/FieldDates.h"
+#include "database/DateValue.h"
 
 namespace {
 
@@ -133,9 +133,10 @@ std::wstring evaluateCode(const std::wstring& code, const std::vector<bool>& fro
   if (sameWord(name, L"TqDate")) {
     const Argument* picture = single(*arguments, L'f', true, ok);
     if (!ok) return kUnevaluableText;
-    std::wstring out;
-    if (!formatDatePicture(currentLocalTime(), picture ? picture->text : L"M/d/yyyy", out)) return kUnevaluableText;
-    return out;
+    TqString out;
+    std::wstring pictureText = picture ? picture->text : L"M/d/yyyy";
+    if (!TqValue(currentLocalTime()).format(pictureText.c_str(), out)) return kUnevaluableText;
+    return out.str();
   }
   if (sameWord(name, L"TqFileName")) {
     const Argument* format = single(*arguments, L'f', true, ok);

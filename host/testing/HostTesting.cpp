@@ -63,6 +63,8 @@ void clearSpecialModules() { TqHost::state().specialModules.clear(); }
 
 Counters counters() { return TqHost::state().counters; }
 
+void setResourceObserver(ResourceObserver observer) { TqHost::state().resourceObserver = observer; }
+
 HINSTANCE hostResourceModule() { return &TqHost::state().hostStrings; }
 
 void reset() {
@@ -74,11 +76,16 @@ void reset() {
   s.loadAttempts.clear();
   s.specialModules.clear();
   s.currentResource = nullptr;
+  s.resourceObserver = nullptr;
   int liveBuffers = s.counters.liveStringBuffers;
   int liveModules = s.counters.liveResourceModules;
+  int liveDocuments = s.counters.liveXmlDocuments;
+  int liveObjects = s.counters.liveCFObjects;
   s.counters = Counters{};
   s.counters.liveStringBuffers = liveBuffers;  // live counts describe objects, not history
   s.counters.liveResourceModules = liveModules;
+  s.counters.liveXmlDocuments = liveDocuments;
+  s.counters.liveCFObjects = liveObjects;
 }
 
 }  // namespace TqHostTesting

@@ -33,6 +33,8 @@ struct Counters {
   int graphicsFlushes = 0;       // flushQueuedGraphics calls
   int liveStringBuffers = 0;     // tqutNewString buffers not yet freed
   int liveResourceModules = 0;   // resource modules loaded and not yet released
+  int liveXmlDocuments = 0;      // parsed XML documents not yet released
+  int liveCFObjects = 0;         // created strings and URLs not yet released
 };
 
 // Message boxes shown since the last clear, oldest first.
@@ -64,6 +66,14 @@ TQHOST_API void registerSpecialModule(const wchar_t* category, const wchar_t* pa
 TQHOST_API void clearSpecialModules();
 
 TQHOST_API Counters counters();
+
+// What happens to a resource module, as an observer hears it.
+enum class ResourceEvent { Loaded, Releasing };
+// Called after every successful load of a resource module, and before every
+// release of a loaded one, with the module's file name (folders stripped).
+using ResourceObserver = void (*)(ResourceEvent event, const wchar_t* fileName);
+// Installs the observer; null removes it.
+TQHOST_API void setResourceObserver(ResourceObserver observer);
 
 // The host's own resource module (the default current resource module).
 TQHOST_API HINSTANCE hostResourceModule();

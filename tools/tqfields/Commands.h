@@ -21,3 +21,7 @@ const std::vector<Command>& commands();
 
 // Commands, each in its own source file.
 int runInfo(const CommandLine& line);
+int runShow(const CommandLine& line);
+int runDump(const CommandLine& line);
+int runLint(const CommandLine& line);
+int runStats(const CommandLine& line);

@@ -51,7 +51,15 @@ void CFRelease(CFStringRef string) {
 
 bool CFString2CString(CFStringRef string, CStdStr& out) {
   if (!string) return false;
-  out = CStdStr(TqUt::fromUtf8(TqCFStringGetUtf8(string)));
+  std::string_view bytes = TqCFStringGetUtf8(string);
+  bool ascii = true;
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  // Most catalog texts are ASCII: widened as they are, without decoding.
+  out = CStdStr(ascii ? std::wstring(bytes.begin(), bytes.end()) : TqUt::fromUtf8(bytes));
   return true;
 }
 

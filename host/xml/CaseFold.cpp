@@ -279,4 +279,19 @@ int compareFolded(std::string_view a, std::string_view b) {
   return 0;
 }
 
+bool equalFolded(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  // An ASCII character is one byte and folds to one byte, so the texts can be
+  // walked byte by byte up to the first byte that is not ASCII.
+  std::size_t i = 0;
+  for (; i < a.size() && i < b.size(); ++i) {
+    auto ca = static_cast<unsigned char>(a[i]);
+    auto cb = static_cast<unsigned char>(b[i]);
+    if ((ca | cb) & 0x80) break;
+    if (ca != cb && foldCase(ca) != foldCase(cb)) return false;
+  }
+  if (i == a.size() || i == b.size()) return i == a.size() && i == b.size();
+  return compareFolded(a.substr(i), b.substr(i)) == 0;
+}
+
 }  // namespace TqUt

@@ -17,4 +17,7 @@ TQHOST_API char32_t foldCase(char32_t c);
 // negative, 0 or positive. Bytes that do not form UTF-8 compare as themselves.
 TQHOST_API int compareFolded(std::string_view a, std::string_view b);
 
+// True when compareFolded (a, b) would give 0; quicker for ASCII texts.
+TQHOST_API bool equalFolded(std::string_view a, std::string_view b);
+
 }  // namespace TqUt

@@ -1,7 +1,10 @@
 // TqUtResString: the host's localisable text and its reader.
 #include "xml/ResourceString.h"
 
+#include <string>
+
 #include "base/StringUtil.h"
+#include "xml/CFString.h"
 #include "xml/XmlTree.h"
 
 namespace {
@@ -23,14 +26,26 @@ bool TqUtResString::Load(const TqXmlNode* element) {
   if (TqXmlNodeGetKind(element) != TqXmlNodeKind::Element) return false;
   TqCFTempString attribute(kTqResStringIdAttribute);
   mResourceId = parseResourceId(TqCFStringGetUtf8(TqXmlNodeFindAttribute(element, attribute.ref())));
-  std::string own;
+  // The usual element holds one text: it is converted as it is; several
+  // pieces (text around a comment, CDATA sections) are joined first.
+  CFStringRef only = nullptr;
+  int pieces = 0;
+  std::string joined;
   for (int i = 0, n = TqXmlNodeGetChildCount(element); i < n; ++i) {
     TqXmlNode* child = TqXmlNodeGetChildAtIndex(element, i);
     TqXmlNodeKind kind = TqXmlNodeGetKind(child);
-    if (kind == TqXmlNodeKind::Text || kind == TqXmlNodeKind::CDataSection)
-      own += TqCFStringGetUtf8(TqXmlNodeGetText(child));
+    if (kind != TqXmlNodeKind::Text && kind != TqXmlNodeKind::CDataSection) continue;
+    CFStringRef text = TqXmlNodeGetText(child);
+    if (++pieces == 1) {
+      only = text;
+      continue;
+    }
+    if (pieces == 2) joined.assign(TqCFStringGetUtf8(only));
+    joined += TqCFStringGetUtf8(text);
   }
-  mSource = CStdStr(TqUt::fromUtf8(own));
+  if (pieces == 0) mSource.Empty();
+  else if (pieces == 1) CFString2CString(only, mSource);
+  else mSource = CStdStr(TqUt::fromUtf8(joined));
   mOrigin = 1;
   mText.Empty();
   return true;

@@ -8,6 +8,7 @@
 #include <expat.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 
 #include "base/StringUtil.h"
 #include "runtime/HostState.h"
+#include "xml/CaseFold.h"
 
 namespace {
 
@@ -30,15 +32,31 @@ struct Attribute {
   CFStringRef value;
 };
 
-// Bump allocator over large blocks; nothing is freed before the whole arena.
+// Bump allocator; nothing is freed before the whole arena. Blocks grow from
+// small (a small document stays small) to 2 MB; blocks of that size are mapped
+// on their own, aligned, and offered to the system as huge pages, so that a
+// large document costs few page faults.
 class Arena {
 public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() {
+    for (const Block& block : blocks_) {
+      if (block.mapped)
+        ::munmap(block.base, block.size);
+      else
+        delete[] block.base;
+    }
+  }
+
+  // `align` is a power of two.
   void* allocate(std::size_t size, std::size_t align) {
-    std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
+    std::size_t pad = padding(next_, align);
     if (!next_ || size + pad > left_) {
-      if (size + align > kBlock / 4) return bigBlock(size, align);
-      newBlock(kBlock);
-      pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
+      if (size + align > nextSize_ / 4) return ownBlock(size + align, align);
+      newBlock();
+      pad = padding(next_, align);
     }
     char* at = next_ + pad;
     next_ = at + size;
@@ -52,24 +70,55 @@ public:
   }
 
 private:
-  static constexpr std::size_t kBlock = 256 * 1024;
+  static std::size_t padding(const char* at, std::size_t align) {
+    return (0 - reinterpret_cast<std::uintptr_t>(at)) & (align - 1);
+  }
 
-  void newBlock(std::size_t size) {
-    blocks_.push_back(std::make_unique<char[]>(size));
-    next_ = blocks_.back().get();
+  struct Block {
+    char* base;
+    std::size_t size;
+    bool mapped;
+  };
+  static constexpr std::size_t kFirstBlock = 16 * 1024;
+  static constexpr std::size_t kHugeBlock = 2 * 1024 * 1024;
+
+  // Blocks are not cleared: every piece is written before it is read.
+  void newBlock() {
+    std::size_t size = nextSize_;
+    if (nextSize_ < kHugeBlock) nextSize_ *= 2;
+    char* base = size >= kHugeBlock ? mapHuge(size) : nullptr;
+    bool mapped = base != nullptr;
+    if (!base) base = new char[size];
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back({base, size, mapped});
+    next_ = base;
     left_ = size;
   }
-  // A block of its own for a large piece, so the current block stays in use.
-  void* bigBlock(std::size_t size, std::size_t align) {
-    blocks_.push_back(std::make_unique<char[]>(size + align));
-    char* base = blocks_.back().get();
-    std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(base) % align) % align;
-    return base + pad;
+  // A block of its own for a large piece, so that the current block stays in use.
+  void* ownBlock(std::size_t size, std::size_t align) {
+    blocks_.reserve(blocks_.size() + 1);
+    char* base = new char[size];
+    blocks_.push_back({base, size, false});
+    return base + padding(base, align);
+  }
+  // A mapping of `size` bytes aligned to its size, advised as huge pages; null
+  // when the system gives none (the caller then takes ordinary memory).
+  static char* mapHuge(std::size_t size) {
+    void* raw = ::mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    auto start = reinterpret_cast<std::uintptr_t>(raw);
+    std::uintptr_t aligned = (start + size - 1) / size * size;
+    if (aligned > start) ::munmap(raw, aligned - start);
+    std::uintptr_t end = start + 2 * size;
+    if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<char*>(aligned);
   }
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<Block> blocks_;
   char* next_ = nullptr;
   std::size_t left_ = 0;
+  std::size_t nextSize_ = kFirstBlock;
 };
 
 }  // namespace
@@ -80,17 +129,36 @@ struct TqXmlDocument {
   int refs = 1;
 };
 
+// 48 bytes: a large document is mostly nodes.
 struct TqXmlNode {
-  TqXmlDocument* doc = nullptr;
-  TqXmlNode* parent = nullptr;
+  TqXmlNode* parent = nullptr;  // null for the document
   TqXmlNode** children = nullptr;
-  const Attribute* attributes = nullptr;
-  CFStringRef name = nullptr;
-  CFStringRef text = nullptr;
+  CFStringRef name = nullptr;   // element, instruction target, document type, entity reference
+  // What the node holds besides its name, by kind: an element its attributes,
+  // the document its TqXmlDocument, every other node its text.
+  union Payload {
+    const Attribute* attributes;
+    CFStringRef text;
+    TqXmlDocument* doc;
+  } payload{nullptr};
   std::uint32_t childCount = 0;
-  std::uint32_t attributeCount = 0;
+  std::uint32_t attributeCount = 0;  // elements only
   std::uint32_t line = 0;
   TqXmlNodeKind kind = TqXmlNodeKind::None;
+
+  bool hasText() const {
+    return kind == TqXmlNodeKind::Text || kind == TqXmlNodeKind::CDataSection || kind == TqXmlNodeKind::Comment ||
+           kind == TqXmlNodeKind::ProcessingInstruction;
+  }
+  void setText(CFStringRef value) { payload.text = value; }
+  CFStringRef text() const { return hasText() ? payload.text : nullptr; }
+  const Attribute* attributes() const { return kind == TqXmlNodeKind::Element ? payload.attributes : nullptr; }
+  // The document that holds the node: the payload of the root of its tree.
+  TqXmlDocument* document() const {
+    const TqXmlNode* top = this;
+    while (top->parent) top = top->parent;
+    return top->payload.doc;
+  }
 };
 
 namespace {
@@ -104,34 +172,19 @@ class Builder {
 public:
   Builder(XML_Parser parser, unsigned options) : parser_(parser), options_(options) {
     doc_ = std::make_unique<TqXmlDocument>();
-    TqXmlNode* document = newNode(TqXmlNodeKind::Document, nullptr);
-    document->line = 0;
+    auto* document = doc_->arena.make<TqXmlNode>();
+    document->payload.doc = doc_.get();
+    document->kind = TqXmlNodeKind::Document;
     doc_->root = document;
-    open_.push_back(document);
+    open_.push_back({document, 0});
   }
 
   bool outOfMemory() const { return outOfMemory_; }
 
-  // Closes the last text run and links every node to its children.
+  // Closes the last text run and whatever is still open, the document last.
   std::unique_ptr<TqXmlDocument> finish() {
     flushText();
-    // Count the children of every node, give each its slice of one array, then
-    // fill the slices in document order.
-    std::size_t total = order_.size() - 1;
-    auto** slots = static_cast<TqXmlNode**>(
-        doc_->arena.allocate(sizeof(TqXmlNode*) * (total ? total : 1), alignof(TqXmlNode*)));
-    for (std::size_t i = 1; i < order_.size(); ++i) ++order_[i]->parent->childCount;
-    std::size_t offset = 0;
-    for (TqXmlNode* node : order_) {
-      node->children = slots + offset;
-      offset += node->childCount;
-      node->childCount = 0;
-    }
-    for (std::size_t i = 1; i < order_.size(); ++i) {
-      TqXmlNode* parent = order_[i]->parent;
-      parent->children[parent->childCount++] = order_[i];
-    }
-    std::vector<TqXmlNode*>().swap(order_);
+    while (!open_.empty()) close();
     return std::move(doc_);
   }
 
@@ -141,7 +194,7 @@ public:
   static void XMLCALL onEnd(void* self, const XML_Char*) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
-      if (b.open_.size() > 1) b.open_.pop_back();
+      if (b.open_.size() > 1) b.close();
     });
   }
   static void XMLCALL onText(void* self, const XML_Char* s, int len) {
@@ -150,16 +203,16 @@ public:
   static void XMLCALL onComment(void* self, const XML_Char* data) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
-      TqXmlNode* node = b.newNode(TqXmlNodeKind::Comment, b.open_.back());
-      node->text = b.string(data);
+      TqXmlNode* node = b.newNode(TqXmlNodeKind::Comment);
+      node->setText(b.string(data));
     });
   }
   static void XMLCALL onInstruction(void* self, const XML_Char* target, const XML_Char* data) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
-      TqXmlNode* node = b.newNode(TqXmlNodeKind::ProcessingInstruction, b.open_.back());
+      TqXmlNode* node = b.newNode(TqXmlNodeKind::ProcessingInstruction);
       node->name = b.name(target);
-      node->text = b.string(data);
+      node->setText(b.string(data));
     });
   }
   static void XMLCALL onCdataStart(void* self) {
@@ -173,30 +226,30 @@ public:
   static void XMLCALL onCdataEnd(void* self) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.inCdata_ = false;
-      TqXmlNode* node = b.newNode(TqXmlNodeKind::CDataSection, b.open_.back());
+      TqXmlNode* node = b.newNode(TqXmlNodeKind::CDataSection);
       node->line = b.cdataLine_;
-      node->text = b.string(b.cdata_);
+      node->setText(b.string(b.cdata_));
     });
   }
   static void XMLCALL onDoctypeStart(void* self, const XML_Char* doctypeName, const XML_Char*, const XML_Char*,
                                      int) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
-      TqXmlNode* node = b.newNode(TqXmlNodeKind::DocumentType, b.open_.back());
+      TqXmlNode* node = b.newNode(TqXmlNodeKind::DocumentType);
       node->name = b.name(doctypeName);
-      b.open_.push_back(node);  // comments and instructions of the internal subset go inside
+      b.open(node);  // comments and instructions of the internal subset go inside
     });
   }
   static void XMLCALL onDoctypeEnd(void* self) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
-      if (b.open_.size() > 1 && b.open_.back()->kind == TqXmlNodeKind::DocumentType) b.open_.pop_back();
+      if (b.open_.size() > 1 && b.open_.back().node->kind == TqXmlNodeKind::DocumentType) b.close();
     });
   }
   static void XMLCALL onSkippedEntity(void* self, const XML_Char* entityName, int isParameterEntity) {
     if (isParameterEntity) return;
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
-      TqXmlNode* node = b.newNode(TqXmlNodeKind::EntityReference, b.open_.back());
+      TqXmlNode* node = b.newNode(TqXmlNodeKind::EntityReference);
       node->name = b.name(entityName);
     });
   }
@@ -218,23 +271,46 @@ private:
     return line > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(line);
   }
 
-  TqXmlNode* newNode(TqXmlNodeKind kind, TqXmlNode* parent) {
-    order_.push_back(nullptr);  // room first: once the node exists, nothing below can fail
+  // A new node, the last child so far of the innermost open node.
+  TqXmlNode* newNode(TqXmlNodeKind kind) {
+    pending_.push_back(nullptr);  // room first: once the node exists, nothing below can fail
     TqXmlNode* node = doc_->arena.make<TqXmlNode>();
-    node->doc = doc_.get();
-    node->parent = parent;
+    node->parent = open_.back().node;
     node->kind = kind;
     node->line = currentLine();
-    order_.back() = node;
+    pending_.back() = node;
     return node;
   }
 
+  // Makes a node the innermost open one: the nodes made from now on until it
+  // is closed are its children.
+  void open(TqXmlNode* node) { open_.push_back({node, pending_.size()}); }
+
+  // Gives the innermost open node its children, in document order, as one
+  // array, and closes it. Every node is closed once, so building is linear
+  // however deep the nesting.
+  void close() {
+    Open top = open_.back();
+    std::size_t count = pending_.size() - top.firstChild;
+    if (count) {
+      auto** children =
+          static_cast<TqXmlNode**>(doc_->arena.allocate(sizeof(TqXmlNode*) * count, alignof(TqXmlNode*)));
+      std::memcpy(children, pending_.data() + top.firstChild, sizeof(TqXmlNode*) * count);
+      top.node->children = children;
+      top.node->childCount = static_cast<std::uint32_t>(count);
+    }
+    pending_.resize(top.firstChild);
+    open_.pop_back();
+  }
+
+  // A string of the tree: its header, then its bytes and a terminating null byte.
   CFStringRef string(std::string_view text) {
     if (text.size() > UINT32_MAX - 1) throw std::bad_alloc();
-    auto* bytes = static_cast<char*>(doc_->arena.allocate(text.size() + 1, 1));
+    void* block = doc_->arena.allocate(sizeof(TqCFString) + text.size() + 1, alignof(TqCFString));
+    auto* s = new (block) TqCFString();
+    char* bytes = reinterpret_cast<char*>(s + 1);
     if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
     bytes[text.size()] = '\0';
-    auto* s = doc_->arena.make<TqCFString>();
     s->data = bytes;
     s->size = static_cast<std::uint32_t>(text.size());
     s->refs = -1;  // borrowed from the tree
@@ -252,22 +328,32 @@ private:
     return s;
   }
 
+  // The parser keeps one copy of each attribute name for the whole document,
+  // so its address identifies the name.
+  CFStringRef attributeName(const XML_Char* text) {
+    auto it = attributeNames_.find(text);
+    if (it != attributeNames_.end()) return it->second;
+    CFStringRef s = name(text);
+    attributeNames_.emplace(text, s);
+    return s;
+  }
+
   void startElement(const XML_Char* elementName, const XML_Char** atts) {
     flushText();
-    TqXmlNode* node = newNode(TqXmlNodeKind::Element, open_.back());
+    TqXmlNode* node = newNode(TqXmlNodeKind::Element);
     node->name = name(elementName);
     std::uint32_t count = 0;
     while (atts && atts[2 * count]) ++count;
     if (count) {
       auto* list = static_cast<Attribute*>(doc_->arena.allocate(sizeof(Attribute) * count, alignof(Attribute)));
       for (std::uint32_t i = 0; i < count; ++i) {
-        list[i].name = name(atts[2 * i]);
+        list[i].name = attributeName(atts[2 * i]);
         list[i].value = string(atts[2 * i + 1]);
       }
-      node->attributes = list;
+      node->payload.attributes = list;
       node->attributeCount = count;
     }
-    open_.push_back(node);
+    open(node);
   }
 
   void characters(const XML_Char* s, int len) {
@@ -291,9 +377,9 @@ private:
         break;
       }
     if (!(blank && (options_ & kCFXMLParserSkipWhitespace))) {
-      TqXmlNode* node = newNode(TqXmlNodeKind::Text, open_.back());
+      TqXmlNode* node = newNode(TqXmlNodeKind::Text);
       node->line = textLine_;
-      node->text = string(text_);
+      node->setText(string(text_));
     }
     text_.clear();
   }
@@ -301,9 +387,14 @@ private:
   XML_Parser parser_;
   unsigned options_;
   std::unique_ptr<TqXmlDocument> doc_;
-  std::vector<TqXmlNode*> order_;  // every node in document order, the document first
-  std::vector<TqXmlNode*> open_;   // the document, then the open elements
+  struct Open {
+    TqXmlNode* node;
+    std::size_t firstChild;  // where its children begin in pending_
+  };
+  std::vector<Open> open_;          // the document, then the open elements
+  std::vector<TqXmlNode*> pending_; // the children made so far of every open node
   std::unordered_map<std::string_view, CFStringRef> names_;
+  std::unordered_map<const XML_Char*, CFStringRef> attributeNames_;
   std::string text_;
   std::uint32_t textLine_ = 0;
   std::string cdata_;
@@ -543,13 +634,13 @@ TqXmlNode* CFXMLTreeCreateWithDataFromURL(void*, CFURLRef url, unsigned options,
 }
 
 TqXmlNode* CFRetain(TqXmlNode* node) {
-  if (node) ++node->doc->refs;
+  if (node) ++node->document()->refs;
   return node;
 }
 
 void CFRelease(TqXmlNode* node) {
   if (!node) return;
-  TqXmlDocument* doc = node->doc;
+  TqXmlDocument* doc = node->document();
   if (--doc->refs > 0) return;
   delete doc;
   --TqHost::state().counters.liveXmlDocuments;
@@ -568,7 +659,7 @@ TqXmlNode* TqXmlNodeGetParent(const TqXmlNode* node) { return node ? node->paren
 
 CFStringRef TqXmlNodeGetName(const TqXmlNode* node) { return node ? node->name : nullptr; }
 
-CFStringRef TqXmlNodeGetText(const TqXmlNode* node) { return node ? node->text : nullptr; }
+CFStringRef TqXmlNodeGetText(const TqXmlNode* node) { return node ? node->text() : nullptr; }
 
 int TqXmlNodeGetAttributeCount(const TqXmlNode* node) {
   return node ? static_cast<int>(node->attributeCount) : 0;
@@ -576,25 +667,25 @@ int TqXmlNodeGetAttributeCount(const TqXmlNode* node) {
 
 CFStringRef TqXmlNodeGetAttributeName(const TqXmlNode* node, int index) {
   if (!node || index < 0 || static_cast<std::uint32_t>(index) >= node->attributeCount) return nullptr;
-  return node->attributes[index].name;
+  return node->attributes()[index].name;
 }
 
 CFStringRef TqXmlNodeGetAttributeValue(const TqXmlNode* node, int index) {
   if (!node || index < 0 || static_cast<std::uint32_t>(index) >= node->attributeCount) return nullptr;
-  return node->attributes[index].value;
+  return node->attributes()[index].value;
 }
 
 CFStringRef TqXmlNodeFindAttribute(const TqXmlNode* node, CFStringRef name) {
   if (!node || !name || node->kind != TqXmlNodeKind::Element) return nullptr;
   std::string_view wanted = TqCFStringGetUtf8(name);
   for (std::uint32_t i = 0; i < node->attributeCount; ++i)
-    if (TqCFStringGetUtf8(node->attributes[i].name) == wanted) return node->attributes[i].value;
+    if (TqCFStringGetUtf8(node->payload.attributes[i].name) == wanted) return node->payload.attributes[i].value;
   return nullptr;
 }
 
 bool TqXmlNodeIsElementNamed(const TqXmlNode* node, CFStringRef name) {
   if (!node || !name || node->kind != TqXmlNodeKind::Element) return false;
-  return CFStringCompare(node->name, name, kCFCompareCaseInsensitive) == kCFCompareEqualTo;
+  return TqUt::equalFolded(TqCFStringGetUtf8(node->name), TqCFStringGetUtf8(name));
 }
 
 int TqXmlNodeGetLine(const TqXmlNode* node) {

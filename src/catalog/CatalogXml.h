@@ -72,4 +72,7 @@ namespace TqCatalogXml {
 // True for an element whose name equals `name` without regard to case, the
 // test that the record readers apply to the children of a list.
 bool IsElementNamed(TqXmlNode* node, const wchar_t* name);
+// The same with the name already made a platform string, for walks that test
+// many nodes against one name.
+inline bool IsElementNamed(TqXmlNode* node, CFStringRef name) { return TqXmlNodeIsElementNamed(node, name); }
 }  // namespace TqCatalogXml

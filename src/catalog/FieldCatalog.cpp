@@ -2,6 +2,7 @@
 #include "catalog/FieldCatalog.h"
 
 #include <algorithm>
+#include <locale>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,6 +12,7 @@
 #include "base/StringUtil.h"
 #include "catalog/CatalogTags.h"
 #include "catalog/CatalogXml.h"
+#include "catalog/CategoryIndex.h"
 
 namespace {
 
@@ -25,35 +27,11 @@ CStdContainer<CStdStr> categoryNames(const CTqFdUiField& field) {
   return names;
 }
 
-// The first category of each collation key, for categorising a whole catalog:
-// two names have equal keys exactly when their case-insensitive collation
-// compares equal, so a lookup here finds what the walk over the categories in
-// file order finds, without the walk.
 // Hashes category pointers; a type of this file, so that the set's code stays inside the library.
 struct CategoryHash {
   std::size_t operator()(const CTqFdUiFieldCategory* category) const noexcept {
     return std::hash<const void*>()(category);
   }
-};
-
-class CategoryIndex {
-public:
-  explicit CategoryIndex(const CTqFdUiFieldCatalog::CategoryList& categories) {
-    byKey_.reserve(categories.size());
-    for (const auto& category : categories)
-      if (category) byKey_.emplace(category->name.CollateKeyNoCase(), Slot{category.get()});
-  }
-
-  CTqFdUiFieldCategory* find(const CStdStr& name) const {
-    auto it = byKey_.find(name.CollateKeyNoCase());
-    return it == byKey_.end() ? nullptr : it->second.category;
-  }
-
-private:
-  struct Slot {
-    CTqFdUiFieldCategory* category;
-  };
-  std::unordered_map<std::wstring, Slot> byKey_;
 };
 
 // Reads every child of a list element that is named as the list's record, in
@@ -66,9 +44,10 @@ bool loadList(TqXmlNode* listElement, const wchar_t* recordName, List& list) {
   GetChildNodes(listElement, children);
   const int count = GetChildCount(children);
   list.reserve(list.size() + static_cast<std::size_t>(count));
+  const TqCFTempString wanted(recordName);
   for (int i = 0; i < count; ++i) {
     TqXmlNode* child = nullptr;
-    if (!GetItemAtIndex(children, i, child) || !TqCatalogXml::IsElementNamed(child, recordName)) continue;
+    if (!GetItemAtIndex(children, i, child) || !TqCatalogXml::IsElementNamed(child, wanted.ref())) continue;
     auto record = std::make_unique<Record>();
     if (record->Load(child)) list.push_back(std::move(record));
   }
@@ -201,14 +180,17 @@ bool CTqFdUiFieldCatalog::DeleteFormatTypes() {
 bool CTqFdUiFieldCatalog::Categorize() {
   for (auto& category : categories)
     if (category) category->fields.RemoveAll();
-  const CategoryIndex index(categories);
+  TqCatalogIndex::CategoryIndex index(categories);
+  const std::locale locale;
+  const auto& ctype = std::use_facet<std::ctype<wchar_t>>(locale);
   std::vector<CTqFdUiFieldCategory*> found;
   std::unordered_set<CTqFdUiFieldCategory*, CategoryHash> seen;
   for (const auto& field : fields) {
     if (!field) continue;
     found.clear();
-    for (const CStdStr& piece : categoryNames(*field))
-      if (CTqFdUiFieldCategory* category = index.find(piece)) found.push_back(category);
+    TqCatalogIndex::forEachCategoryName(field->fieldCategories.view(), ctype, [&](std::wstring_view name) {
+      if (CTqFdUiFieldCategory* category = index.find(name)) found.push_back(category);
+    });
     // The member lists were emptied above and every field is visited once, so
     // a field can only meet a category twice through its own list of names.
     seen.clear();

@@ -129,7 +129,8 @@ struct TqXmlDocument {
   int refs = 1;
 };
 
-// 48 bytes: a large document is mostly nodes.
+// One node; nothing here points back to the document but the root's payload,
+// so that a node stays at 48 bytes.
 struct TqXmlNode {
   TqXmlNode* parent = nullptr;  // null for the document
   TqXmlNode** children = nullptr;
@@ -160,6 +161,7 @@ struct TqXmlNode {
     return top->payload.doc;
   }
 };
+static_assert(sizeof(TqXmlNode) <= 48, "nodes stay small: a large document is mostly nodes");
 
 namespace {
 

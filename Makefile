@@ -7,7 +7,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 .PHONY: run test deps build-release build-asan bench clean
 
 run: deps build-release
-	./build/release/bin/tqfields
+	./build/release/bin/tqfields show
 
 test: deps build-release build-asan
 	ctest --preset release

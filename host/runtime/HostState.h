@@ -66,7 +66,11 @@ struct State {
   std::vector<SpecialModule> specialModules;
 
   TqHostTesting::Counters counters;
+  TqHostTesting::ResourceObserver resourceObserver = nullptr;
 };
+
+// Tells the resource observer, when there is one, what happens to a module.
+void notifyResource(TqHostTesting::ResourceEvent event, const TqHostModule& module);
 
 // The one state, made on first use and kept until the process ends (it is never
 // destroyed, so modules may use the host from their own static destructors).

@@ -63,6 +63,7 @@ __attribute__((noinline)) HINSTANCE TqUtResource::loadDll(const wchar_t* fileNam
   for (auto& m : s.resourceModules) {
     if (m->path == path) {
       ++m->loads;
+      TqHost::notifyResource(TqHostTesting::ResourceEvent::Loaded, *m);
       return m.get();
     }
   }
@@ -88,6 +89,7 @@ __attribute__((noinline)) HINSTANCE TqUtResource::loadDll(const wchar_t* fileNam
   module->loads = 1;
   s.resourceModules.push_back(std::move(module));
   ++s.counters.liveResourceModules;
+  TqHost::notifyResource(TqHostTesting::ResourceEvent::Loaded, *s.resourceModules.back());
   return s.resourceModules.back().get();
 }
 
@@ -99,6 +101,7 @@ bool TqUtResource::freeDll(HINSTANCE module, int) {
     SetLastError(EINVAL);
     return false;
   }
+  TqHost::notifyResource(TqHostTesting::ResourceEvent::Releasing, **it);
   if (--(*it)->loads > 0) return true;
   if (s.currentResource == module) s.currentResource = nullptr;
   dlclose((*it)->dl);
@@ -106,6 +109,18 @@ bool TqUtResource::freeDll(HINSTANCE module, int) {
   --s.counters.liveResourceModules;
   return true;
 }
+
+namespace TqHost {
+
+void notifyResource(TqHostTesting::ResourceEvent event, const TqHostModule& module) {
+  TqHostTesting::ResourceObserver observer = state().resourceObserver;
+  if (!observer) return;
+  auto slash = module.path.rfind('/');
+  std::wstring name = TqUt::fromUtf8(slash == std::string::npos ? module.path : module.path.substr(slash + 1));
+  observer(event, name.c_str());
+}
+
+}  // namespace TqHost
 
 CStdStr loadStringFromWin32ResourceDLL(HINSTANCE module, unsigned id) {
   TqHostModule* m = liveModule(module);

@@ -105,6 +105,8 @@ void setClock(const std::tm& localTime) { TqHost::databaseState().clock = localT
 
 void useSystemClock() { TqHost::databaseState().clock.reset(); }
 
+void setResourceObserver(ResourceObserver observer) { TqHost::state().resourceObserver = observer; }
+
 HINSTANCE hostResourceModule() { return &TqHost::state().hostStrings; }
 
 void reset() {
@@ -116,13 +118,18 @@ void reset() {
   s.loadAttempts.clear();
   s.specialModules.clear();
   s.currentResource = nullptr;
+  s.resourceObserver = nullptr;
   int liveBuffers = s.counters.liveStringBuffers;
   int liveModules = s.counters.liveResourceModules;
   int liveElements = s.counters.liveFormatElements;
+  int liveDocuments = s.counters.liveXmlDocuments;
+  int liveObjects = s.counters.liveCFObjects;
   s.counters = Counters{};
   s.counters.liveStringBuffers = liveBuffers;  // live counts describe objects, not history
   s.counters.liveResourceModules = liveModules;
   s.counters.liveFormatElements = liveElements;
+  s.counters.liveXmlDocuments = liveDocuments;
+  s.counters.liveCFObjects = liveObjects;
   TqHost::resetDatabases();
 }
 

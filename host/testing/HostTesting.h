@@ -47,6 +47,8 @@ struct Counters {
   int opensMade = 0;         // opens of database objects made (by id, by name, in transactions)
   int strayCloses = 0;       // closes of database objects that were not open
   int closedAccesses = 0;    // uses of database objects that were not open (or not for write when writing)
+  int liveXmlDocuments = 0;      // parsed XML documents not yet released
+  int liveCFObjects = 0;         // created strings and URLs not yet released
 };
 
 // Message boxes shown since the last clear, oldest first.
@@ -98,6 +100,13 @@ TQHOST_API std::wstring referenceText(int type, unsigned number);
 // Date fields show this local time from now on, or the system's again.
 TQHOST_API void setClock(const std::tm& localTime);
 TQHOST_API void useSystemClock();
+// What happens to a resource module, as an observer hears it.
+enum class ResourceEvent { Loaded, Releasing };
+// Called after every successful load of a resource module, and before every
+// release of a loaded one, with the module's file name (folders stripped).
+using ResourceObserver = void (*)(ResourceEvent event, const wchar_t* fileName);
+// Installs the observer; null removes it.
+TQHOST_API void setResourceObserver(ResourceObserver observer);
 
 // The host's own resource module (the default current resource module).
 TQHOST_API HINSTANCE hostResourceModule();

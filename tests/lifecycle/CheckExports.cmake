@@ -12,7 +12,12 @@ foreach(plain tqrxEntryPoint DllMain)
 endforeach()
 string(REPLACE "\n" ";" lines "${symbols}")
 foreach(line ${lines})
-  if(line MATCHES " (std::|__gnu_cxx::|ModuleManager|theModuleManager|TqDbInitialize|TqDbShutDown|TqFdUiInvokeFieldDialogImp|\\(anonymous namespace\\))")
+  # The symbol's own name, without its parameter list (whose types may well be std ones).
+  string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" name "${line}")
+  string(REGEX REPLACE "\\(.*$" "" name "${name}")
+  if(name MATCHES "^(typeinfo( name)? for |vtable for |guard variable for )?(std::|__gnu_cxx::)"
+     OR name MATCHES "anonymous namespace"
+     OR name MATCHES "^(ModuleManager|theModuleManager|TqDbInitialize|TqDbShutDown|TqFdUiInvokeFieldDialogImp)(::|$)")
     message(FATAL_ERROR "internal symbol exported: ${line}")
   endif()
 endforeach()

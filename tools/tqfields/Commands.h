@@ -21,4 +21,8 @@ const std::vector<Command>& commands();
 
 // Commands, each in its own source file.
 int runInfo(const CommandLine& line);
+int runShow(const CommandLine& line);
+int runDump(const CommandLine& line);
+int runLint(const CommandLine& line);
+int runStats(const CommandLine& line);
 int runCode(const CommandLine& line);

@@ -1,0 +1,46 @@
+// The names of the catalog file's elements and attributes.
+#include "catalog/CatalogTags.h"
+
+const wchar_t* const XMLTAG_FIELDCATALOG = L"FieldCatalog";
+const wchar_t* const XMLTAG_TORQUEL = L"Torquel";
+const wchar_t* const XMLTAG_FIELDS = L"Fields";
+const wchar_t* const XMLTAG_FIELD = L"Field";
+const wchar_t* const XMLTAG_CATEGORIES = L"Categories";
+const wchar_t* const XMLTAG_CATEGORY = L"Category";
+const wchar_t* const XMLTAG_DATATYPES = L"DataTypes";
+const wchar_t* const XMLTAG_DATATYPE = L"DataType";
+const wchar_t* const XMLTAG_UNITS = L"Units";
+const wchar_t* const XMLTAG_UNIT = L"Unit";
+const wchar_t* const XMLTAG_FORMATTYPES = L"FormatTypes";
+const wchar_t* const XMLTAG_FORMATTYPE = L"FormatType";
+const wchar_t* const XMLTAG_FORMATS = L"Formats";
+const wchar_t* const XMLTAG_FORMAT = L"Format";
+const wchar_t* const XMLTAG_NAME = L"name";
+const wchar_t* const XMLTAG_DISPLAYNAME = L"DisplayName";
+const wchar_t* const XMLTAG_HELPTEXT = L"HelpText";
+const wchar_t* const XMLTAG_FORMATSTRING = L"FormatString";
+const wchar_t* const XMLTAG_VERSION = L"version";
+const wchar_t* const XMLTAG_FIELDID = L"fieldId";
+const wchar_t* const XMLTAG_FIELDTYPE = L"fieldType";
+const wchar_t* const XMLTAG_EVALID = L"evalId";
+const wchar_t* const XMLTAG_FIELDFORMATTYPE = L"fieldFormatType";
+const wchar_t* const XMLTAG_FIELDFORMAT = L"fieldFormat";
+const wchar_t* const XMLTAG_EVALOPTION = L"evalOption";
+const wchar_t* const XMLTAG_VISIBLE = L"visible";
+const wchar_t* const XMLTAG_FIELDCODE = L"FieldCode";
+const wchar_t* const XMLTAG_FIELDCATEGORIES = L"FieldCategories";
+const wchar_t* const XMLTAG_OPTIONDIALOG = L"OptionDialog";
+const wchar_t* const XMLTAG_CLASS = L"class";
+const wchar_t* const XMLTAG_CATID = L"catId";
+const wchar_t* const XMLTAG_ATTRIB_DATATYPE = L"dataType";
+const wchar_t* const XMLTAG_ATTRIB_UNITTYPE = L"unitType";
+const wchar_t* const XMLTAG_ATTRIB_FORMATTYPE = L"formatType";
+const wchar_t* const XMLTAG_ATTRIB_FORMAT = L"format";
+const wchar_t* const XMLTAG_ATTRIB_POSITION = L"position";
+const wchar_t* const XMLTAG_ATTRIB_UNITFORMAT = L"unitFormat";
+const wchar_t* const XMLTAG_ATTRIB_CONVERSIONFACTOR = L"conversionFactor";
+const wchar_t* const XMLTAG_CONVERSIONFACTORS = L"ConversionFactors";
+const wchar_t* const XMLTAG_CONVERSIONFACTOR = L"ConversionFactor";
+const wchar_t* const XMLTAG_FROM = L"from";
+const wchar_t* const XMLTAG_TO = L"to";
+const wchar_t* const XMLTAG_FACTOR = L"factor";

@@ -1,0 +1,142 @@
+// XML access for the catalog readers.
+#include "catalog/CatalogXml.h"
+
+#include "base/StringUtil.h"
+#include "catalog/CatalogTags.h"
+#include "lifecycle/ResourceModule.h"
+#include "runtime/MessageBoxes.h"
+
+namespace {
+
+constexpr unsigned kCatalogNotParsed = 1001;
+
+}  // namespace
+
+bool CreateDOMDocument(const wchar_t* path, TqXmlNode*& root) {
+  CFURLRef url = CreateFieldXMLURL(path);
+  if (!url) return false;
+  TqXmlNode* document = CFXMLTreeCreateWithDataFromURL(nullptr, url, kCFXMLParserSkipWhitespace, 1);
+  CFRelease(url);
+  if (!document) {
+    CStdStr message;
+    message.Fmt(LoadResourceString(kCatalogNotParsed, 1), path);
+    AfxMessageBox(message, MB_OK, 0);
+    return false;
+  }
+  root = GetChildTree(document, XMLTAG_FIELDCATALOG);
+  if (!root) {
+    CFRelease(document);
+    return false;
+  }
+  CFRetain(root);
+  CFRelease(document);
+  return true;
+}
+
+void ReleaseDOMDocument(TqXmlNode* node) { CFRelease(node); }
+
+CFURLRef CreateFieldXMLURL(const wchar_t* path) {
+  if (!path) return nullptr;
+  CFStringRef text = CreateCFStringFromUTF32(path);
+  CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, text, kCFURLPOSIXPathStyle, false);
+  CFRelease(text);
+  return url;
+}
+
+TqXmlNode* GetChildTree(TqXmlNode* node, const wchar_t* name) {
+  if (!node || !name) return nullptr;
+  TqCFTempString wanted(name);
+  for (int i = 0, n = TqXmlNodeGetChildCount(node); i < n; ++i) {
+    TqXmlNode* child = TqXmlNodeGetChildAtIndex(node, i);
+    if (TqXmlNodeIsElementNamed(child, wanted.ref())) return child;
+  }
+  return nullptr;
+}
+
+bool GetChildNode(TqXmlNode* node, const wchar_t* name, TqXmlNode** out) {
+  TqXmlNode* child = GetChildTree(node, name);
+  if (out) *out = child;
+  return child != nullptr;
+}
+
+CFStringRef GetTreeValue(TqXmlNode* node) {
+  for (int i = 0, n = TqXmlNodeGetChildCount(node); i < n; ++i) {
+    TqXmlNode* child = TqXmlNodeGetChildAtIndex(node, i);
+    if (TqXmlNodeGetKind(child) == TqXmlNodeKind::Text) return TqXmlNodeGetText(child);
+  }
+  return nullptr;
+}
+
+CFStringRef GetChildTreeValue(TqXmlNode* node, const wchar_t* name) {
+  if (!node || !name) return nullptr;
+  TqXmlNode* child = GetChildTree(node, name);
+  return child ? GetTreeValue(child) : nullptr;
+}
+
+bool GetChildNodeValue(TqXmlNode* node, const wchar_t* name, CStdStr& out) {
+  CFStringRef text = GetChildTreeValue(node, name);
+  if (!text) return false;
+  return CFString2CString(text, out);
+}
+
+CFStringRef GetAttributeValue(TqXmlNode* node, const wchar_t* name) {
+  if (!node || !name) return nullptr;
+  TqCFTempString wanted(name);
+  return TqXmlNodeFindAttribute(node, wanted.ref());
+}
+
+bool GetAttributeValue(TqXmlNode* node, const wchar_t* name, CStdStr& out) {
+  CFStringRef text = GetAttributeValue(node, name);
+  if (!text) return false;
+  return CFString2CString(text, out);
+}
+
+bool GetAttributeValue(TqXmlNode* node, const wchar_t* name, int& out) {
+  CStdStr text;
+  if (!GetAttributeValue(node, name, text) || text.IsEmpty()) return false;
+  out = ms_wtoi(text);
+  return true;
+}
+
+bool GetAttributeValue(TqXmlNode* node, const wchar_t* name, double& out) {
+  CStdStr text;
+  if (!GetAttributeValue(node, name, text) || text.IsEmpty()) return false;
+  out = ms_wtof(text);
+  return true;
+}
+
+int GetChildCount(TqXmlNode* node) { return TqXmlNodeGetChildCount(node); }
+
+bool GetChildNodes(TqXmlNode* node, TqXmlNode*& out) {
+  if (!node) return false;
+  out = node;
+  return true;
+}
+
+bool GetItemAtIndex(TqXmlNode* node, int index, TqXmlNode*& out) {
+  if (!node) return false;
+  out = TqXmlNodeGetChildAtIndex(node, index);
+  return out != nullptr;
+}
+
+bool GetNodeName(TqXmlNode* node, CStdStr& out) {
+  if (!IsNodeElementType(node)) return false;
+  return CFString2CString(TqXmlNodeGetName(node), out);
+}
+
+bool IsNodeElementType(TqXmlNode* node) { return TqXmlNodeGetKind(node) == TqXmlNodeKind::Element; }
+
+CStdStr ConvertCFStringToCString(CFStringRef string) {
+  CStdStr text;
+  CFString2CString(string, text);
+  return text;
+}
+
+namespace TqCatalogXml {
+
+bool IsElementNamed(TqXmlNode* node, const wchar_t* name) {
+  TqCFTempString wanted(name);
+  return TqXmlNodeIsElementNamed(node, wanted.ref());
+}
+
+}  // namespace TqCatalogXml

@@ -1,0 +1,79 @@
+// What categorising a whole catalog needs to be fast: a field's category names
+// split in place, and the first category of each name found without a walk.
+// Internal to the library (and its tests).
+#pragma once
+
+#include <locale>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/CStdStr.h"
+#include "catalog/FieldCategory.h"
+
+namespace TqCatalogIndex {
+
+// Calls `piece` for each category name of a FieldCategories text, exactly as
+// the host's splitter with the delimiters ",;" and option 15 cuts them (each
+// delimiter separates; pieces trimmed of the global locale's space class, then
+// unquoted when wholly inside double quotes; empty pieces dropped), but
+// without copying them. `ctype` is the global locale's character class facet.
+template <class F>
+void forEachCategoryName(std::wstring_view text, const std::ctype<wchar_t>& ctype, F&& piece) {
+  auto emit = [&](std::wstring_view part) {
+    std::size_t first = 0;
+    std::size_t last = part.size();
+    while (last > 0 && ctype.is(std::ctype_base::space, part[last - 1])) --last;
+    while (first < last && ctype.is(std::ctype_base::space, part[first])) ++first;
+    part = part.substr(first, last - first);
+    if (part.size() >= 2 && part.front() == L'"' && part.back() == L'"') part = part.substr(1, part.size() - 2);
+    if (!part.empty()) piece(part);
+  };
+  if (text.empty()) return;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L',' && text[i] != L';') continue;
+    emit(text.substr(start, i - start));
+    start = i + 1;
+  }
+  emit(text.substr(start));
+}
+
+// The first category, in file order, of every collation key of the names of a
+// list of categories. Two names have equal keys exactly when their
+// case-insensitive collation compares equal, so find() answers what a walk
+// over the categories in file order answers. The list must not change while
+// the index is used.
+class CategoryIndex {
+public:
+  template <class List>
+  explicit CategoryIndex(const List& categories) {
+    byKey_.reserve(categories.size());
+    for (const auto& category : categories)
+      if (category) byKey_.emplace(category->name.CollateKeyNoCase(), Slot{&*category});
+  }
+
+  // The first category whose name collates equal to `name`, or null. Names
+  // repeat across fields, so the answer for each text is kept.
+  CTqFdUiFieldCategory* find(std::wstring_view name) {
+    auto known = byText_.find(name);
+    if (known != byText_.end()) return known->second.category;
+    auto it = byKey_.find(CStdStr(name).CollateKeyNoCase());
+    CTqFdUiFieldCategory* category = it == byKey_.end() ? nullptr : it->second.category;
+    byText_.emplace(std::wstring(name), Slot{category});
+    return category;
+  }
+
+private:
+  struct Slot {
+    CTqFdUiFieldCategory* category;
+  };
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view text) const noexcept { return std::hash<std::wstring_view>()(text); }
+  };
+  std::unordered_map<std::wstring, Slot, Hash, std::equal_to<>> byKey_;
+  std::unordered_map<std::wstring, Slot, Hash, std::equal_to<>> byText_;
+};
+
+}  // namespace TqCatalogIndex

@@ -1,0 +1,350 @@
+// CTqFdUiFieldCatalog: loading, categorisation and lookups.
+#include "catalog/FieldCatalog.h"
+
+#include <algorithm>
+#include <locale>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "base/PathUtil.h"
+#include "base/StringUtil.h"
+#include "catalog/CatalogTags.h"
+#include "catalog/CatalogXml.h"
+#include "catalog/CategoryIndex.h"
+
+namespace {
+
+// Delimiters and splitter option of a field's category names: each "," and ";"
+// separates; pieces are trimmed, unquoted, and empty ones dropped.
+constexpr const wchar_t* kCategoryDelimiters = L",;";
+constexpr int kCategorySplit = 15;
+
+CStdContainer<CStdStr> categoryNames(const CTqFdUiField& field) {
+  CStdContainer<CStdStr> names;
+  TqUt::ParseDelimitedString(field.fieldCategories, kCategoryDelimiters, names, kCategorySplit);
+  return names;
+}
+
+// Hashes category pointers; a type of this file, so that the set's code stays inside the library.
+struct CategoryHash {
+  std::size_t operator()(const CTqFdUiFieldCategory* category) const noexcept {
+    return std::hash<const void*>()(category);
+  }
+};
+
+// Reads every child of a list element that is named as the list's record, in
+// document order, into new records appended to the list.
+template <class List>
+bool loadList(TqXmlNode* listElement, const wchar_t* recordName, List& list) {
+  using Record = typename List::value_type::element_type;
+  if (!listElement) return false;
+  TqXmlNode* children = nullptr;
+  GetChildNodes(listElement, children);
+  const int count = GetChildCount(children);
+  list.reserve(list.size() + static_cast<std::size_t>(count));
+  const TqCFTempString wanted(recordName);
+  for (int i = 0; i < count; ++i) {
+    TqXmlNode* child = nullptr;
+    if (!GetItemAtIndex(children, i, child) || !TqCatalogXml::IsElementNamed(child, wanted.ref())) continue;
+    auto record = std::make_unique<Record>();
+    if (record->Load(child)) list.push_back(std::move(record));
+  }
+  return true;
+}
+
+// The category that a field belongs to when it belongs to several: the first
+// whose catId is not 4294967295, else (firstOfAll) the first of them, or null.
+CTqFdUiFieldCategory* chooseCategory(const CTypedPtrArray<CTqFdUiFieldCategory*>& found, bool firstOfAll) {
+  if (found.GetSize() == 0) return nullptr;
+  if (found.GetSize() == 1) return found[0];
+  for (CTqFdUiFieldCategory* category : found)
+    if (category->catId != kTqNoCategoryId) return category;
+  return firstOfAll ? found[0] : nullptr;
+}
+
+// Releases the root element of a parsed catalog file when loading ends.
+struct RootGuard {
+  TqXmlNode* root = nullptr;
+  ~RootGuard() { ReleaseDOMDocument(root); }
+};
+
+}  // namespace
+
+CTqFdUiFieldCatalog::CTqFdUiFieldCatalog() = default;
+
+CTqFdUiFieldCatalog::~CTqFdUiFieldCatalog() { Reset(); }
+
+// Loading --------------------------------------------------------------------
+
+bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
+  if (!file || !PathFileExists(file)) return false;
+  try {
+    RootGuard guard;
+    if (!CreateDOMDocument(file, guard.root)) return false;
+    // The new content is built apart and takes the place of the old one only
+    // when it is complete, so a load that fails on the way (out of memory)
+    // leaves the catalog as it was.
+    CTqFdUiFieldCatalog fresh;
+    fresh.Load(guard.root);
+    fresh.path = file;
+    fresh.Categorize();
+    // Swaps cannot fail: the catalog takes the new content whole.
+    std::swap(path, fresh.path);
+    fields.swap(fresh.fields);
+    categories.swap(fresh.categories);
+    dataTypes.swap(fresh.dataTypes);
+    units.swap(fresh.units);
+    std::swap(unitList, fresh.unitList);
+    formatTypes.swap(fresh.formatTypes);
+    return true;  // the old records go with `fresh`
+  } catch (...) {
+    return false;
+  }
+}
+
+bool CTqFdUiFieldCatalog::Load(TqXmlNode* catalogElement) {
+  if (!catalogElement) return false;
+  TqXmlNode* torquel = GetChildTree(catalogElement, XMLTAG_TORQUEL);
+  if (!torquel) return false;
+  TqXmlNode* list = nullptr;
+  if (GetChildNode(torquel, XMLTAG_FIELDS, &list)) Load(list, fields);
+  if (GetChildNode(torquel, XMLTAG_CATEGORIES, &list)) Load(list, categories);
+  if (GetChildNode(torquel, XMLTAG_DATATYPES, &list)) Load(list, dataTypes);
+  if (GetChildNode(torquel, XMLTAG_UNITS, &list)) Load(list, units);
+  if (GetChildNode(torquel, XMLTAG_FORMATTYPES, &list)) Load(list, formatTypes);
+  return true;
+}
+
+bool CTqFdUiFieldCatalog::Load(TqXmlNode* listElement, FieldList& list) {
+  return loadList(listElement, XMLTAG_FIELD, list);
+}
+
+bool CTqFdUiFieldCatalog::Load(TqXmlNode* listElement, CategoryList& list) {
+  return loadList(listElement, XMLTAG_CATEGORY, list);
+}
+
+bool CTqFdUiFieldCatalog::Load(TqXmlNode* listElement, DataTypeList& list) {
+  return loadList(listElement, XMLTAG_DATATYPE, list);
+}
+
+bool CTqFdUiFieldCatalog::Load(TqXmlNode* listElement, UnitList& list) {
+  return loadList(listElement, XMLTAG_UNIT, list);
+}
+
+bool CTqFdUiFieldCatalog::Load(TqXmlNode* listElement, FormatTypeList& list) {
+  return loadList(listElement, XMLTAG_FORMATTYPE, list);
+}
+
+bool CTqFdUiFieldCatalog::Reset() {
+  DeleteFields();
+  DeleteCategories();
+  DeleteDataTypes();
+  DeleteUnits();
+  DeleteFormatTypes();
+  return true;
+}
+
+bool CTqFdUiFieldCatalog::DeleteFields() {
+  for (auto& category : categories)
+    if (category) category->fields.RemoveAll();
+  fields.clear();
+  return true;
+}
+
+bool CTqFdUiFieldCatalog::DeleteCategories() {
+  categories.clear();
+  return true;
+}
+
+bool CTqFdUiFieldCatalog::DeleteDataTypes() {
+  dataTypes.clear();
+  return true;
+}
+
+bool CTqFdUiFieldCatalog::DeleteUnits() {
+  units.clear();
+  for (TqUnit* unit : unitList) delete unit;
+  unitList.setLogicalLength(0);
+  return true;
+}
+
+bool CTqFdUiFieldCatalog::DeleteFormatTypes() {
+  formatTypes.clear();
+  return true;
+}
+
+// Categorisation -------------------------------------------------------------
+
+bool CTqFdUiFieldCatalog::Categorize() {
+  for (auto& category : categories)
+    if (category) category->fields.RemoveAll();
+  TqCatalogIndex::CategoryIndex index(categories);
+  const std::locale locale;
+  const auto& ctype = std::use_facet<std::ctype<wchar_t>>(locale);
+  std::vector<CTqFdUiFieldCategory*> found;
+  std::unordered_set<CTqFdUiFieldCategory*, CategoryHash> seen;
+  for (const auto& field : fields) {
+    if (!field) continue;
+    found.clear();
+    TqCatalogIndex::forEachCategoryName(field->fieldCategories.view(), ctype, [&](std::wstring_view name) {
+      if (CTqFdUiFieldCategory* category = index.find(name)) found.push_back(category);
+    });
+    // The member lists were emptied above and every field is visited once, so
+    // a field can only meet a category twice through its own list of names.
+    seen.clear();
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      CTqFdUiFieldCategory* category = found[i];
+      bool first = found.size() <= 8 ? std::find(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(i),
+                                                 category) == found.begin() + static_cast<std::ptrdiff_t>(i)
+                                     : seen.insert(category).second;
+      if (first) category->fields.Add(field.get());
+    }
+  }
+  return true;
+}
+
+bool CTqFdUiFieldCatalog::Categorize(CTqFdUiField* field) {
+  if (!field) return true;
+  CTypedPtrArray<CTqFdUiFieldCategory*> found;
+  GetCategory(field, found);
+  for (CTqFdUiFieldCategory* category : found)
+    if (category->GetFieldIndex(field) < 0) category->fields.Add(field);
+  return true;
+}
+
+// Queries --------------------------------------------------------------------
+
+CTqFdUiField* CTqFdUiFieldCatalog::GetField(unsigned fieldId) const {
+  for (const auto& field : fields)
+    if (field && field->fieldId == fieldId) return field.get();
+  return nullptr;
+}
+
+bool CTqFdUiFieldCatalog::GetField(unsigned fieldId, CTqFdUiField*& out) const {
+  out = nullptr;
+  out = GetField(fieldId);
+  return out != nullptr;
+}
+
+bool CTqFdUiFieldCatalog::GetField(const wchar_t* text, CTqFdUiField** field, CTqFdUiFieldCategory** category,
+                                   signed char byName) const {
+  if (!field) return false;
+  *field = nullptr;
+  if (category) *category = nullptr;
+  if (!text || !*text || fields.empty()) return false;
+  for (const auto& candidate : fields) {
+    if (!candidate) continue;
+    const CStdStr* value = &candidate->name;
+    if (!byName) {
+      candidate->fieldCode.LoadFromResource(nullptr);
+      value = &candidate->fieldCode.GetText();
+    }
+    if (value->CollateNoCase(text) != 0) continue;
+    *field = candidate.get();
+    if (category) {
+      CTypedPtrArray<CTqFdUiFieldCategory*> found;
+      GetCategory(candidate.get(), found);
+      *category = chooseCategory(found, true);
+    }
+    return true;
+  }
+  return false;
+}
+
+int CTqFdUiFieldCatalog::GetField(const CStdContainer<CStdStr>* identifiers,
+                                  CTypedPtrArray<CTqFdUiField*>& result) const {
+  if (identifiers)
+    return TqCatalogMatch::matchFields(identifiers, fields.begin(), fields.end(),
+                                       [](const std::unique_ptr<CTqFdUiField>& f) { return f.get(); }, &result, 0);
+  for (const auto& field : fields)
+    if (field) result.Add(field.get());
+  return 0;
+}
+
+CTqFdUiFieldCategory* CTqFdUiFieldCatalog::GetCategory(unsigned catId) const {
+  for (const auto& category : categories)
+    if (category && category->catId == catId) return category.get();
+  return nullptr;
+}
+
+bool CTqFdUiFieldCatalog::GetCategory(unsigned catId, CTqFdUiFieldCategory*& out) const {
+  out = nullptr;
+  out = GetCategory(catId);
+  return out != nullptr;
+}
+
+bool CTqFdUiFieldCatalog::GetCategory(const wchar_t* name, CTqFdUiFieldCategory*& out) const {
+  out = nullptr;
+  if (!name) return false;
+  for (const auto& category : categories) {
+    if (category && category->name.CollateNoCase(name) == 0) {
+      out = category.get();
+      return true;
+    }
+  }
+  return false;
+}
+
+CTqFdUiFieldCategory* CTqFdUiFieldCatalog::GetCategory(const wchar_t* name) const {
+  CTqFdUiFieldCategory* out = nullptr;
+  GetCategory(name, out);
+  return out;
+}
+
+int CTqFdUiFieldCatalog::GetCategory(const CTqFdUiField* field,
+                                     CTypedPtrArray<CTqFdUiFieldCategory*>& result) const {
+  if (!field) return 0;
+  int count = 0;
+  for (const CStdStr& piece : categoryNames(*field)) {
+    CTqFdUiFieldCategory* category = nullptr;
+    if (!GetCategory(piece, category)) continue;
+    result.Add(category);
+    ++count;
+  }
+  return count;
+}
+
+int CTqFdUiFieldCatalog::GetCategory(const CStdContainer<CStdStr>& identifiers,
+                                     CTypedPtrArray<CTqFdUiFieldCategory*>& result) const {
+  int count = 0;
+  for (const auto& category : categories) {
+    if (!category || !category->HasField(identifiers)) continue;
+    result.Add(category.get());
+    ++count;
+  }
+  return count;
+}
+
+CTqFdUiFieldCategory* CTqFdUiFieldCatalog::GetCategoryOfField(unsigned fieldId) const {
+  if (fieldId == kTqNoCategoryId) return nullptr;
+  CTqFdUiField* field = GetField(fieldId);
+  if (!field) return nullptr;
+  CTypedPtrArray<CTqFdUiFieldCategory*> found;
+  GetCategory(field, found);
+  return chooseCategory(found, false);
+}
+
+CTqFdUiFieldFormatType* CTqFdUiFieldCatalog::GetFormatType(const wchar_t* name) const {
+  if (!name) return nullptr;
+  for (const auto& formatType : formatTypes)
+    if (formatType && formatType->name.CollateNoCase(name) == 0) return formatType.get();
+  return nullptr;
+}
+
+bool CTqFdUiFieldCatalog::GetFormatType(const CTqFdUiField* field, const CTqFdUiFieldFormatType*& out) const {
+  out = field ? GetFormatType(field->fieldFormatType) : nullptr;
+  return out != nullptr;
+}
+
+CTqFdUiDataType* CTqFdUiFieldCatalog::GetDataType(const TqDataType& type) const {
+  CTqFdUiDataType* generic = nullptr;
+  for (const auto& dataType : dataTypes) {
+    if (!dataType) continue;
+    if (dataType->dataType.valueType != type.valueType) continue;
+    if (dataType->dataType.unitType == type.unitType) return dataType.get();
+    if (dataType->dataType.unitType == 0) generic = dataType.get();
+  }
+  return generic;
+}

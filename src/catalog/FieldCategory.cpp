@@ -1,0 +1,70 @@
+// CTqFdUiFieldCategory: a named group of catalog fields.
+#include "catalog/FieldCategory.h"
+
+#include "base/StringUtil.h"
+#include "catalog/CatalogTags.h"
+#include "catalog/CatalogXml.h"
+
+CTqFdUiFieldCategory::CTqFdUiFieldCategory() = default;
+
+CTqFdUiFieldCategory::CTqFdUiFieldCategory(unsigned id, const CTqFdUiFieldCategory& other)
+    : CObject(other), catId(id), name(other.name), displayName(other.displayName), visible(other.visible) {}
+
+CTqFdUiFieldCategory::~CTqFdUiFieldCategory() = default;
+
+CTqFdUiFieldCategory& CTqFdUiFieldCategory::operator=(const CTqFdUiFieldCategory& other) {
+  if (this == &other) return *this;
+  catId = other.catId;
+  name = other.name;
+  displayName = other.displayName;
+  visible = other.visible;
+  return *this;
+}
+
+bool CTqFdUiFieldCategory::Set(unsigned id, const wchar_t* newName, const wchar_t* newDisplayName,
+                               int newVisible) {
+  catId = id;
+  if (newName) name = newName;
+  if (newDisplayName) displayName.SetText(newDisplayName);
+  visible = newVisible;
+  return true;
+}
+
+bool CTqFdUiFieldCategory::Load(TqXmlNode* node) {
+  if (!node) return false;
+  CStdStr text;
+  if (GetAttributeValue(node, XMLTAG_CATID, text)) catId = static_cast<std::uint32_t>(ms_wtoi(text));
+  GetAttributeValue(node, XMLTAG_NAME, name);
+  int number = 0;
+  visible = GetAttributeValue(node, XMLTAG_VISIBLE, number) ? number : -1;
+  TqXmlNode* child = nullptr;
+  if (GetChildNode(node, XMLTAG_DISPLAYNAME, &child)) displayName.Load(child);
+  return true;
+}
+
+int CTqFdUiFieldCategory::GetFieldIndex(const CTqFdUiField* field) const {
+  for (int i = 0; i < fields.GetSize(); ++i)
+    if (fields[i] == field) return i;
+  return -1;
+}
+
+bool CTqFdUiFieldCategory::HasField(const CStdContainer<CStdStr>& identifiers) const {
+  return GetFieldsWithMatchingEvaluatorIds(&identifiers, fields, nullptr, 1) != 0;
+}
+
+int CTqFdUiFieldCategory::GetField(const CStdContainer<CStdStr>& identifiers,
+                                   CTypedPtrArray<CTqFdUiField*>* result, signed char testOnly) const {
+  return GetFieldsWithMatchingEvaluatorIds(&identifiers, fields, result, testOnly);
+}
+
+int CTqFdUiFieldCategory::GetField(const CStdContainer<CStdStr>& identifiers,
+                                   CTypedPtrArray<CTqFdUiField*>& result) const {
+  return GetFieldsWithMatchingEvaluatorIds(&identifiers, fields, &result, 0);
+}
+
+CTqFdUiField* CTqFdUiFieldCategory::GetField(const wchar_t* fieldName) const {
+  if (!fieldName) return nullptr;
+  for (CTqFdUiField* field : fields)
+    if (field && field->name.CollateNoCase(fieldName) == 0) return field;
+  return nullptr;
+}

@@ -1,0 +1,74 @@
+// What the catalog tests share: catalog files written for a test, the test
+// strings as the host's current resource module, and the messages shown.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../xml/TestFiles.h"
+#include "base/StringUtil.h"
+#include "catalog/CatalogXml.h"
+#include "runtime/ResourceModules.h"
+#include "testing/HostTesting.h"
+
+// The fixture of catalog tests: a folder for files, the test strings as the
+// current resource module, and a clean record of messages.
+class CatalogTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TqHostTesting::clearMessages();
+    strings_ = TqUtResource::loadDll(TqUt::fromUtf8(TQ_BUILD_LIB_DIR "/TqTestStrings.dll").c_str(), 0, 0);
+    ASSERT_NE(strings_, nullptr);
+    AfxSetResourceHandle(strings_);
+  }
+  void TearDown() override {
+    AfxSetResourceHandle(nullptr);
+    TqUtResource::freeDll(strings_, 0);
+    TqHostTesting::clearMessages();
+  }
+
+  // Writes a file into the test's folder and returns its path as a wide text.
+  std::wstring file(const std::string& name, std::string_view content) {
+    return TqUt::fromUtf8(folder_.write(name, content));
+  }
+  // A catalog document around the given content of Torquel.
+  static std::string catalogXml(const std::string& torquel) {
+    return "<?xml version=\"1.0\"?>\n<FieldCatalog>\n<Torquel>\n" + torquel + "\n</Torquel>\n</FieldCatalog>\n";
+  }
+  // The path of a fixture file beside the tests.
+  static std::wstring fixture(const std::string& name) {
+    return TqUt::fromUtf8(std::string(TQ_TEST_SOURCE_DIR) + "/data/" + name);
+  }
+  static std::string readFixture(const std::string& name) {
+    std::string path = std::string(TQ_TEST_SOURCE_DIR) + "/data/" + name;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    std::string text;
+    if (!in) return text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+    std::fclose(in);
+    return text;
+  }
+  static const std::vector<TqHostTesting::MessageRecord>& messages() { return TqHostTesting::messages(); }
+
+  TempFolder folder_;
+  HINSTANCE strings_ = nullptr;
+};
+
+// Parses a document held in memory and releases it at the end of the scope.
+struct ParsedXml {
+  explicit ParsedXml(std::string_view xml) { document = TqXmlParseMemory(xml, kCFXMLParserSkipWhitespace); }
+  ParsedXml(const ParsedXml&) = delete;
+  ParsedXml& operator=(const ParsedXml&) = delete;
+  ~ParsedXml() { CFRelease(document); }
+  // The first top-level element.
+  TqXmlNode* element() const {
+    for (int i = 0; i < TqXmlNodeGetChildCount(document); ++i)
+      if (IsNodeElementType(TqXmlNodeGetChildAtIndex(document, i))) return TqXmlNodeGetChildAtIndex(document, i);
+    return nullptr;
+  }
+  TqXmlNode* document = nullptr;
+};

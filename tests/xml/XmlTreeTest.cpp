@@ -1,0 +1,505 @@
+// The host's XML tree: node kinds, document order, text runs, names, attributes,
+// lines, references, encodings and what hostile files get.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "testing/HostTesting.h"
+#include "xml/CFString.h"
+#include "xml/CFURL.h"
+#include "xml/CaseFold.h"
+#include "xml/XmlTree.h"
+
+namespace {
+
+std::string utf8(CFStringRef s) { return std::string(TqCFStringGetUtf8(s)); }
+
+// Owns a parsed document for the length of a test.
+struct Document {
+  explicit Document(std::string_view xml, unsigned options = kCFXMLParserSkipWhitespace) {
+    root = TqXmlParseMemory(xml, options, &result);
+  }
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+  ~Document() { CFRelease(root); }
+  TqXmlNode* child(int index) const { return TqXmlNodeGetChildAtIndex(root, index); }
+
+  TqXmlNode* root = nullptr;
+  TqXmlParseResult result;
+};
+
+TqXmlNode* childOf(TqXmlNode* node, int index) { return TqXmlNodeGetChildAtIndex(node, index); }
+
+// Kind and text (or name) of every child, as "kind:text" entries.
+std::vector<std::string> describe(TqXmlNode* node) {
+  std::vector<std::string> out;
+  for (int i = 0; i < TqXmlNodeGetChildCount(node); ++i) {
+    TqXmlNode* c = childOf(node, i);
+    std::string entry;
+    switch (TqXmlNodeGetKind(c)) {
+      case TqXmlNodeKind::Element: entry = "element:" + utf8(TqXmlNodeGetName(c)); break;
+      case TqXmlNodeKind::Text: entry = "text:" + utf8(TqXmlNodeGetText(c)); break;
+      case TqXmlNodeKind::CDataSection: entry = "cdata:" + utf8(TqXmlNodeGetText(c)); break;
+      case TqXmlNodeKind::Comment: entry = "comment:" + utf8(TqXmlNodeGetText(c)); break;
+      case TqXmlNodeKind::ProcessingInstruction:
+        entry = "pi:" + utf8(TqXmlNodeGetName(c)) + "=" + utf8(TqXmlNodeGetText(c));
+        break;
+      case TqXmlNodeKind::DocumentType: entry = "doctype:" + utf8(TqXmlNodeGetName(c)); break;
+      case TqXmlNodeKind::EntityReference: entry = "entity:" + utf8(TqXmlNodeGetName(c)); break;
+      default: entry = "?";
+    }
+    out.push_back(entry);
+  }
+  return out;
+}
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+// Node kinds and document order ----------------------------------------------
+
+TEST(XmlTreeStructure, EveryKindIsKeptInDocumentOrder) {
+  Document doc(
+      "<?xml version=\"1.0\"?>\n"
+      "<!DOCTYPE r [<!ENTITY e \"ent\"><!-- inside -->]>\n"
+      "<!--top-->\n"
+      "<?tool run this?>\n"
+      "<r>text<![CDATA[<raw>]]>&e;more<x/><!--c--><?p d?></r>");
+  ASSERT_TRUE(doc.root) << TqUt::toUtf8(doc.result.description);
+  EXPECT_EQ(TqXmlNodeGetKind(doc.root), TqXmlNodeKind::Document);
+  EXPECT_EQ(describe(doc.root), (Strings{"doctype:r", "comment:top", "pi:tool=run this", "element:r"}));
+  EXPECT_EQ(describe(doc.child(0)), (Strings{"comment: inside "}));
+  EXPECT_EQ(describe(doc.child(3)),
+            (Strings{"text:text", "cdata:<raw>", "text:entmore", "element:x", "comment:c", "pi:p=d"}));
+}
+
+TEST(XmlTreeStructure, ParentsChildrenAndIndexesOutsideTheRange) {
+  Document doc("<a><b/><c><d/></c></a>");
+  TqXmlNode* a = doc.child(0);
+  TqXmlNode* c = childOf(a, 1);
+  EXPECT_EQ(TqXmlNodeGetChildCount(a), 2);
+  EXPECT_EQ(TqXmlNodeGetParent(c), a);
+  EXPECT_EQ(TqXmlNodeGetParent(a), doc.root);
+  EXPECT_EQ(TqXmlNodeGetParent(doc.root), nullptr);
+  EXPECT_EQ(childOf(a, 2), nullptr);
+  EXPECT_EQ(childOf(a, -1), nullptr);
+  EXPECT_EQ(TqXmlNodeGetChildCount(nullptr), 0);
+  EXPECT_EQ(TqXmlNodeGetKind(nullptr), TqXmlNodeKind::None);
+  EXPECT_EQ(TqXmlNodeGetName(nullptr), nullptr);
+  EXPECT_EQ(TqXmlNodeGetText(childOf(a, 0)), nullptr);  // an element has no text of its own
+  EXPECT_NE(TqXmlNodeGetName(childOf(c, 0)), nullptr);
+}
+
+// Text runs ------------------------------------------------------------------
+
+TEST(XmlTreeText, AdjacentCharacterDataIsOneNodeAndBlankRunsAreDropped) {
+  struct Case {
+    const char* xml;
+    unsigned options;
+    Strings children;
+  } cases[] = {
+      {"<r>one\ntwo\r\nthree</r>", kCFXMLParserSkipWhitespace, {"text:one\ntwo\nthree"}},
+      {"<r>a &amp; b &lt;c&gt; &#233;&#x20AC;</r>", kCFXMLParserSkipWhitespace, {"text:a & b <c> \xC3\xA9\xE2\x82\xAC"}},
+      {"<r>\n  <a/>\n  <b/>\n</r>", kCFXMLParserSkipWhitespace, {"element:a", "element:b"}},
+      {"<r>\n  <a/>\n</r>", 0, {"text:\n  ", "element:a", "text:\n"}},
+      {"<r>  padded  </r>", kCFXMLParserSkipWhitespace, {"text:  padded  "}},
+      {"<r>x<!--c-->y</r>", kCFXMLParserSkipWhitespace, {"text:x", "comment:c", "text:y"}},
+      {"<r> <![CDATA[ ]]> </r>", kCFXMLParserSkipWhitespace, {"cdata: "}},
+      {"<r>&#32;&#9;</r>", kCFXMLParserSkipWhitespace, {}},
+  };
+  for (const Case& c : cases) {
+    Document doc(c.xml, c.options);
+    ASSERT_TRUE(doc.root) << c.xml;
+    EXPECT_EQ(describe(doc.child(0)), c.children) << c.xml;
+  }
+}
+
+TEST(XmlTreeText, LongTextDeliveredInManyPiecesIsOneNode) {
+  std::string body;
+  for (int i = 0; i < 20000; ++i) body += "line &amp; " + std::to_string(i) + "\n";
+  Document doc("<r>" + body + "</r>");
+  ASSERT_TRUE(doc.root);
+  ASSERT_EQ(TqXmlNodeGetChildCount(doc.child(0)), 1);
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) expected += "line & " + std::to_string(i) + "\n";
+  EXPECT_EQ(utf8(TqXmlNodeGetText(childOf(doc.child(0), 0))), expected);
+}
+
+// Names and attributes ---------------------------------------------------------
+
+TEST(XmlTreeNames, ElementNamesMatchWithoutRegardToCaseForAllOfUnicode) {
+  struct Case {
+    const char* element;
+    const char* asked;
+    bool equal;
+  } cases[] = {
+      {"Field", "field", true},
+      {"FIELDS", "Fields", true},
+      {"Field", "Fields", false},
+      {"Field", "Fiel", false},
+      {"\xC3\x89l\xC3\xA9ment", "\xC3\xA9L\xC3\x89MENT", true},              // Élément, éLÉMENT
+      {"\xCE\xA3\xCE\xBF\xCF\x82", "\xCF\x83\xCE\x9F\xCE\xA3", true},        // Σος, σΟΣ
+      {"\xD0\x9F\xD0\xBE\xD0\xBB\xD0\xB5", "\xD0\xBF\xD0\x9E\xD0\x9B\xD0\x95", true},  // Поле, пОЛЕ
+      {"\xE2\x84\xAA" "elvin", "kelvin", true},                              // the Kelvin sign folds to k
+      {"stra\xC3\x9F" "e", "STRA\xE1\xBA\x9E" "E", true},                   // ß and ẞ
+      {"stra\xC3\x9F" "e", "strasse", false},                                // no folding changes the length
+      {"\xC4\xB1x", "ix", false},                                            // dotless ı is not i
+  };
+  for (const Case& c : cases) {
+    Document doc(std::string("<") + c.element + "/>");
+    ASSERT_TRUE(doc.root) << c.element;
+    TqCFTempString asked(std::string_view{c.asked});
+    EXPECT_EQ(TqXmlNodeIsElementNamed(doc.child(0), asked.ref()), c.equal) << c.element << " / " << c.asked;
+  }
+}
+
+TEST(XmlTreeNames, AttributeNamesMatchExactlyAndKeepTheirOrder) {
+  Document doc("<r Name=\"upper\" name=\"lower\" b='two &amp; &quot;three&quot;' c=\"\" tab=\"a\tb\nc\"/>");
+  TqXmlNode* r = doc.child(0);
+  ASSERT_EQ(TqXmlNodeGetAttributeCount(r), 5);
+  EXPECT_EQ(utf8(TqXmlNodeGetAttributeName(r, 0)), "Name");
+  EXPECT_EQ(utf8(TqXmlNodeGetAttributeName(r, 4)), "tab");
+  EXPECT_EQ(TqXmlNodeGetAttributeName(r, 5), nullptr);
+  struct Case {
+    const char* name;
+    const char* value;  // null: absent
+  } cases[] = {
+      {"name", "lower"}, {"Name", "upper"}, {"NAME", nullptr}, {"b", "two & \"three\""},
+      {"c", ""},         {"tab", "a b c"},   // attribute values are normalised
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    TqCFTempString name(std::string_view{c.name});
+    CFStringRef value = TqXmlNodeFindAttribute(r, name.ref());
+    if (!c.value) {
+      EXPECT_EQ(value, nullptr) << c.name;
+    } else {
+      ASSERT_NE(value, nullptr) << c.name;
+      EXPECT_EQ(utf8(value), c.value) << c.name;
+    }
+  }
+  TqCFTempString name(L"name");
+  EXPECT_EQ(TqXmlNodeFindAttribute(doc.root, name.ref()), nullptr);  // the document has no attributes
+}
+
+TEST(XmlTreeNames, LinesOfNodes) {
+  Document doc("<r>\n  <a/>\n\n  <b>\n    text\n  </b>\n  <!-- c -->\n</r>\n");
+  TqXmlNode* r = doc.child(0);
+  EXPECT_EQ(TqXmlNodeGetLine(doc.root), 0);
+  EXPECT_EQ(TqXmlNodeGetLine(r), 1);
+  EXPECT_EQ(TqXmlNodeGetLine(childOf(r, 0)), 2);
+  EXPECT_EQ(TqXmlNodeGetLine(childOf(r, 1)), 4);
+  EXPECT_EQ(TqXmlNodeGetLine(childOf(childOf(r, 1), 0)), 4);  // the text starts right after <b>
+  EXPECT_EQ(TqXmlNodeGetLine(childOf(r, 2)), 7);
+  EXPECT_EQ(TqXmlNodeGetLine(nullptr), 0);
+}
+
+// References ---------------------------------------------------------------------
+
+TEST(XmlTreeReferences, AnyNodeKeepsItsDocumentAliveUntilTheLastRelease) {
+  int before = TqHostTesting::counters().liveXmlDocuments;
+  TqXmlNode* doc = TqXmlParseMemory("<r><a>text</a></r>", kCFXMLParserSkipWhitespace);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(TqHostTesting::counters().liveXmlDocuments, before + 1);
+  TqXmlNode* a = childOf(childOf(doc, 0), 0);
+  EXPECT_EQ(CFRetain(a), a);
+  CFRelease(doc);
+  EXPECT_EQ(TqHostTesting::counters().liveXmlDocuments, before + 1);
+  EXPECT_EQ(utf8(TqXmlNodeGetText(childOf(a, 0))), "text");  // still readable through the node held
+  CFRelease(a);
+  EXPECT_EQ(TqHostTesting::counters().liveXmlDocuments, before);
+  CFRelease(static_cast<TqXmlNode*>(nullptr));
+  EXPECT_EQ(CFRetain(static_cast<TqXmlNode*>(nullptr)), nullptr);
+}
+
+// Files, errors and encodings -----------------------------------------------------
+
+TEST(XmlTreeFiles, WhatCannotBeParsedSaysWhyAndWhere) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    TqXmlStatus status;
+    int line;
+  } cases[] = {
+      {"empty file", "", TqXmlStatus::Malformed, 1},
+      {"ends mid-tag", "<FieldCatalog>\n<Torquel", TqXmlStatus::Malformed, 2},
+      {"unclosed element", "<r>\n<a>\n</r>", TqXmlStatus::Malformed, 3},
+      {"invalid UTF-8", "<r>\n\xC3\x28</r>", TqXmlStatus::Malformed, 2},
+      {"a lone continuation byte", "<r>\x80</r>", TqXmlStatus::Malformed, 1},
+      {"two top-level elements", "<a/><b/>", TqXmlStatus::Malformed, 1},
+      {"undeclared entity", "<r>&nope;</r>", TqXmlStatus::Malformed, 1},
+      {"byte undefined in windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>\x81</r>",
+       TqXmlStatus::Malformed, 1},
+      {"multi-byte encoding", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r/>", TqXmlStatus::UnsupportedEncoding,
+       1},
+      {"stateful encoding", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><r/>", TqXmlStatus::UnsupportedEncoding, 1},
+      {"encoding without XML's own characters", "<?xml version=\"1.0\" encoding=\"IBM037\"?><r/>",
+       TqXmlStatus::UnsupportedEncoding, 1},
+      {"encoding unknown to the system", "<?xml version=\"1.0\" encoding=\"x-no-such-thing\"?><r/>",
+       TqXmlStatus::UnsupportedEncoding, 1},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    std::string path = folder.write("bad.xml", c.xml);
+    TqXmlParseResult result;
+    TqXmlNode* doc = TqXmlParseFile(folder.wide(path).c_str(), kCFXMLParserSkipWhitespace, &result);
+    EXPECT_EQ(doc, nullptr) << c.name;
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(result.line, c.line) << c.name;
+    EXPECT_FALSE(result.description.empty()) << c.name;
+  }
+}
+
+TEST(XmlTreeFiles, PathsThatAreNotReadableFiles) {
+  TempFolder folder;
+  std::string fifo = folder.path() + "/pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    TqXmlStatus status;
+  } cases[] = {
+      {"", TqXmlStatus::NoPath},
+      {folder.path() + "/missing.xml", TqXmlStatus::CannotOpen},
+      {folder.path(), TqXmlStatus::NotAFile},
+      {"/dev/null", TqXmlStatus::NotAFile},
+      {fifo, TqXmlStatus::NotAFile},  // never waits for a writer
+  };
+  for (const Case& c : cases) {
+    TqXmlParseResult result;
+    EXPECT_EQ(TqXmlParseFile(folder.wide(c.path).c_str(), kCFXMLParserSkipWhitespace, &result), nullptr) << c.path;
+    EXPECT_EQ(result.status, c.status) << c.path;
+    EXPECT_EQ(result.line, 0) << c.path;
+  }
+  EXPECT_EQ(TqXmlParseFile(nullptr, 0, nullptr), nullptr);
+}
+
+TEST(XmlTreeFiles, EncodingsOfTheParserAndSingleByteOnes) {
+  auto utf16 = [](const std::u16string& text, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : text) {
+      char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
+      out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* text;  // UTF-8
+  } cases[] = {
+      {"UTF-8", "<r>\xE2\x82\xAC</r>", "\xE2\x82\xAC"},
+      {"UTF-8 with a byte order mark", "\xEF\xBB\xBF<r>\xC3\xA9</r>", "\xC3\xA9"},
+      {"UTF-16LE", utf16(u"<r>\u00E9\u20AC</r>", false), "\xC3\xA9\xE2\x82\xAC"},
+      {"UTF-16BE", utf16(u"<r>\u00E9\u20AC</r>", true), "\xC3\xA9\xE2\x82\xAC"},
+      {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\xE9</r>", "\xC3\xA9"},
+      {"US-ASCII", "<?xml version=\"1.0\" encoding=\"US-ASCII\"?><r>plain</r>", "plain"},
+      {"windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>\x80\x93\xE9</r>",
+       "\xE2\x82\xAC\xE2\x80\x9C\xC3\xA9"},
+      {"ISO-8859-15", "<?xml version=\"1.0\" encoding=\"ISO-8859-15\"?><r>\xA4</r>", "\xE2\x82\xAC"},
+      {"KOI8-R", "<?xml version=\"1.0\" encoding=\"KOI8-R\"?><r>\xC1</r>", "\xD0\xB0"},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    std::string path = folder.write("enc.xml", c.bytes);
+    TqXmlParseResult result;
+    TqXmlNode* doc = TqXmlParseFile(folder.wide(path).c_str(), kCFXMLParserSkipWhitespace, &result);
+    ASSERT_NE(doc, nullptr) << c.name << ": " << TqUt::toUtf8(result.description);
+    EXPECT_EQ(utf8(TqXmlNodeGetText(childOf(childOf(doc, 0), 0))), c.text) << c.name;
+    CFRelease(doc);
+  }
+}
+
+TEST(XmlTreeFiles, TheURLFormReadsTheFileAtTheURL) {
+  TempFolder folder;
+  std::string path = folder.write("via url.xml", "<r>ok</r>");
+  CFStringRef text = CreateCFStringFromUTF32(folder.wide(path).c_str());
+  CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, text, kCFURLPOSIXPathStyle, false);
+  CFRelease(text);
+  TqXmlNode* doc = CFXMLTreeCreateWithDataFromURL(nullptr, url, kCFXMLParserSkipWhitespace, 1);
+  CFRelease(url);
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(utf8(TqXmlNodeGetText(childOf(childOf(doc, 0), 0))), "ok");
+  CFRelease(doc);
+  EXPECT_EQ(CFXMLTreeCreateWithDataFromURL(nullptr, nullptr, 0, 1), nullptr);
+}
+
+// Hostile files --------------------------------------------------------------------
+
+TEST(XmlTreeHostile, NothingOutsideTheFileIsRead) {
+  TempFolder folder;
+  std::string secret = folder.write("secret.txt", "SECRET");
+  std::string dtd = folder.write("secret.dtd", "<!ENTITY leak \"SECRET\">");
+  struct Case {
+    const char* name;
+    std::string xml;
+  } cases[] = {
+      {"external general entity", "<!DOCTYPE r [<!ENTITY ext SYSTEM \"" + secret + "\">]><r>a&ext;b</r>"},
+      {"external document type", "<!DOCTYPE r SYSTEM \"" + dtd + "\"><r>a&leak;b</r>"},
+      {"external parameter entity", "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + dtd + "\"> %p;]><r>a&leak;b</r>"},
+  };
+  for (const Case& c : cases) {
+    std::string path = folder.write("doc.xml", c.xml);
+    TqXmlParseResult result;
+    TqXmlNode* doc = TqXmlParseFile(folder.wide(path).c_str(), kCFXMLParserSkipWhitespace, &result);
+    ASSERT_NE(doc, nullptr) << c.name << ": " << TqUt::toUtf8(result.description);
+    std::string all;
+    TqXmlNode* r = childOf(doc, TqXmlNodeGetChildCount(doc) - 1);
+    for (int i = 0; i < TqXmlNodeGetChildCount(r); ++i) all += utf8(TqXmlNodeGetText(childOf(r, i)));
+    EXPECT_EQ(all.find("SECRET"), std::string::npos) << c.name;
+    EXPECT_EQ(all, "ab") << c.name;
+    CFRelease(doc);
+  }
+}
+
+TEST(XmlTreeHostile, EntityExpansionStopsAtTheAmplificationLimit) {
+  std::string lol = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
+  for (int i = 1; i <= 9; ++i) {
+    lol += "<!ENTITY lol" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) lol += "&lol" + std::to_string(i - 1) + ";";
+    lol += "\">";
+  }
+  lol += "]><lolz>&lol9;</lolz>";
+  TqXmlParseResult result;
+  EXPECT_EQ(TqXmlParseMemory(lol, kCFXMLParserSkipWhitespace, &result), nullptr);
+  EXPECT_EQ(result.status, TqXmlStatus::EntityLimit);
+  // A modest internal entity is expanded.
+  Document doc("<!DOCTYPE r [<!ENTITY two \"&one;&one;\"><!ENTITY one \"x\">]><r>&two;</r>");
+  ASSERT_TRUE(doc.root);
+  EXPECT_EQ(utf8(TqXmlNodeGetText(childOf(doc.child(1), 0))), "xx");
+}
+
+TEST(XmlTreeHostile, AMillionLevelsOfNestingBuildAndGoWithoutRecursion) {
+  const int depth = 1000000;
+  std::string xml;
+  xml.reserve(static_cast<std::size_t>(depth) * 7 + 16);
+  for (int i = 0; i < depth; ++i) xml += "<a>";
+  xml += "deep";
+  for (int i = 0; i < depth; ++i) xml += "</a>";
+  Document doc(xml);
+  ASSERT_TRUE(doc.root) << TqUt::toUtf8(doc.result.description);
+  TqXmlNode* node = doc.child(0);
+  int levels = 1;
+  while (TqXmlNodeGetKind(childOf(node, 0)) == TqXmlNodeKind::Element) {
+    node = childOf(node, 0);
+    ++levels;
+  }
+  EXPECT_EQ(levels, depth);
+  EXPECT_EQ(utf8(TqXmlNodeGetText(childOf(node, 0))), "deep");
+  // Holding the deepest node keeps the document; giving it back frees it.
+  CFRetain(node);
+  CFRelease(doc.root);
+  doc.root = nullptr;
+  CFRelease(node);
+}
+
+TEST(XmlTreeHostile, AHundredMegabyteAttribute) {
+  const std::size_t size = 100u * 1024 * 1024;
+  std::string xml = "<r name=\"";
+  xml.append(size, 'x');
+  xml += "\"/>";
+  TempFolder folder;
+  std::string path = folder.write("big.xml", xml);
+  xml.clear();
+  xml.shrink_to_fit();
+  TqXmlNode* doc = TqXmlParseFile(folder.wide(path).c_str(), kCFXMLParserSkipWhitespace, nullptr);
+  ASSERT_NE(doc, nullptr);
+  TqCFTempString name(L"name");
+  CFStringRef value = TqXmlNodeFindAttribute(childOf(doc, 0), name.ref());
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(TqCFStringGetUtf8(value).size(), size);
+  EXPECT_EQ(TqCFStringGetUtf8(value).find_first_not_of('x'), std::string_view::npos);
+  CFRelease(doc);
+}
+
+// Strings, URLs and case folding -------------------------------------------------
+
+TEST(PlatformStrings, ConversionsAndComparisons) {
+  int before = TqHostTesting::counters().liveCFObjects;
+  const wchar_t wide[] = {L'a', 0xE9, 0x20AC, 0x1F600, 0xD800, L'z', 0};
+  CFStringRef s = CreateCFStringFromUTF32(wide);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(TqHostTesting::counters().liveCFObjects, before + 1);
+  EXPECT_EQ(CFStringGetLength(s), 6);
+  CStdStr back(L"unchanged");
+  EXPECT_TRUE(CFString2CString(s, back));
+  EXPECT_EQ(back, CStdStr(std::wstring{L'a', 0xE9, 0x20AC, 0x1F600, 0xFFFD, L'z'}));
+  EXPECT_EQ(CFRetain(s), s);
+  CFRelease(s);
+  CFRelease(s);
+  EXPECT_EQ(TqHostTesting::counters().liveCFObjects, before);
+  EXPECT_EQ(CreateCFStringFromUTF32(nullptr), nullptr);
+  EXPECT_FALSE(CFString2CString(nullptr, back));
+  EXPECT_EQ(back, CStdStr(std::wstring{L'a', 0xE9, 0x20AC, 0x1F600, 0xFFFD, L'z'}));
+
+  struct Case {
+    const char* a;
+    const char* b;
+    CFStringCompareFlags flags;
+    CFComparisonResult result;
+  } cases[] = {
+      {"abc", "abc", 0, kCFCompareEqualTo},
+      {"abc", "ABC", 0, kCFCompareGreaterThan},
+      {"abc", "ABC", kCFCompareCaseInsensitive, kCFCompareEqualTo},
+      {"ab", "abc", kCFCompareCaseInsensitive, kCFCompareLessThan},
+      {"\xC3\xA9", "\xC3\x89", kCFCompareCaseInsensitive, kCFCompareEqualTo},
+      {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", kCFCompareCaseInsensitive, kCFCompareEqualTo},  // Deseret
+      {"", "", kCFCompareCaseInsensitive, kCFCompareEqualTo},
+  };
+  for (const Case& c : cases) {
+    TqCFTempString a(std::string_view{c.a}), b(std::string_view{c.b});
+    EXPECT_EQ(CFStringCompare(a.ref(), b.ref(), c.flags), c.result) << c.a << " / " << c.b;
+  }
+  TqCFTempString empty(std::string_view{});
+  EXPECT_EQ(CFStringCompare(nullptr, empty.ref(), 0), kCFCompareEqualTo);
+}
+
+TEST(PlatformStrings, TemporaryStringsOfAnyLength) {
+  std::wstring longName(500, L'\x00E9');
+  TqCFTempString big(longName.c_str());
+  EXPECT_EQ(CFStringGetLength(big.ref()), 500);
+  TqCFTempString none(static_cast<const wchar_t*>(nullptr));
+  EXPECT_EQ(none.ref(), nullptr);
+  TqCFTempString shortName(L"Field");
+  EXPECT_EQ(TqCFStringGetUtf8(shortName.ref()), "Field");
+  CFRelease(shortName.ref());  // borrowed: left alone
+  EXPECT_EQ(TqCFStringGetUtf8(shortName.ref()), "Field");
+}
+
+TEST(PlatformStrings, FileURLs) {
+  int before = TqHostTesting::counters().liveCFObjects;
+  CFStringRef path = CreateCFStringFromUTF32(L"/some/folder/TqFields.fdc");
+  CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, false);
+  ASSERT_NE(url, nullptr);
+  EXPECT_FALSE(CFURLHasDirectoryPath(url));
+  CFStringRef back = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
+  EXPECT_EQ(TqCFStringGetUtf8(back), "/some/folder/TqFields.fdc");
+  CFRelease(back);
+  CFRelease(url);
+  CFStringRef empty = CreateCFStringFromUTF32(L"");
+  EXPECT_EQ(CFURLCreateWithFileSystemPath(nullptr, empty, kCFURLPOSIXPathStyle, false), nullptr);
+  EXPECT_EQ(CFURLCreateWithFileSystemPath(nullptr, path, 2, false), nullptr);  // another path style
+  EXPECT_EQ(CFURLCreateWithFileSystemPath(nullptr, nullptr, kCFURLPOSIXPathStyle, false), nullptr);
+  CFRelease(empty);
+  CFRelease(path);
+  EXPECT_EQ(TqHostTesting::counters().liveCFObjects, before);
+}
+
+TEST(CaseFolding, SimpleFoldingsOfOneCharacter) {
+  struct Case {
+    char32_t c;
+    char32_t folded;
+  } cases[] = {
+      {U'A', U'a'},         {U'z', U'z'},         {U'0', U'0'},         {0xC0, 0xE0},   // À
+      {0xB5, 0x3BC},        {0x3A3, 0x3C3},       {0x3C2, 0x3C3},       {0x212A, U'k'},  // µ Σ ς K
+      {0x1E9E, 0xDF},       {0xDF, 0xDF},         {0x130, 0x130},       {0x131, 0x131},  // ẞ ß İ ı
+      {0x100, 0x101},       {0x101, 0x101},       {0x10400, 0x10428},   {0x13A0, 0x13A0},
+      {0xAB70, 0x13A0},     {0x110000, 0x110000},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(static_cast<std::uint32_t>(TqUt::foldCase(c.c)), static_cast<std::uint32_t>(c.folded))
+        << std::hex << static_cast<std::uint32_t>(c.c);
+}

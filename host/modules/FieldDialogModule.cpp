@@ -2,16 +2,22 @@
 //
 // Loaded, it registers the service "TorqField" and offers the field dialog
 // ("InvokeFieldDialog") and the data type dialog ("TqFdUiInvokeDataTypeDialog").
-// Tests script what the dialogs do through the host's testing face; without a
-// script the dialogs behave as a user who accepts what they show.
+// Tests script what the dialogs do through the host's testing face. Without a
+// script the dialogs behave as a user who accepts what they show: the insert
+// dialog makes a new field from the code of the catalog field that the host
+// program proposes (tqHostSetProposedField), found through the field support
+// library's catalog, and is cancelled when there is none; the edit dialog leaves
+// the field as it is and returns 1; the data type dialog changes nothing and returns 1.
 #include <cstdint>
 
+#include "catalog/FieldCatalog.h"
+#include "database/DbField.h"
+#include "manager/FieldManager.h"
+#include "runtime/FieldDialogSettings.h"
 #include "runtime/Services.h"
 #include "runtime/SysRegistry.h"
 #include "testing/FieldDialogTesting.h"
 
-class TqDbField;
-class TqDbDatabase;
 class CWnd;
 class CTqFdUiFieldDialogContext;
 
@@ -20,6 +26,19 @@ class CTqFdUiFieldDialogContext;
 namespace {
 
 constexpr const wchar_t* kService = L"TorqField";
+
+// A new field in memory with the code of the proposed catalog field, or null.
+TqDbField* fieldFromProposedCatalogField() {
+  CStdStr name = tqHostProposedField();
+  CTqFdUiFieldCatalog* catalog = TqFdUiGetFieldCatalog();
+  if (name.IsEmpty() || !catalog) return nullptr;
+  CTqFdUiField* entry = nullptr;
+  if (!catalog->GetField(name, &entry, nullptr, 1) || !entry) return nullptr;
+  entry->fieldCode.LoadFromResource(nullptr);
+  auto* field = new TqDbField;
+  field->setFieldCode(entry->fieldCode.GetText(), TqDbField::kTakeChildren, nullptr);
+  return field;
+}
 
 }  // namespace
 
@@ -37,7 +56,13 @@ TQ_MODULE_EXPORT int InvokeFieldDialog(TqDbField*& field, bool editing, TqDbData
                                        CTqFdUiFieldDialogContext* context) {
   TqHostTesting::recordFieldDialogCall({field, editing, database, parent, context});
   const TqHostTesting::FieldDialogScript* script = TqHostTesting::fieldDialogScript();
-  if (!script) return editing ? 1 : 0;
+  if (!script) {
+    if (editing) return 1;
+    TqDbField* made = fieldFromProposedCatalogField();
+    if (!made) return 0;
+    field = made;
+    return 1;
+  }
   if (editing) {
     if (script->edit && field) script->edit(field);
   } else if (script->newField) {

@@ -6,6 +6,7 @@
 #include "database/DatabaseState.h"
 #include "database/DbField.h"
 #include "database/FieldReferences.h"
+#include "runtime/FieldDialogSettings.h"
 #include "runtime/HostState.h"
 #include "runtime/ResourceModules.h"
 #include "runtime/SysRegistry.h"
@@ -131,6 +132,7 @@ void reset() {
   s.counters.liveXmlDocuments = liveDocuments;
   s.counters.liveCFObjects = liveObjects;
   TqHost::resetDatabases();
+  tqHostSetProposedField(nullptr);
 }
 
 }  // namespace TqHostTesting

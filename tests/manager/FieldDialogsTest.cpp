@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "base/StringUtil.h"
+#include "database/DbField.h"
+#include "manager/FieldManager.h"
+#include "runtime/FieldDialogSettings.h"
 #include "runtime/Services.h"
 #include "testing/FieldDialogTesting.h"
 #include "testing/HostTesting.h"
@@ -146,6 +149,34 @@ TEST_F(FieldDialogs, ModuleWithoutTheFunctionsGivesZeroAndTwo) {
   EXPECT_EQ(TqFdUiInvokeFieldDialog(slot, 0, nullptr, nullptr), 0);
   EXPECT_EQ(TqFdUiInvokeDataTypeDialog(0, 0, 0, 0, 0, 0, 0, 0, 0), 2);
   EXPECT_TRUE(TqHostTesting::loadAttempts().empty());
+}
+
+TEST_F(FieldDialogs, UnscriptedInsertDialogMakesTheProposedCatalogField) {
+  ASSERT_TRUE(TqFdUiInititialize(TqUt::fromUtf8(TQ_SOURCE_ROOT "/data").c_str(), L"Software\\Veldmark"));
+  int before = TqHostTesting::counters().liveFields;
+  tqHostSetProposedField(L"date");  // catalog names match in any case
+  TqDbField* slot = nullptr;
+  ASSERT_EQ(TqFdUiInvokeFieldDialogInt(slot, false, nullptr, nullptr), 1);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(TqHostTesting::counters().liveFields, before + 1);
+  EXPECT_NE(TqHostTesting::fieldCode(slot).find(L"\\TqDate \\f \"M/d/yyyy\""), std::wstring::npos)
+      << TqUt::toUtf8(TqHostTesting::fieldCode(slot));
+
+  // The edit dialog leaves a field as it is.
+  std::wstring code = TqHostTesting::fieldCode(slot);
+  EXPECT_EQ(TqFdUiInvokeFieldDialogInt(slot, true, nullptr, nullptr), 1);
+  EXPECT_EQ(TqHostTesting::fieldCode(slot), code);
+  delete slot;
+  EXPECT_EQ(TqHostTesting::counters().liveFields, before);
+
+  // Nothing proposed, or a name the catalog does not know: the dialog is cancelled.
+  for (const wchar_t* name : {static_cast<const wchar_t*>(nullptr), L"NoSuchField"}) {
+    tqHostSetProposedField(name);
+    TqDbField* none = nullptr;
+    EXPECT_EQ(TqFdUiInvokeFieldDialogInt(none, false, nullptr, nullptr), 0);
+    EXPECT_EQ(none, nullptr);
+  }
+  EXPECT_EQ(TqFdUiInvokeDataTypeDialog(0, 0, 0, 0, 0, 0, 0, 0, 0), 1);
 }
 
 }  // namespace

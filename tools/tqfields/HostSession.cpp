@@ -11,8 +11,8 @@
 #ifndef TQ_DEFAULT_BASE_FOLDER
 #define TQ_DEFAULT_BASE_FOLDER ""
 #endif
-#ifndef TQ_INSTALLED_BASE_FOLDER
-#define TQ_INSTALLED_BASE_FOLDER ""
+#ifndef TQ_INSTALLED_DATA_FOLDER
+#define TQ_INSTALLED_DATA_FOLDER "share/tqfields"
 #endif
 
 HostSession::HostSession() {
@@ -28,9 +28,14 @@ HostSession::~HostSession() {
 }
 
 std::string HostSession::defaultBaseFolder() {
-  // The bundled data of the source tree when run from the build tree, otherwise
-  // the data installed beside the program.
-  std::string built = TQ_DEFAULT_BASE_FOLDER;
-  if (!built.empty() && PathFileExists(TqUt::fromUtf8(built + "/Support").c_str())) return built;
-  return TQ_INSTALLED_BASE_FOLDER;
+  // The data installed with the program (share/tqfields beside its bin folder),
+  // else the bundled data of the source tree it was built from.
+  wchar_t self[TQ_MAX_PATH] = {};
+  if (GetCurrentModuleNameW(self, TQ_MAX_PATH, reinterpret_cast<const void*>(&HostSession::defaultBaseFolder))) {
+    std::string program = TqUt::toUtf8(self);
+    std::string bin = program.substr(0, program.rfind('/'));
+    std::string installed = bin.substr(0, bin.rfind('/')) + "/" TQ_INSTALLED_DATA_FOLDER;
+    if (PathFileExists(TqUt::fromUtf8(installed + "/Support").c_str())) return installed;
+  }
+  return TQ_DEFAULT_BASE_FOLDER;
 }

@@ -60,6 +60,12 @@ TqOCFdFieldEditorController* TqOCFdFieldEditorController::init() {
   return this;
 }
 
+TqOCFdFieldEditorController* TqOCFdFieldEditorController::initWithContent(NSObject* content) {
+  init();
+  setContent(content);
+  return this;
+}
+
 const NSActionTable& TqOCFdFieldEditorController::actions() const {
   static const NSActionTable table(&NSObjectController::actions(), {
       NSActionTable::action("insertField:", &TqOCFdFieldEditorController::insertField),

@@ -41,6 +41,9 @@ public:
 
   // Initialises an alloc'd controller without content; returns it.
   TqOCFdFieldEditorController* init();
+  // Initialises an alloc'd controller and sets the content as setContent does
+  // (an object that is not a TqOCField is refused); returns it.
+  TqOCFdFieldEditorController* initWithContent(NSObject* content);
 
   // Holds a field object as the content, announcing "fieldTokens" around the
   // change. Nil, or an object that is not a TqOCField, is ignored silently: the

@@ -12,6 +12,7 @@
 #include "toolkit/Ref.h"
 #include "ui/FieldEditorController.h"
 #include "ui/FieldObject.h"
+#include "ui/FieldPasteboardManager.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ TqDbField* unownedFieldOf(TqOCField* token) {
 
 }  // namespace
 
-// The tokens of the latest copy; see FieldPasteboard.h.
 TQ_STARTUP(TqStartup::kFieldPasteboard) Ref<NSMutableArray> g_fieldPasteboard(adopt(newFieldPasteboard()));
 TQ_STARTUP(TqStartup::kFieldPasteboard) FieldPBoardManager fieldPBoardMgr;
 

@@ -1,5 +1,5 @@
-// The field pasteboard: the process-wide list of the tokens of the latest copy,
-// whose field copies stay inside the library, and what empties it.
+// The field pasteboard's public face: the marker type that copies declare, and
+// deleting the field copies that an array of tokens holds.
 #pragma once
 
 #include "lifecycle/TqFdUiExport.h"
@@ -8,20 +8,6 @@
 // The pasteboard type that says: the field pasteboard holds the tokens of the
 // latest copy. No data is ever stored under it.
 inline constexpr const wchar_t* kTqFdFieldsPBoardType = L"TqFdFieldsPBoardType";
-
-// The field pasteboard itself, g_fieldPasteboard, lives inside the library's
-// source: the tokens of the latest copy, in order, that is field object copies
-// (with their in-memory host fields, which it owns through them) and the copied
-// strings themselves. It is made empty when the library loads and emptied by
-// its manager, fieldPBoardMgr, when the library unloads.
-class FieldPBoardManager {
-public:
-  FieldPBoardManager() = default;
-  FieldPBoardManager(const FieldPBoardManager&) = delete;
-  FieldPBoardManager& operator=(const FieldPBoardManager&) = delete;
-  // Deletes the field copies still held, releases the field pasteboard and sets it to null.
-  ~FieldPBoardManager();
-};
 
 // Deletes the in-memory host field of each field object in the array (its
 // wrapper is detached first, so no wrapper names a deleted field), then removes

@@ -11,8 +11,11 @@ foreach(plain tqrxEntryPoint DllMain)
   endif()
 endforeach()
 string(REPLACE "\n" ";" lines "${symbols}")
+# A symbol of the standard library is one whose own name is in std:: (an exported
+# function may still take a standard type, such as a string view, as an argument).
 foreach(line ${lines})
-  if(line MATCHES " (std::|__gnu_cxx::|ModuleManager|theModuleManager|TqDbInitialize|TqDbShutDown|TqFdUiInvokeFieldDialogImp|\\(anonymous namespace\\))")
+  if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (std::|__gnu_cxx::)"
+     OR line MATCHES " (ModuleManager|theModuleManager|TqDbInitialize|TqDbShutDown|TqFdUiInvokeFieldDialogImp|\\(anonymous namespace\\))")
     message(FATAL_ERROR "internal symbol exported: ${line}")
   endif()
 endforeach()

@@ -53,6 +53,18 @@ TEST_F(EditorController, SetContentRefusesNilAndOtherObjectsSilently) {
   });
 }
 
+TEST_F(EditorController, InitialisingWithContentRefusesWhatSetContentRefuses) {
+  TqEventCycle::run([&] {
+    Ref<TqOCField> field = fieldObject(databaseField(L"x"));
+    Ref<TqOCFdFieldEditorController> withField =
+        adopt(alloc<TqOCFdFieldEditorController>()->initWithContent(field.get()));
+    EXPECT_EQ(withField->content(), field.get());
+    Ref<TqOCFdFieldEditorController> withText =
+        adopt(alloc<TqOCFdFieldEditorController>()->initWithContent(wcharToNSString(L"x")));
+    EXPECT_EQ(withText->content(), nullptr);
+  });
+}
+
 TEST_F(EditorController, WithoutContentThereAreNoTokensAndNothingToCommit) {
   auto editor = loadEditor(nullptr);
   Ref<CommitRecorder> recorder = adopt(alloc<CommitRecorder>());
@@ -251,6 +263,25 @@ TEST_F(EditorController, InsertFieldActsOnTheDialogsResult) {
       EXPECT_EQ(recorder->commits, 0);
       EXPECT_EQ(editor->user->selection(), NSMakeRange(5, 0));
     }
+  }
+}
+
+TEST_F(EditorController, TheFailureMessageComesFromTheHostsCurrentResourceModule) {
+  TestResources resources(TestResources::kCurrent);
+  ASSERT_TRUE(resources.loaded());
+  auto editor = loadEditor(fieldObject(databaseField(L"<<\\TqText \"x\">>")).get());
+  FieldDialogScript script;
+  script.result = 3;
+  TqHostTesting::scriptFieldDialog(script);
+  TqEventCycle::run([&] {
+    editor->controller->insertField(nullptr);
+    editor->controller->editField(itemFor(shownField(*editor, 0)));
+  });
+  const auto& log = TqHostTesting::messages();
+  ASSERT_EQ(log.size(), 2u);
+  for (const auto& message : log) {
+    EXPECT_EQ(message.text, L"The test's own failure text.");
+    EXPECT_EQ(message.style, 48u);
   }
 }
 

@@ -183,7 +183,8 @@ TEST_F(FieldPasteboard, APasteboardWithNeitherTypePastesNothing) {
   auto editor = loadEditor(fieldObject(id).get());
   auto pasteGives = [&] {
     NSArray* pasted = reinterpret_cast<NSArray*>(1);
-    TqEventCycle::run([&] { pasted = editor->controller->tokenField_readFromPasteboard(editor->field.get(), general()); });
+    TqEventCycle::run(
+        [&] { pasted = editor->controller->tokenField_readFromPasteboard(editor->field.get(), general()); });
     return pasted;
   };
   TqToolkitTesting::clearPasteboard();

@@ -40,7 +40,8 @@ std::unique_ptr<Editor> loadEditor(TqOCField* content) {
 }
 
 const NSActionTable& CommitRecorder::actions() const {
-  static const NSActionTable table(&NSObject::actions(), {NSActionTable::action("fieldEdited:", &CommitRecorder::fieldEdited)});
+  static const NSActionTable table(&NSObject::actions(),
+                                   {NSActionTable::action("fieldEdited:", &CommitRecorder::fieldEdited)});
   return table;
 }
 
@@ -136,7 +137,8 @@ std::vector<std::wstring> UiTest::describe(NSArray* tokens) {
   if (!tokens) return out;
   for (NSObject* token : *tokens) {
     if (auto* s = dynamic_cast<NSString*>(token)) out.push_back(s->stdWString());
-    else if (auto* f = dynamic_cast<TqOCField*>(token)) out.push_back(L"[" + TqHostTesting::fieldCode(hostFieldOf(f)) + L"]");
+    else if (auto* f = dynamic_cast<TqOCField*>(token))
+      out.push_back(L"[" + TqHostTesting::fieldCode(hostFieldOf(f)) + L"]");
     else out.push_back(L"?");
   }
   return out;

@@ -79,7 +79,8 @@ const UnloadCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Copies, Unloading, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<UnloadCase>& info) {
                            std::string name;
-                           for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           for (const char* p = info.param.what; *p; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name;
                          });
 

@@ -1,0 +1,272 @@
+// TqOCFdFieldEditorController: the content and its tokens, the commit, the
+// selection, the field commands and the token field's display callbacks.
+#include "ui/FieldEditorController.h"
+
+#include "base/CStdStr.h"
+#include "database/DbField.h"
+#include "database/Documents.h"
+#include "fieldcode/FieldWrapper.h"
+#include "manager/FieldDialogs.h"
+#include "runtime/MessageBoxes.h"
+#include "toolkit/NSActionTable.h"
+#include "toolkit/NSArray.h"
+#include "toolkit/NSMenuItem.h"
+#include "toolkit/NSString.h"
+#include "toolkit/NSTextView.h"
+#include "toolkit/NSWindow.h"
+#include "ui/FieldObject.h"
+
+namespace {
+
+constexpr std::wstring_view kFieldTokensKey = L"fieldTokens";
+constexpr std::wstring_view kFieldEditorKey = L"fieldEditor";
+constexpr std::wstring_view kTargetKey = L"target";
+
+// The field dialog's results that the editor tells apart.
+constexpr int kDialogDone = 1;
+constexpr int kDialogFailed = 3;
+constexpr int kDialogError = -1;
+// The message shown when the dialog fails, from the host's current resource module.
+constexpr unsigned kDialogFailedMessage = 1040;
+
+void showDialogFailure() {
+  CStdStr message;
+  message.Load(kDialogFailedMessage, nullptr);
+  AfxMessageBox(message, MB_ICONWARNING, 0);
+}
+
+// Deletes a field that the dialog left and that nobody has taken over.
+void deleteIfUnowned(TqDbField* field) {
+  if (field && !field->isOwned()) delete field;
+}
+
+// The document among those open now, or null when it has been closed.
+TqApDocument* stillOpen(TqApDocManager* documents, const TqApDocument* document) {
+  if (!documents) return nullptr;
+  for (int i = 0; i < documents->documentCount(); ++i) {
+    if (documents->documentAt(i) == document) return documents->documentAt(i);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TqOCFdFieldEditorController::TqOCFdFieldEditorController() = default;
+
+TqOCFdFieldEditorController::~TqOCFdFieldEditorController() = default;
+
+TqOCFdFieldEditorController* TqOCFdFieldEditorController::init() {
+  NSObjectController::init();
+  return this;
+}
+
+TqOCFdFieldEditorController* TqOCFdFieldEditorController::initWithContent(NSObject* content) {
+  init();
+  setContent(content);
+  return this;
+}
+
+const NSActionTable& TqOCFdFieldEditorController::actions() const {
+  static const NSActionTable table(&NSObjectController::actions(), {
+      NSActionTable::action("insertField:", &TqOCFdFieldEditorController::insertField),
+      NSActionTable::action("editField:", &TqOCFdFieldEditorController::editField),
+      NSActionTable::action("updateField:", &TqOCFdFieldEditorController::updateField),
+      NSActionTable::action("convertFieldToText:", &TqOCFdFieldEditorController::convertFieldToText),
+  });
+  return table;
+}
+
+// ---- content and tokens
+
+void TqOCFdFieldEditorController::setContent(NSObject* content) {
+  if (!content || !content->isKindOfClass<TqOCField>()) return;
+  willChangeValueForKey(kFieldTokensKey);
+  NSObjectController::setContent(content);
+  didChangeValueForKey(kFieldTokensKey);
+}
+
+TqOCField* TqOCFdFieldEditorController::contentField() const { return dynamic_cast<TqOCField*>(content()); }
+
+NSArray* TqOCFdFieldEditorController::fieldTokens() {
+  TqOCField* content = contentField();
+  return content ? content->fieldTokens() : nullptr;
+}
+
+void TqOCFdFieldEditorController::setFieldTokens(NSArray* tokens) {
+  Ref<TqOCField> content = holdAlive(contentField());
+  if (!content || !tokens) return;
+  content->setFieldTokens(tokens);
+  content->updateField();
+  Ref<NSObject> target = holdAlive(mTarget.get());
+  if (target && mDidEditAction && target->respondsToSelector(mDidEditAction)) {
+    target->performSelector_withObject(mDidEditAction, this);
+  }
+}
+
+NSArray* TqOCFdFieldEditorController::shownTokens() {
+  TqOCFdUiTokenField* field = fieldEditor();
+  return field ? field->objectValue() : nullptr;
+}
+
+NSObject* TqOCFdFieldEditorController::valueForKey(std::wstring_view key) {
+  if (key == kFieldTokensKey) return fieldTokens();
+  if (key == kFieldEditorKey) return fieldEditor();
+  if (key == kTargetKey) return target();
+  return NSObjectController::valueForKey(key);
+}
+
+void TqOCFdFieldEditorController::setValue_forKey(NSObject* value, std::wstring_view key) {
+  if (key == kFieldTokensKey) {
+    if (auto* tokens = dynamic_cast<NSArray*>(value)) setFieldTokens(tokens);
+    return;
+  }
+  if (key == kFieldEditorKey) {
+    // The outlet is connected once, by the interface; the controller never replaces it.
+    auto* field = dynamic_cast<TqOCFdUiTokenField*>(value);
+    if (field && !mFieldEditor) mFieldEditor = field;
+    return;
+  }
+  if (key == kTargetKey) {
+    setTarget(value);
+    return;
+  }
+  NSObjectController::setValue_forKey(value, key);
+}
+
+// ---- selection
+
+void TqOCFdFieldEditorController::setSelectedRange(NSRange range) {
+  TqOCFdUiTokenField* field = fieldEditor();
+  NSText* editor = field ? field->currentEditor() : nullptr;
+  if (editor) editor->setSelectedRange(range);
+}
+
+NSRange TqOCFdFieldEditorController::selectedRange() {
+  Ref<TqOCFdUiTokenField> field = holdAlive(fieldEditor());
+  if (!field) return NSRange{};
+  NSText* editor = field->currentEditor();
+  if (!editor) {
+    if (NSWindow* window = field->window()) window->makeFirstResponder(field.get());
+    editor = field->currentEditor();
+    if (!editor) return NSRange{};
+    editor->setSelectedRange(NSRange{0, 0});
+  }
+  return editor->selectedRange();
+}
+
+// ---- commands
+
+TqOCField* TqOCFdFieldEditorController::tokenOfSender(NSObject* sender) {
+  auto* item = dynamic_cast<NSMenuItem*>(sender);
+  return item ? dynamic_cast<TqOCField*>(item->representedObject()) : nullptr;
+}
+
+void TqOCFdFieldEditorController::insertField(NSObject*) {
+  Ref<TqOCFdFieldEditorController> self = holdAlive(this);
+  TqDbField* made = nullptr;
+  const int result = TqFdUiInvokeFieldDialogInt(made, false, tqdbHostApplicationServices()->workingDatabase(), nullptr);
+  if (result == kDialogFailed || result == kDialogError) {
+    showDialogFailure();
+    deleteIfUnowned(made);
+    return;
+  }
+  if (result != kDialogDone) {
+    deleteIfUnowned(made);
+    return;
+  }
+  if (!made) return;
+
+  auto* wrapper = new TqField;
+  wrapper->attach(made);
+  const NSRange range = selectedRange();
+  setFieldTokens(shownTokens());
+  {
+    // Both temporaries go at the end of this block, before the check below.
+    Ref<TqOCField> inserted = adopt(alloc<TqOCField>()->initWithPointer(wrapper));
+    Ref<NSMutableArray> tokens = adopt(alloc<NSMutableArray>());
+    tokens->init();
+    tokens->addObject(inserted.get());
+    willChangeValueForKey(kFieldTokensKey);
+    if (TqOCField* content = contentField()) content->insertField_atCharacterIndex(tokens.get(), range);
+    didChangeValueForKey(kFieldTokensKey);
+  }
+  setSelectedRange(NSRange{range.location + 1, 0});
+  // Without a content that could take it (none, or one that cannot be opened)
+  // the new field would belong to nobody.
+  deleteIfUnowned(made);
+}
+
+void TqOCFdFieldEditorController::editField(NSObject* sender) {
+  Ref<TqOCField> token = holdAlive(tokenOfSender(sender));
+  if (!token || !token->getPointer()) return;
+  Ref<TqOCFdFieldEditorController> self = holdAlive(this);
+  const TqDbObjectId id = token->getPointer()->objectId();
+
+  TqApDocManager* documents = tqDocManagerPtr();
+  TqApDocument* document = documents ? documents->curDocument() : nullptr;
+  if (!document) return;  // the command is reached only from an editor inside a document
+  TqDbTransactionManager* transactions = document->transactionManager();
+  transactions->startTransaction();
+  TqDbField* field = nullptr;
+  if (transactions->getObject(field, id, TqDb::kForWrite) != TqDb::kOk) {
+    transactions->endTransaction();
+    return;
+  }
+  const int result = TqFdUiInvokeFieldDialogInt(field, true, tqdbHostApplicationServices()->workingDatabase(), nullptr);
+  // End the transaction where it was started, if that document is still open
+  // (closing a document ends its transactions).
+  if (TqApDocument* started = stillOpen(tqDocManagerPtr(), document)) started->transactionManager()->endTransaction();
+
+  if (result == kDialogFailed || result == kDialogError) {
+    showDialogFailure();
+    return;
+  }
+  if (result == kDialogDone) setFieldTokens(shownTokens());
+}
+
+void TqOCFdFieldEditorController::updateField(NSObject* sender) {
+  Ref<TqOCField> token = holdAlive(tokenOfSender(sender));
+  if (!token) return;
+  Ref<TqOCFdFieldEditorController> self = holdAlive(this);
+  token->updateField();
+  setFieldTokens(shownTokens());
+}
+
+void TqOCFdFieldEditorController::convertFieldToText(NSObject* sender) {
+  Ref<TqOCField> token = holdAlive(tokenOfSender(sender));
+  if (!token) return;
+  Ref<TqOCFdFieldEditorController> self = holdAlive(this);
+  NSMutableArray* tokens = NSMutableArray::arrayWithArray(shownTokens());
+  const NSUInteger index = tokens->indexOfObjectIdenticalTo(token.get());
+  if (index == NSNotFound) return;
+  tokens->replaceObjectAtIndex_withObject(index, token->evaluatedText());
+  // The token field shows the converted text at once: left showing the token,
+  // it would hand back a sub-field that has left the field at the next commit.
+  willChangeValueForKey(kFieldTokensKey);
+  setFieldTokens(tokens);
+  didChangeValueForKey(kFieldTokensKey);
+}
+
+// ---- display callbacks
+
+NSString* TqOCFdFieldEditorController::tokenField_displayStringForRepresentedObject(NSTokenField*, NSObject* object) {
+  if (auto* string = dynamic_cast<NSString*>(object)) return string;
+  if (auto* field = dynamic_cast<TqOCField*>(object)) return field->evaluatedText();
+  return nullptr;
+}
+
+NSTokenStyle TqOCFdFieldEditorController::tokenField_styleForRepresentedObject(NSTokenField*, NSObject* object) {
+  if (object && object->isKindOfClass<NSString>()) return NSTokenStyleNone;
+  if (object && object->isKindOfClass<TqOCField>()) return NSTokenStyleRounded;
+  return NSTokenStyleDefault;
+}
+
+NSString* TqOCFdFieldEditorController::tokenField_editingStringForRepresentedObject(NSTokenField*, NSObject* object) {
+  if (object && object->isKindOfClass<TqOCField>()) return nullptr;
+  return dynamic_cast<NSString*>(object);
+}
+
+NSObject* TqOCFdFieldEditorController::tokenField_representedObjectForEditingString(NSTokenField*,
+                                                                                    NSString* editingString) {
+  return editingString;
+}

@@ -24,6 +24,15 @@ bool libraryLoaded() {
   return true;
 }
 
+// Host fields alive when the detach step released the resource module: the field
+// pasteboard is emptied before that step, so none of its copies may be left.
+int gFieldsAtResourceRelease = -1;
+
+void observeResources(TqHostTesting::ResourceEvent event, const wchar_t*) {
+  if (event == TqHostTesting::ResourceEvent::Releasing)
+    gFieldsAtResourceRelease = TqHostTesting::counters().liveFields;
+}
+
 struct UnloadCase {
   const char* what;
   const wchar_t* code;
@@ -57,8 +66,12 @@ TEST_P(Unloading, DeletesTheFieldCopiesStillHeldExactlyOnce) {
   TqHostTesting::reset();  // closes the drawing: what is left lives in memory only
   EXPECT_EQ(TqHostTesting::counters().liveFields, c.copiesHeld);
 
+  gFieldsAtResourceRelease = -1;
+  TqHostTesting::setResourceObserver(&observeResources);
   ASSERT_EQ(dlclose(driver), 0);
+  TqHostTesting::setResourceObserver(nullptr);
   EXPECT_FALSE(libraryLoaded()) << "the library was unloaded";
+  EXPECT_EQ(gFieldsAtResourceRelease, 0) << "the pasteboard is emptied before the detach step";
   const TqHostTesting::Counters after = TqHostTesting::counters();
   EXPECT_EQ(after.liveFields, 0) << "every copy was deleted";
   EXPECT_EQ(after.badFieldDeletes, 0) << "and none twice";

@@ -1,10 +1,23 @@
 // tqfields units: the library's unit list, with each unit's types, formats and factor.
 #include <cstdio>
+#include <cwctype>
 #include <string>
 
 #include "Commands.h"
 #include "FormatTool.h"
 #include "formats/UnitTypes.h"
+
+namespace {
+
+// A unit's name as the list shows it: quoted when blanks around it would otherwise go unseen.
+std::string shownName(const TqString& name) {
+  std::string text = TqTool::utf8(name);
+  const bool blankAround = !name.isEmpty() && (std::iswspace(static_cast<wint_t>(name.str().front())) ||
+                                               std::iswspace(static_cast<wint_t>(name.str().back())));
+  return name.isEmpty() || blankAround ? "'" + text + "'" : text;
+}
+
+}  // namespace
 
 int runUnits(const CommandLine& line) {
   if (!line.args.empty()) {
@@ -21,7 +34,7 @@ int runUnits(const CommandLine& line) {
               "unit formats");
   for (const TqUnit* unit : units) {
     if (!unit) continue;
-    std::printf("  %-9s %-16s %-12s %-8d %-18.15g %s\n", TqTool::utf8(unit->name).c_str(),
+    std::printf("  %-9s %-16s %-12s %-8d %-18.15g %s\n", shownName(unit->name).c_str(),
                 TqTool::utf8(unit->displayName).c_str(),
                 TqTool::bitWords(kTqUnitTypeWords, unit->unitType, "Unitless").c_str(), unit->position,
                 unit->conversionFactor, TqTool::bitWords(kTqUnitFormatWords, unit->unitFormat, "Formatless").c_str());

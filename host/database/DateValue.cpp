@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "database/DatabaseState.h"
+
 namespace {
 
 constexpr const wchar_t* kMonthNames[12] = {L"January", L"February", L"March",     L"April",
@@ -150,3 +152,5 @@ bool TqValue::format(const wchar_t* picture, TqString& out) const {
   out = TqString(result);
   return true;
 }
+
+std::tm tqdbCurrentLocalTime() { return TqHost::currentLocalTime(); }

@@ -62,3 +62,7 @@ private:
   int minute_ = 0;
   int second_ = 0;
 };
+
+// The local time now, broken down, as the drawing database's date fields show
+// it: the system's clock, or the time that the testing face set (setClock).
+TQHOST_API std::tm tqdbCurrentLocalTime();

@@ -97,7 +97,8 @@ TQHOST_API std::vector<TqDbField*> subFields(const TqDbField* field);
 TQHOST_API TqDbObject* holderOf(const TqDbObject* object);
 // A reference of the type (1 to 4) and number as the database writes it.
 TQHOST_API std::wstring referenceText(int type, unsigned number);
-// Date fields show this local time from now on, or the system's again.
+// Date fields and tqdbCurrentLocalTime give this local time from now on, or the
+// system's again.
 TQHOST_API void setClock(const std::tm& localTime);
 TQHOST_API void useSystemClock();
 // What happens to a resource module, as an observer hears it.

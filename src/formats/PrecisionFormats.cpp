@@ -71,6 +71,15 @@ CStdStr GetPrecisionFormatType(const CStdStr& formatTypeName, const CStdStr& for
   return result;
 }
 
+int TqFdUiGetPrecisions(const TqDataType& dataType, const CStdStr& formatString,
+                        CTypedPtrArray<TQFDUI_FORMAT_INFO*>& precisions) {
+  const CTqFdUiDataType* record = TqFdUiGetDataType(dataType);
+  if (!record || record->formatType.IsEmpty()) return 0;
+  CStdStr precisionType = GetPrecisionFormatType(record->formatType, formatString);
+  if (precisionType.IsEmpty()) return 0;
+  return TqFdUiGetFormats(precisionType, precisions);
+}
+
 bool TqFdUiIsPrecisionSupported(const wchar_t* formatTypeName, const wchar_t* formatString) {
   if (!formatTypeName) return false;
   if (!isNumericFormatType(CStdStr(formatTypeName))) return false;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "base/CStdStr.h"
+#include "base/CTypedPtrArray.h"
+#include "base/TqDataType.h"
+#include "formats/DataTypeQueries.h"
 #include "lifecycle/TqFdUiExport.h"
 
 // Finds the first units element of a numeric format string: `kind` gets 0x400
@@ -20,6 +23,16 @@ TQFD_API bool GetDoubleFormat(const CStdStr& formatTypeName, const CStdStr& form
 // "AUPrecRadians", "AUPrecSurveyor". Empty when GetDoubleFormat finds nothing or
 // the mode lies outside its table.
 TQFD_API CStdStr GetPrecisionFormatType(const CStdStr& formatTypeName, const CStdStr& formatString);
+
+// Appends the precision formats that suit the data type with its current format
+// string: those of the precision format type that GetPrecisionFormatType gives
+// for the data type's format type name and the format string, one new record
+// each for the caller to delete, as TqFdUiGetFormats does. Returns the array's
+// size afterwards, or 0 with nothing appended when the catalog has no data type
+// for the pair, the data type has no format type, the format string has no units
+// mode in the tables, or the catalog lacks that precision format type.
+TQFD_API int TqFdUiGetPrecisions(const TqDataType& dataType, const CStdStr& formatString,
+                                 CTypedPtrArray<TQFDUI_FORMAT_INFO*>& precisions);
 
 // True when the format type name is one of the six numeric format types (in any
 // case) and the format string has a linear or angular units element. False for a

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FormatsTestSupport.h"
 #include "base/StringUtil.h"
 #include "testing/HostTesting.h"
 
@@ -231,6 +232,94 @@ TEST(PrecisionElements, AreReleasedOnEveryPath) {
     GetPrecisionFormatType(L"Area", format);
     EXPECT_EQ(liveElements(), before);
     TqFdUiIsPrecisionSupported(L"AUnits", format);
+    EXPECT_EQ(liveElements(), before);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TqFdUiGetPrecisions, end to end on the fixture catalog
+
+class Precisions : public FormatsTest {};
+
+std::vector<std::wstring> formatsFrom(const CallerRecords<TQFDUI_FORMAT_INFO>& records, int first) {
+  std::vector<std::wstring> out;
+  for (int i = first; i < records.size(); ++i)
+    out.push_back(records.at(i)->displayName.str() + L"=" + records.at(i)->formatString.str());
+  return out;
+}
+
+struct PrecisionsCase {
+  TqDataType dataType;
+  const wchar_t* formatString;
+  std::vector<std::wstring> precisions;  // empty: none, and 0 returned
+};
+
+TEST_F(Precisions, AreThoseOfTheUnitsModeOfTheCurrentFormatString) {
+  loadFixture();
+  const std::vector<std::wstring> decimal = {L"0=%pr0", L"0.00=%pr2"};
+  const std::vector<std::wstring> architectural = {L"0'-0\"=%pr0", L"0'-0 1/2\"=%pr1", L"0'-0 1/4\"=%pr2"};
+  const PrecisionsCase cases[] = {
+      {{2, 1}, L"%lu4", architectural},
+      {{2, 1}, L"%lu2", decimal},
+      {{2, 2}, L"%au0", decimal},  // angular mode 0 shares the decimal list
+      {{2, 2}, L"%au4", {L"N 0d E=%pr0"}},
+      {{2, 4}, L"%lu2%ct4%qf1 SQ. FT.", decimal},  // the data type's format type "area" finds "Area"
+      {{2, 2}, L"%lu4", architectural},            // the format string decides, not the data type
+      {{2, 0x10}, L"%lu4", architectural},         // the generic Double data type, format type LUnits
+      {{0, 0}, L"%lu2", decimal},                  // value type 0 is looked up like any other
+  };
+  for (const PrecisionsCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dataType.valueType) + "/" + std::to_string(c.dataType.unitType) + " " +
+                 show(c.formatString));
+    CallerRecords<TQFDUI_FORMAT_INFO> records;
+    records.array.Add(new TQFDUI_FORMAT_INFO);  // a record the caller held before
+    EXPECT_EQ(TqFdUiGetPrecisions(c.dataType, c.formatString, records.array),
+              1 + static_cast<int>(c.precisions.size()));
+    EXPECT_EQ(formatsFrom(records, 1), c.precisions);
+  }
+}
+
+TEST_F(Precisions, NoneGiveZeroAndLeaveTheArrayAsItWas) {
+  loadFixture();
+  const PrecisionsCase cases[] = {
+      {{2, 1}, L"%lu3", {}},      // LUPrecEngineering is not in the catalog
+      {{2, 1}, L"%lu1", {}},      // nor LUPrecScientific
+      {{2, 1}, L"%lu0", {}},      // outside the linear table
+      {{2, 2}, L"%au5", {}},      // outside the angular table
+      {{2, 1}, L"%pr2", {}},      // no units element
+      {{2, 1}, L"", {}},
+      {{2, 1}, L"%lu", {}},       // malformed
+      {{1, 0}, L"%lu2", {}},      // a data type without format type
+      {{2, 8}, L"%lu2", {}},      // a format type the catalog lacks, and not numeric anyway
+      {{4, 0}, L"%lu2", {}},      // format type "Empty": not numeric
+      {{8, 0}, L"%lu2", {}},      // "Date"
+      {{0x10, 0}, L"%lu2", {}},   // no data type
+  };
+  for (const PrecisionsCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dataType.valueType) + "/" + std::to_string(c.dataType.unitType) + " " +
+                 show(c.formatString));
+    CallerRecords<TQFDUI_FORMAT_INFO> records;
+    auto* held = new TQFDUI_FORMAT_INFO;
+    records.array.Add(held);
+    EXPECT_EQ(TqFdUiGetPrecisions(c.dataType, c.formatString, records.array), 0);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records.at(0), held);
+  }
+}
+
+TEST_F(Precisions, AnEmptyCatalogHasNone) {
+  CallerRecords<TQFDUI_FORMAT_INFO> records;
+  EXPECT_EQ(TqFdUiGetPrecisions(TqDataType{2, 1}, L"%lu4", records.array), 0);
+  EXPECT_EQ(records.size(), 0);
+}
+
+TEST_F(Precisions, TheParsedElementsAreReleased) {
+  loadFixture();
+  const int before = liveElements();
+  for (const wchar_t* format : {L"%lu4", L"%lu3", L"%au0", L"%lu2%ct4%qf1 SQ. FT.", L"%lu"}) {
+    SCOPED_TRACE(show(format));
+    CallerRecords<TQFDUI_FORMAT_INFO> records;
+    TqFdUiGetPrecisions(TqDataType{2, 1}, format, records.array);
     EXPECT_EQ(liveElements(), before);
   }
 }

@@ -12,6 +12,8 @@
 #include "catalog/CatalogTags.h"
 #include "catalog/CatalogXml.h"
 #include "catalog/FieldCategory.h"
+#include "database/FormatParser.h"
+#include "formats/PrecisionFormats.h"
 #include "xml/ResourceString.h"
 
 namespace {
@@ -27,6 +29,16 @@ bool isElementNamed(TqXmlNode* node, const wchar_t* name) {
 }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Format types whose format strings are not in the host's number format syntax:
+// date pictures, and the text and file name options that the evaluators read.
+constexpr const wchar_t* kNonNumericFormatTypes[] = {L"Date", L"String", L"Filename"};
+
+bool takesNumberFormats(const CStdStr& formatType) {
+  for (const wchar_t* name : kNonNumericFormatTypes)
+    if (formatType.CollateNoCase(name) == 0) return false;
+  return true;
+}
 
 struct Finding {
   int line;
@@ -174,12 +186,26 @@ private:
     }
     checkChildren(torquel, {XMLTAG_FIELDS, XMLTAG_CATEGORIES, XMLTAG_DATATYPES, XMLTAG_UNITS, XMLTAG_FORMATTYPES,
                             XMLTAG_CONVERSIONFACTORS});
+    collectFormatTypes(GetChildTree(torquel, XMLTAG_FORMATTYPES));
     lintFormatTypes(GetChildTree(torquel, XMLTAG_FORMATTYPES));
     lintCategories(GetChildTree(torquel, XMLTAG_CATEGORIES));
     lintFields(GetChildTree(torquel, XMLTAG_FIELDS));
     lintDataTypes(GetChildTree(torquel, XMLTAG_DATATYPES));
     lintUnits(GetChildTree(torquel, XMLTAG_UNITS));
     lintConversionFactors(GetChildTree(torquel, XMLTAG_CONVERSIONFACTORS));
+  }
+
+  // Every format type name of the file, so that a format string may refer to a
+  // precision format type defined further down.
+  void collectFormatTypes(TqXmlNode* list) {
+    if (!list) return;
+    for (int i = 0, n = TqXmlNodeGetChildCount(list); i < n; ++i) {
+      TqXmlNode* child = TqXmlNodeGetChildAtIndex(list, i);
+      if (!isElementNamed(child, XMLTAG_FORMATTYPE)) continue;
+      CStdStr name;
+      GetAttributeValue(child, XMLTAG_NAME, name);
+      formatTypes_.push_back(name);
+    }
   }
 
   void lintFormatTypes(TqXmlNode* list) {
@@ -190,15 +216,47 @@ private:
       checkResourceString(GetChildTree(type, XMLTAG_HELPTEXT));
       CStdStr name;
       GetAttributeValue(type, XMLTAG_NAME, name);
-      formatTypes_.push_back(name);
       checkDuplicate(names, name.CollateKeyNoCase(), type, "format type name " + quoted(utf8(name)));
       forRecords(GetChildTree(type, XMLTAG_FORMATS), XMLTAG_FORMAT, [&](TqXmlNode* format) {
         checkAttributes(format, {XMLTAG_VERSION});
         checkChildren(format, {XMLTAG_DISPLAYNAME, XMLTAG_FORMATSTRING});
         checkResourceString(GetChildTree(format, XMLTAG_DISPLAYNAME));
-        checkResourceString(GetChildTree(format, XMLTAG_FORMATSTRING));
+        TqXmlNode* formatString = GetChildTree(format, XMLTAG_FORMATSTRING);
+        checkResourceString(formatString);
+        if (!formatString) return;
+        TqUtResString text;
+        text.Load(formatString);
+        text.LoadFromResource(nullptr);
+        checkFormatString(formatString, text.GetText(), name, "of format type " + quoted(utf8(name)));
       });
     });
+  }
+
+  // A format string in the host's number format syntax must parse, and a units
+  // mode in it whose precision format type the catalog lacks gets no precision
+  // formats. Format strings of the non-numeric format types, and those whose
+  // format type is not named, are left alone.
+  void checkFormatString(TqXmlNode* element, const CStdStr& formatString, const CStdStr& formatType,
+                         const std::string& whose) {
+    if (formatType.IsEmpty() || !takesNumberFormats(formatType)) return;
+    TqArray<TQFD_FORMAT*> elements;
+    int offset = -1;
+    const int status = tqdbParseFormat(formatString, elements, &offset);
+    tqdbDeleteArray(elements);
+    const std::string shown = "format string " + quoted(utf8(formatString)) + " " + whose;
+    if (status != TqFdFormatStatus::kOk) {
+      add(element, shown + " does not parse: " + utf8(tqdbFormatStatusText(status)) + " at offset " +
+                       std::to_string(offset));
+      return;
+    }
+    int kind = 0;
+    int number = 0;
+    if (!GetDoubleFormat(formatType, formatString, kind, number)) return;
+    const CStdStr precisionType = GetPrecisionFormatType(formatType, formatString);
+    if (precisionType.IsEmpty() || isFormatType(precisionType)) return;
+    add(element, shown + " has " + (kind == TqFdFormatKind::kAngularUnits ? "angular" : "linear") +
+                     " units mode " + std::to_string(number) + ", whose precision format type " +
+                     quoted(utf8(precisionType)) + " is not in the catalog: it offers no precisions");
   }
 
   void lintCategories(TqXmlNode* list) {
@@ -254,6 +312,9 @@ private:
           !isFormatType(formatType))
         add(field, "fieldFormatType " + quoted(utf8(formatType)) + " of field " + quoted(utf8(name)) +
                        " names no format type");
+      CStdStr fieldFormat;
+      if (GetAttributeValue(field, XMLTAG_FIELDFORMAT, fieldFormat) && !fieldFormat.IsEmpty())
+        checkFormatString(field, fieldFormat, formatType, "of field " + quoted(utf8(name)));
       TqXmlNode* categoriesElement = GetChildTree(field, XMLTAG_FIELDCATEGORIES);
       CStdStr categoryText;
       if (!GetChildNodeValue(field, XMLTAG_FIELDCATEGORIES, categoryText)) return;
@@ -280,6 +341,11 @@ private:
       if (GetAttributeValue(dataType, XMLTAG_ATTRIB_FORMATTYPE, formatType) && !formatType.IsEmpty() &&
           !isFormatType(formatType))
         add(dataType, "formatType " + quoted(utf8(formatType)) + " names no format type");
+      CStdStr format;
+      CStdStr name;
+      GetAttributeValue(dataType, XMLTAG_NAME, name);
+      if (GetAttributeValue(dataType, XMLTAG_ATTRIB_FORMAT, format) && !format.IsEmpty())
+        checkFormatString(dataType, format, formatType, "of data type " + quoted(utf8(name)));
     });
   }
 

@@ -26,3 +26,7 @@ int runDump(const CommandLine& line);
 int runLint(const CommandLine& line);
 int runStats(const CommandLine& line);
 int runCode(const CommandLine& line);
+int runFormats(const CommandLine& line);
+int runPrecisions(const CommandLine& line);
+int runUnits(const CommandLine& line);
+int runUnitType(const CommandLine& line);

@@ -23,6 +23,7 @@ bool knownKind(std::int32_t kind) {
     case TqFdFormatKind::kDisplayFlags:
     case TqFdFormatKind::kDecimalSeparator:
     case TqFdFormatKind::kThousandsSeparator:
+    case TqFdFormatKind::kTextCase:
     case TqFdFormatKind::kLinearUnits:
     case TqFdFormatKind::kAngularUnits:
       return true;

@@ -107,6 +107,11 @@ private:
   std::wstring text_;
 };
 
+// The concatenations, exported with the class.
+TQHOST_API CStdStr operator+(const CStdStr& a, const CStdStr& b);
+TQHOST_API CStdStr operator+(const CStdStr& a, const wchar_t* b);
+TQHOST_API CStdStr operator+(const wchar_t* a, const CStdStr& b);
+
 // True for a pointer value that names a string resource id instead of a text.
 inline bool TqIsResourceId(const wchar_t* text) noexcept {
   auto value = reinterpret_cast<std::uintptr_t>(text);

@@ -34,6 +34,7 @@ constexpr Code kCodes[] = {
     {L'd', L's', TqFdFormatKind::kDecimalSeparator, Argument::NumberOrText},
     {L't', L'h', TqFdFormatKind::kThousandsSeparator, Argument::NumberOrText},
     {L'p', L's', TqFdFormatKind::kPrefixSuffix, Argument::PrefixSuffix},
+    {L't', L'c', TqFdFormatKind::kTextCase, Argument::Number},
 };
 
 bool isLower(wchar_t c) { return c >= L'a' && c <= L'z'; }

@@ -30,6 +30,7 @@
 //   %th<n>       kThousandsSeparator 0x40          n, like %ds<n>
 //   %th[<text>]  kThousandsSeparator 0x40          0                   [text]
 //   %ps[<p>|<s>] kPrefixSuffix       0x4           0                   [p, s]
+//   %tc<n>       kTextCase           0x80          n: 1 upper case, 2 lower case, 3 first capital, 4 title case
 //
 // Any integer parses for the number codes; what a number means is up to the
 // reader of the element. In %ps the first '|' splits the text: "%ps[p|s|t]" gives
@@ -67,6 +68,7 @@ inline constexpr std::int32_t kConversion = 0x8;
 inline constexpr std::int32_t kDisplayFlags = 0x10;
 inline constexpr std::int32_t kDecimalSeparator = 0x20;
 inline constexpr std::int32_t kThousandsSeparator = 0x40;
+inline constexpr std::int32_t kTextCase = 0x80;
 inline constexpr std::int32_t kLinearUnits = 0x400;
 inline constexpr std::int32_t kAngularUnits = 0x800;
 }  // namespace TqFdFormatKind

@@ -185,6 +185,9 @@ TEST(CStdStrEdit, TrimUpperAndSubstrings) {
   EXPECT_EQ(t.Mid(40), L"");
   EXPECT_EQ(t.Right(2), L"ef");
   EXPECT_EQ(t.GetAt(9), L'\0');
+  // Concatenation is part of the host's interface (this program links it from the library).
+  EXPECT_EQ(CStdStr(L"a") + L"b" + CStdStr(L"c"), L"abc");
+  EXPECT_EQ(L"x" + CStdStr(L"y"), L"xy");
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST(FormatParserValid, GivesTheElementsInOrder) {
       {L"%pr8", {code(Kind::kPrecision, 8)}},
       {L"%ct4", {code(Kind::kConversion, 4)}},
       {L"%qf1", {code(Kind::kDisplayFlags, 1)}},
+      {L"%tc3", {code(Kind::kTextCase, 3)}},
       {L"%lu2%ct4%qf1 SQ. FT.",
        {code(Kind::kLinearUnits, 2), code(Kind::kConversion, 4), code(Kind::kDisplayFlags, 1), suffix(L" SQ. FT.")}},
       {L"$%lu2%pr2", {prefix(L"$"), code(Kind::kLinearUnits, 2), code(Kind::kPrecision, 2)}},
@@ -344,8 +345,8 @@ public:
               {L"lu", Kind::kLinearUnits},      {L"au", Kind::kAngularUnits},
               {L"pr", Kind::kPrecision},        {L"ct", Kind::kConversion},
               {L"qf", Kind::kDisplayFlags},     {L"ds", Kind::kDecimalSeparator},
-              {L"th", Kind::kThousandsSeparator}};
-          const auto& c = kNumberCodes[pick(0, 6)];
+              {L"th", Kind::kThousandsSeparator}, {L"tc", Kind::kTextCase}};
+          const auto& c = kNumberCodes[pick(0, 7)];
           std::int32_t number = randomNumber();
           flush();
           format += L"%" + std::wstring(c.name) + std::to_wstring(number);

@@ -30,9 +30,9 @@ bool isElementNamed(TqXmlNode* node, const wchar_t* name) {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-// Format types whose format strings are not in the host's number format syntax:
-// date pictures, and the text and file name options that the evaluators read.
-constexpr const wchar_t* kNonNumericFormatTypes[] = {L"Date", L"String", L"Filename"};
+// Format types whose format strings are not in the host's format syntax: date
+// pictures, and the file name options that the file name evaluator reads.
+constexpr const wchar_t* kNonNumericFormatTypes[] = {L"Date", L"Filename"};
 
 bool takesNumberFormats(const CStdStr& formatType) {
   for (const wchar_t* name : kNonNumericFormatTypes)

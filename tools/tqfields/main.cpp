@@ -21,8 +21,14 @@ void printUsage(std::FILE* out) {
                "--base DIR   the folder that holds Support/TqFields.fdc (default: the bundled data)\n"
                "\n"
                "commands:\n");
-  for (const Command& c : commands())
-    std::fprintf(out, "  %-10s %-28s %s\n", c.name, c.usage, c.summary);
+  // The summary stands in one column; a long usage pushes it to the next line.
+  const int column = 42;
+  for (const Command& c : commands()) {
+    int written = std::fprintf(out, "  %-10s %s", c.name, c.usage);
+    if (written >= column) std::fprintf(out, "\n%*s", column, "");
+    else std::fprintf(out, "%*s", column - written, "");
+    std::fprintf(out, "%s\n", c.summary);
+  }
   std::fprintf(out, "\nWithout a command, runs info. 'tqfields COMMAND --help' describes one command.\n");
 }
 

@@ -191,13 +191,7 @@ TEST_F(SubFieldLists, GetSubFieldsGivesWrappersOfTheChildren) {
   for (const Case& c : {Case{"in memory", false}, Case{"in a drawing", true}}) {
     SCOPED_TRACE(c.what);
     TqField wrapper;
-    TqDbField* memory = nullptr;
-    if (c.inDatabase) {
-      wrapper.attach(databaseField(L"Date <<\\TqText \"d\">>!"));
-    } else {
-      memory = memoryField(L"Date <<\\TqText \"d\">>!");
-      wrapper.attach(memory);
-    }
+    TqDbField* memory = attachNewField(wrapper, L"Date <<\\TqText \"d\">>!", c.inDatabase);
     TqFieldItemArray items;
     wrapper.getSubFields(items);
     EXPECT_EQ(describe(items), (std::vector<std::wstring>{L"t:Date ", L"f:\\TqText \"d\"", L"t:!"}));
@@ -247,13 +241,7 @@ TEST_F(SubFieldLists, ASubFieldLeftOutLeavesTheFieldAndItsWrapperStaysSafe) {
   for (const Case& c : {Case{"in memory", false}, Case{"in a drawing", true}}) {
     SCOPED_TRACE(c.what);
     TqField wrapper;
-    TqDbField* memory = nullptr;
-    if (c.inDatabase) {
-      wrapper.attach(databaseField(L"<<\\TqText \"x\">> and <<\\TqText \"y\">>"));
-    } else {
-      memory = memoryField(L"<<\\TqText \"x\">> and <<\\TqText \"y\">>");
-      wrapper.attach(memory);
-    }
+    TqDbField* memory = attachNewField(wrapper, L"<<\\TqText \"x\">> and <<\\TqText \"y\">>", c.inDatabase);
     TqFieldItemArray items;
     wrapper.getSubFields(items);
     ASSERT_EQ(items.length(), 3);

@@ -58,6 +58,18 @@ public:
     return fieldId;
   }
 
+  // Attaches the wrapper to a field made from code, in the working drawing or in
+  // memory; the field in memory (the caller's to delete), or null.
+  static TqDbField* attachNewField(TqField& wrapper, const wchar_t* code, bool inDatabase) {
+    if (inDatabase) {
+      wrapper.attach(databaseField(code));
+      return nullptr;
+    }
+    TqDbField* memory = memoryField(code);
+    wrapper.attach(memory);
+    return memory;
+  }
+
   // The field with the id without leaving it open (valid while its drawing lives).
   static TqDbField* peek(TqDbObjectId id) {
     TqDbField* field = nullptr;

@@ -12,16 +12,7 @@
 
 namespace {
 
-constexpr std::int32_t kLong = 1;
-constexpr std::int32_t kDouble = 2;
-constexpr std::int32_t kString = 4;
-constexpr std::int32_t kDate = 8;
-constexpr std::int32_t kPoint = 0x10;
-constexpr std::int32_t kDistance = 1;
-constexpr std::int32_t kAngle = 2;
-constexpr std::int32_t kArea = 4;
-constexpr std::int32_t kVolume = 8;
-constexpr std::int32_t kCurrency = 0x10;
+using namespace TqTypes;
 
 std::string pairText(const TqDataType& type) {
   return std::to_string(type.valueType) + "/" + std::to_string(type.unitType);

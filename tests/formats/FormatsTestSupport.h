@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,22 @@
 #include "manager/FieldManager.h"
 #include "runtime/ResourceModules.h"
 #include "testing/HostTesting.h"
+
+// Value types and unit type bits of the catalog's word maps, as the tests name them.
+namespace TqTypes {
+inline constexpr std::int32_t kLong = 1;
+inline constexpr std::int32_t kDouble = 2;
+inline constexpr std::int32_t kString = 4;
+inline constexpr std::int32_t kDate = 8;
+inline constexpr std::int32_t kPoint = 0x10;
+inline constexpr std::int32_t kDistance = 1;
+inline constexpr std::int32_t kAngle = 2;
+inline constexpr std::int32_t kArea = 4;
+inline constexpr std::int32_t kVolume = 8;
+inline constexpr std::int32_t kCurrency = 0x10;
+inline constexpr std::int32_t kPercentage = 0x20;
+}  // namespace TqTypes
+
 
 // The records a query handed to the caller, deleted as the caller must delete
 // them: every one, those that were in the array before the query included.

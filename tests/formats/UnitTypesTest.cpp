@@ -12,14 +12,7 @@
 
 namespace {
 
-constexpr std::int32_t kLong = 1;
-constexpr std::int32_t kDouble = 2;
-constexpr std::int32_t kString = 4;
-constexpr std::int32_t kDistance = 1;
-constexpr std::int32_t kArea = 4;
-constexpr std::int32_t kVolume = 8;
-constexpr std::int32_t kCurrency = 0x10;
-constexpr std::int32_t kPercentage = 0x20;
+using namespace TqTypes;
 
 class UnitTypesTest : public FormatsTest {};
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "base/StringUtil.h"
-#include "catalog/FieldCatalog.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/catalog/FieldCatalog.h>
 
 namespace {
 

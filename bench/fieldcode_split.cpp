@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/CStdStr.h"
-#include "database/DbField.h"
-#include "fieldcode/FieldWrapper.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/CStdStr.h>
+#include <tqhost/database/DbField.h>
+#include <tqfdui/fieldcode/FieldWrapper.h>
+#include <tqhost/testing/HostTesting.h>
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/TqArray.h"
-#include "database/FormatParser.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/TqArray.h>
+#include <tqhost/database/FormatParser.h>
+#include <tqhost/testing/HostTesting.h>
 
 namespace {
 

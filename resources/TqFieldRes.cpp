@@ -4,7 +4,7 @@
 // below. Texts used as formats receive the catalog path as their only argument.
 // Menu texts mark their access key with '&'.
 
-#include "runtime/ResourceModules.h"
+#include <tqhost/runtime/ResourceModules.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
 // CObject: the platform's root class.
-#include "base/CObject.h"
+#include <tqhost/base/CObject.h>
 
 CObject::~CObject() = default;
 

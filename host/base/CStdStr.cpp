@@ -1,11 +1,11 @@
 // CStdStr: the host's wide string.
-#include "base/CStdStr.h"
+#include <tqhost/base/CStdStr.h>
 
 #include <cwchar>
 #include <locale>
 
-#include "base/WideFormat.h"
-#include "runtime/ResourceModules.h"
+#include <tqhost/base/WideFormat.h>
+#include <tqhost/runtime/ResourceModules.h>
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Path helpers of the host.
-#include "base/PathUtil.h"
+#include <tqhost/base/PathUtil.h>
 
 #include <sys/stat.h>
 
 #include <cwchar>
 #include <string>
 
-#include "base/HostTypes.h"
-#include "base/StringUtil.h"
+#include <tqhost/base/HostTypes.h>
+#include <tqhost/base/StringUtil.h>
 
 bool PathAppend(wchar_t* path, const wchar_t* more) {
   if (!path || !more) return false;

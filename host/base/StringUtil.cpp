@@ -1,5 +1,5 @@
 // String helpers of the host.
-#include "base/StringUtil.h"
+#include <tqhost/base/StringUtil.h>
 
 #include <clocale>
 #include <cstdlib>

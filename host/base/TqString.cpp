@@ -1,5 +1,5 @@
 // TqString: the drawing database's own wide string class.
-#include "base/TqString.h"
+#include <tqhost/base/TqString.h>
 
 TqString::TqString(const wchar_t* text) : text_(text ? text : L"") {}
 

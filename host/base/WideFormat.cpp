@@ -1,5 +1,5 @@
 // The host's printf-style wide formatter.
-#include "base/WideFormat.h"
+#include <tqhost/base/WideFormat.h>
 
 #include <algorithm>
 #include <climits>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "base/StringUtil.h"
+#include <tqhost/base/StringUtil.h>
 
 namespace TqUt {
 namespace {

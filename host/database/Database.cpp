@@ -1,10 +1,10 @@
 // The drawing database.
-#include "database/Database.h"
+#include <tqhost/database/Database.h>
 
 #include <cwctype>
 
 #include "database/DatabaseState.h"
-#include "database/DbObject.h"
+#include <tqhost/database/DbObject.h>
 
 namespace {
 

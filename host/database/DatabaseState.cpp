@@ -1,7 +1,7 @@
 // The drawing database's process-wide state.
 #include "database/DatabaseState.h"
 
-#include "database/DbField.h"
+#include <tqhost/database/DbField.h>
 
 namespace TqHost {
 

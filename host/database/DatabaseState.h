@@ -10,9 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "database/Database.h"
-#include "database/DbObject.h"
-#include "database/Documents.h"
+#include <tqhost/database/Database.h>
+#include <tqhost/database/DbObject.h>
+#include <tqhost/database/Documents.h>
 
 class TqDbField;
 

@@ -1,5 +1,5 @@
 // TqValue: the drawing database's date value.
-#include "database/DateValue.h"
+#include <tqhost/database/DateValue.h>
 
 #include <string>
 #include <string_view>

@@ -1,14 +1,14 @@
 // Field objects of the drawing database.
-#include "database/DbField.h"
+#include <tqhost/database/DbField.h>
 
 #include <algorithm>
 #include <unordered_set>
 #include <utility>
 
 #include "database/DatabaseState.h"
-#include "database/Documents.h"
+#include <tqhost/database/Documents.h>
 #include "database/FieldEvaluator.h"
-#include "database/FieldMarkers.h"
+#include <tqhost/database/FieldMarkers.h>
 #include "database/FieldReferences.h"
 
 namespace {

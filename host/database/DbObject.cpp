@@ -1,12 +1,12 @@
 // Objects of the drawing database.
-#include "database/DbObject.h"
+#include <tqhost/database/DbObject.h>
 
 #include <algorithm>
 #include <new>
 
-#include "database/Database.h"
+#include <tqhost/database/Database.h>
 #include "database/DatabaseState.h"
-#include "database/DbField.h"
+#include <tqhost/database/DbField.h>
 
 bool TqRxClass::isDerivedFrom(const TqRxClass* other) const noexcept {
   if (!other) return false;

@@ -1,8 +1,8 @@
 // Text objects of the drawing.
-#include "database/DbText.h"
+#include <tqhost/database/DbText.h>
 
 #include "database/DatabaseState.h"
-#include "database/DbField.h"
+#include <tqhost/database/DbField.h>
 
 TqDbText::TqDbText(const wchar_t* text) : text_(text ? text : L"") {}
 

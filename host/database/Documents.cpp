@@ -1,5 +1,5 @@
 // Documents, the document manager and the working database.
-#include "database/Documents.h"
+#include <tqhost/database/Documents.h>
 
 #include <algorithm>
 

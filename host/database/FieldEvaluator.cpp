@@ -4,10 +4,10 @@
 #include <cwctype>
 #include <optional>
 
-#include "base/StringUtil.h"
-#include "database/Database.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/database/Database.h>
 #include "database/DatabaseState.h"
-#include "database/DateValue.h"
+#include <tqhost/database/DateValue.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Field code markers and child references.
-#include "database/FieldMarkers.h"
+#include <tqhost/database/FieldMarkers.h>
 
 #include <cwchar>
 #include <string>

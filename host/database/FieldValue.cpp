@@ -1,5 +1,5 @@
 // Field values.
-#include "database/FieldValue.h"
+#include <tqhost/database/FieldValue.h>
 
 #include "database/DatabaseState.h"
 

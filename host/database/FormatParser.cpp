@@ -1,5 +1,5 @@
 // The host's format string parser.
-#include "database/FormatParser.h"
+#include <tqhost/database/FormatParser.h>
 
 #include <cstddef>
 #include <cwchar>

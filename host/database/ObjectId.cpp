@@ -1,5 +1,5 @@
 // Object ids of the drawing database.
-#include "database/ObjectId.h"
+#include <tqhost/database/ObjectId.h>
 
 #include "database/DatabaseState.h"
 

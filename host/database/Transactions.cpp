@@ -1,5 +1,5 @@
 // Transactions of a document.
-#include "database/Transactions.h"
+#include <tqhost/database/Transactions.h>
 
 #include "database/DatabaseState.h"
 

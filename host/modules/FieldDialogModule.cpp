@@ -10,13 +10,13 @@
 // the field as it is and returns 1; the data type dialog changes nothing and returns 1.
 #include <cstdint>
 
-#include "catalog/FieldCatalog.h"
-#include "database/DbField.h"
-#include "manager/FieldManager.h"
-#include "runtime/FieldDialogSettings.h"
-#include "runtime/Services.h"
-#include "runtime/SysRegistry.h"
-#include "testing/FieldDialogTesting.h"
+#include <tqfdui/catalog/FieldCatalog.h>
+#include <tqhost/database/DbField.h>
+#include <tqfdui/manager/FieldManager.h>
+#include <tqhost/runtime/FieldDialogSettings.h>
+#include <tqhost/runtime/Services.h>
+#include <tqhost/runtime/SysRegistry.h>
+#include <tqhost/testing/FieldDialogTesting.h>
 
 class CWnd;
 class CTqFdUiFieldDialogContext;

@@ -1,5 +1,5 @@
 // Settings of the host's field dialog that host programs choose.
-#include "runtime/FieldDialogSettings.h"
+#include <tqhost/runtime/FieldDialogSettings.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The host's graphics queue. The stand-in host draws nothing; it counts the flushes.
-#include "runtime/Graphics.h"
+#include <tqhost/runtime/Graphics.h>
 
 #include "runtime/HostState.h"
 

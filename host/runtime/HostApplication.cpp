@@ -1,5 +1,5 @@
 // What a host program sets up before it loads plug-ins.
-#include "runtime/HostApplication.h"
+#include <tqhost/runtime/HostApplication.h>
 
 #include "runtime/HostState.h"
 

@@ -1,5 +1,5 @@
 // Texts in host memory, handed across the host interface.
-#include "runtime/HostMemory.h"
+#include <tqhost/runtime/HostMemory.h>
 
 #include <cwchar>
 

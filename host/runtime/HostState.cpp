@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "runtime/SysRegistry.h"
+#include <tqhost/runtime/SysRegistry.h>
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "base/HostTypes.h"
-#include "runtime/ResourceModules.h"
-#include "runtime/Services.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/HostTypes.h>
+#include <tqhost/runtime/ResourceModules.h>
+#include <tqhost/runtime/Services.h>
+#include <tqhost/testing/HostTesting.h>
 
 // A loaded module: the host's own strings, a resource module, or a code module.
 struct TqHostModule {

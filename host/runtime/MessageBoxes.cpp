@@ -1,9 +1,9 @@
 // Message boxes of the host.
-#include "runtime/MessageBoxes.h"
+#include <tqhost/runtime/MessageBoxes.h>
 
 #include <cstdio>
 
-#include "base/StringUtil.h"
+#include <tqhost/base/StringUtil.h>
 #include "runtime/HostState.h"
 
 namespace TqHost {

@@ -1,11 +1,11 @@
 // Names and handles of the code modules loaded in the process.
-#include "runtime/ModuleNames.h"
+#include <tqhost/runtime/ModuleNames.h>
 
 #include <dlfcn.h>
 
 #include <cwchar>
 
-#include "base/StringUtil.h"
+#include <tqhost/base/StringUtil.h>
 #include "runtime/HostState.h"
 
 bool GetCurrentModuleNameW(wchar_t* buffer, int size, const void* address) {

@@ -1,5 +1,5 @@
 // Resource modules: loading and releasing string resource files, and reading their strings.
-#include "runtime/ResourceModules.h"
+#include <tqhost/runtime/ResourceModules.h>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "base/StringUtil.h"
+#include <tqhost/base/StringUtil.h>
 #include "runtime/HostState.h"
-#include "runtime/SystemErrors.h"
+#include <tqhost/runtime/SystemErrors.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Services, loadable modules and the modules registered under a category.
-#include "runtime/Services.h"
+#include <tqhost/runtime/Services.h>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/PathUtil.h"
-#include "base/StringUtil.h"
-#include "runtime/HostApplication.h"
+#include <tqhost/base/PathUtil.h>
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/runtime/HostApplication.h>
 #include "runtime/HostState.h"
-#include "runtime/SystemErrors.h"
+#include <tqhost/runtime/SystemErrors.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The host's system registry, its dictionaries, services and the dynamic linker.
-#include "runtime/SysRegistry.h"
+#include <tqhost/runtime/SysRegistry.h>
 
 #include <dlfcn.h>
 

@@ -1,10 +1,10 @@
 // The host's last-error value and the texts of system errors.
-#include "runtime/SystemErrors.h"
+#include <tqhost/runtime/SystemErrors.h>
 
 #include <cstring>
 #include <string>
 
-#include "base/StringUtil.h"
+#include <tqhost/base/StringUtil.h>
 #include "runtime/HostState.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The host's system variables.
-#include "runtime/SystemVariables.h"
+#include <tqhost/runtime/SystemVariables.h>
 
 #include <cwctype>
 #include <string>

@@ -1,5 +1,5 @@
 // Scripting and observing the stand-in field dialog module from tests.
-#include "testing/FieldDialogTesting.h"
+#include <tqhost/testing/FieldDialogTesting.h>
 
 #include <memory>
 

@@ -1,16 +1,16 @@
 // The testing face of the stand-in host.
-#include "testing/HostTesting.h"
+#include <tqhost/testing/HostTesting.h>
 
 #include <cwctype>
 
 #include "database/DatabaseState.h"
-#include "database/DbField.h"
+#include <tqhost/database/DbField.h>
 #include "database/FieldReferences.h"
-#include "runtime/FieldDialogSettings.h"
+#include <tqhost/runtime/FieldDialogSettings.h>
 #include "runtime/HostState.h"
-#include "runtime/ResourceModules.h"
-#include "runtime/SysRegistry.h"
-#include "runtime/SystemVariables.h"
+#include <tqhost/runtime/ResourceModules.h>
+#include <tqhost/runtime/SysRegistry.h>
+#include <tqhost/runtime/SystemVariables.h>
 
 namespace TqHostTesting {
 

@@ -1,17 +1,17 @@
 // The testing face of the toolkit.
-#include "testing/ToolkitTesting.h"
+#include <tqhost/testing/ToolkitTesting.h>
 
 #include <vector>
 
-#include "toolkit/EventCycle.h"
-#include "toolkit/NSArray.h"
-#include "toolkit/NSEvent.h"
-#include "toolkit/NSMenu.h"
-#include "toolkit/NSPasteboard.h"
-#include "toolkit/NSString.h"
-#include "toolkit/NSTextView.h"
-#include "toolkit/NSTokenField.h"
-#include "toolkit/NSWindow.h"
+#include <tqhost/toolkit/EventCycle.h>
+#include <tqhost/toolkit/NSArray.h>
+#include <tqhost/toolkit/NSEvent.h>
+#include <tqhost/toolkit/NSMenu.h>
+#include <tqhost/toolkit/NSPasteboard.h>
+#include <tqhost/toolkit/NSString.h>
+#include <tqhost/toolkit/NSTextView.h>
+#include <tqhost/toolkit/NSTokenField.h>
+#include <tqhost/toolkit/NSWindow.h>
 #include "toolkit/ToolkitState.h"
 
 namespace TqToolkitTesting {

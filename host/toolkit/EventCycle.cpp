@@ -1,5 +1,5 @@
 // TqEventCycle: a pool per cycle, the base pool drained by the outermost one.
-#include "toolkit/EventCycle.h"
+#include <tqhost/toolkit/EventCycle.h>
 
 #include "toolkit/ToolkitState.h"
 

@@ -1,8 +1,8 @@
 // Key-value observing: registrations kept by the observed object, announcements
 // delivered to observers that are still alive and still registered.
-#include "toolkit/NSObject.h"
+#include <tqhost/toolkit/NSObject.h>
 #include "toolkit/ObservationInfo.h"
-#include "toolkit/Ref.h"
+#include <tqhost/toolkit/Ref.h>
 #include "toolkit/ToolkitState.h"
 
 void NSObject::addObserver_forKeyPath_options_context(NSObject* observer, std::wstring_view keyPath,

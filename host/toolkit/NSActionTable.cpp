@@ -1,5 +1,5 @@
 // NSActionTable: lookup of actions along the class chain.
-#include "toolkit/NSActionTable.h"
+#include <tqhost/toolkit/NSActionTable.h>
 
 NSActionTable::NSActionTable(const NSActionTable* superclass, std::initializer_list<Entry> entries)
     : superclass_(superclass) {

@@ -1,5 +1,5 @@
 // NSArray and NSMutableArray.
-#include "toolkit/NSArray.h"
+#include <tqhost/toolkit/NSArray.h>
 
 #include <utility>
 

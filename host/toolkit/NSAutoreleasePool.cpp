@@ -1,7 +1,7 @@
 // NSAutoreleasePool: pushing and draining pools of the stack.
-#include "toolkit/NSAutoreleasePool.h"
+#include <tqhost/toolkit/NSAutoreleasePool.h>
 
-#include "toolkit/NSObject.h"
+#include <tqhost/toolkit/NSObject.h>
 #include "toolkit/ToolkitState.h"
 
 NSAutoreleasePool::NSAutoreleasePool() {

@@ -1,7 +1,7 @@
 // NSCharacterSet and NSMutableCharacterSet.
-#include "toolkit/NSCharacterSet.h"
+#include <tqhost/toolkit/NSCharacterSet.h>
 
-#include "toolkit/NSString.h"
+#include <tqhost/toolkit/NSString.h>
 
 NSCharacterSet::NSCharacterSet() = default;
 NSCharacterSet::~NSCharacterSet() = default;

@@ -1,7 +1,7 @@
 // NSEvent.
-#include "toolkit/NSEvent.h"
+#include <tqhost/toolkit/NSEvent.h>
 
-#include "toolkit/NSString.h"
+#include <tqhost/toolkit/NSString.h>
 
 NSEvent::NSEvent() : characters_(NSString::constantString(L"")) {}
 

@@ -1,11 +1,11 @@
 // NSMenu.
-#include "toolkit/NSMenu.h"
+#include <tqhost/toolkit/NSMenu.h>
 
 #include <utility>
 
-#include "toolkit/NSArray.h"
-#include "toolkit/NSMenuItem.h"
-#include "toolkit/NSString.h"
+#include <tqhost/toolkit/NSArray.h>
+#include <tqhost/toolkit/NSMenuItem.h>
+#include <tqhost/toolkit/NSString.h>
 
 NSMenu::NSMenu() : title_(NSString::constantString(L"")) {}
 

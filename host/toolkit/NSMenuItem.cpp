@@ -1,8 +1,8 @@
 // NSMenuItem.
-#include "toolkit/NSMenuItem.h"
+#include <tqhost/toolkit/NSMenuItem.h>
 
-#include "toolkit/NSMenu.h"
-#include "toolkit/NSString.h"
+#include <tqhost/toolkit/NSMenu.h>
+#include <tqhost/toolkit/NSString.h>
 
 namespace {
 

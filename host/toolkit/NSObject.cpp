@@ -1,5 +1,5 @@
 // NSObject: reference counting, weak links, copying, actions and coding.
-#include "toolkit/NSObject.h"
+#include <tqhost/toolkit/NSObject.h>
 
 #include <cxxabi.h>
 
@@ -7,11 +7,11 @@
 #include <limits>
 #include <string>
 
-#include "base/StringUtil.h"
-#include "toolkit/NSActionTable.h"
-#include "toolkit/NSString.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/toolkit/NSActionTable.h>
+#include <tqhost/toolkit/NSString.h>
 #include "toolkit/ObservationInfo.h"
-#include "toolkit/Ref.h"
+#include <tqhost/toolkit/Ref.h>
 #include "toolkit/ToolkitState.h"
 
 void NSWeakLink::attach(NSObject* object) {

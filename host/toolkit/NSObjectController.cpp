@@ -1,5 +1,5 @@
 // NSController and NSObjectController.
-#include "toolkit/NSObjectController.h"
+#include <tqhost/toolkit/NSObjectController.h>
 
 NSController::NSController() = default;
 NSController::~NSController() = default;

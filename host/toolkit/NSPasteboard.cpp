@@ -1,8 +1,8 @@
 // NSPasteboard: the general pasteboard.
-#include "toolkit/NSPasteboard.h"
+#include <tqhost/toolkit/NSPasteboard.h>
 
-#include "toolkit/NSArray.h"
-#include "toolkit/NSString.h"
+#include <tqhost/toolkit/NSArray.h>
+#include <tqhost/toolkit/NSString.h>
 #include "toolkit/ToolkitState.h"
 
 NSString* const NSStringPboardType = NSString::constantString(L"NSStringPboardType");

@@ -1,5 +1,5 @@
 // NSResponder.
-#include "toolkit/NSResponder.h"
+#include <tqhost/toolkit/NSResponder.h>
 
 NSResponder::NSResponder() = default;
 NSResponder::~NSResponder() = default;

@@ -1,5 +1,5 @@
 // NSString and NSMutableString.
-#include "toolkit/NSString.h"
+#include <tqhost/toolkit/NSString.h>
 
 #include <cwchar>
 

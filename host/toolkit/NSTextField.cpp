@@ -1,5 +1,5 @@
 // NSTextField.
-#include "toolkit/NSTextField.h"
+#include <tqhost/toolkit/NSTextField.h>
 
 NSTextField::NSTextField() = default;
 NSTextField::~NSTextField() = default;

@@ -1,12 +1,12 @@
 // NSText and NSTextView: the editor forwards what the user does to its field.
-#include "toolkit/NSTextView.h"
+#include <tqhost/toolkit/NSTextView.h>
 
-#include "toolkit/NSActionTable.h"
-#include "toolkit/NSEvent.h"
-#include "toolkit/NSMenu.h"
-#include "toolkit/NSMenuItem.h"
-#include "toolkit/NSString.h"
-#include "toolkit/NSTokenField.h"
+#include <tqhost/toolkit/NSActionTable.h>
+#include <tqhost/toolkit/NSEvent.h>
+#include <tqhost/toolkit/NSMenu.h>
+#include <tqhost/toolkit/NSMenuItem.h>
+#include <tqhost/toolkit/NSString.h>
+#include <tqhost/toolkit/NSTokenField.h>
 
 NSTextViewMenuForEventAtIndex::~NSTextViewMenuForEventAtIndex() = default;
 

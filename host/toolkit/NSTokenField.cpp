@@ -1,17 +1,17 @@
 // NSTokenField: the represented objects, their positions, and editing as a
 // user does it.
-#include "toolkit/NSTokenField.h"
+#include <tqhost/toolkit/NSTokenField.h>
 
 #include <algorithm>
 #include <optional>
 
-#include "toolkit/NSArray.h"
-#include "toolkit/NSCharacterSet.h"
-#include "toolkit/NSEvent.h"
-#include "toolkit/NSMenu.h"
-#include "toolkit/NSPasteboard.h"
-#include "toolkit/NSString.h"
-#include "toolkit/NSWindow.h"
+#include <tqhost/toolkit/NSArray.h>
+#include <tqhost/toolkit/NSCharacterSet.h>
+#include <tqhost/toolkit/NSEvent.h>
+#include <tqhost/toolkit/NSMenu.h>
+#include <tqhost/toolkit/NSPasteboard.h>
+#include <tqhost/toolkit/NSString.h>
+#include <tqhost/toolkit/NSWindow.h>
 
 namespace {
 

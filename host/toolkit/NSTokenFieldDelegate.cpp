@@ -1,6 +1,6 @@
 // The token field delegate interfaces: their destructors are their key
 // functions, so each interface has one type identity across modules.
-#include "toolkit/NSTokenFieldDelegate.h"
+#include <tqhost/toolkit/NSTokenFieldDelegate.h>
 
 NSTokenFieldDisplayStringForRepresentedObject::~NSTokenFieldDisplayStringForRepresentedObject() = default;
 NSTokenFieldStyleForRepresentedObject::~NSTokenFieldStyleForRepresentedObject() = default;

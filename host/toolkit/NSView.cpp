@@ -1,10 +1,10 @@
 // NSView: the view tree.
-#include "toolkit/NSView.h"
+#include <tqhost/toolkit/NSView.h>
 
 #include <algorithm>
 
-#include "toolkit/NSArray.h"
-#include "toolkit/NSWindow.h"
+#include <tqhost/toolkit/NSArray.h>
+#include <tqhost/toolkit/NSWindow.h>
 
 NSView::NSView() = default;
 NSView::~NSView() = default;

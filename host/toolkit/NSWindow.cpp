@@ -1,7 +1,7 @@
 // NSWindow: the content view and the first responder.
-#include "toolkit/NSWindow.h"
+#include <tqhost/toolkit/NSWindow.h>
 
-#include "toolkit/NSView.h"
+#include <tqhost/toolkit/NSView.h>
 
 NSWindow::NSWindow() : contentView_(adopt(alloc<NSView>()->init())) { contentView_->setWindowOfTree(this); }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/NSObject.h"
-#include "toolkit/Ref.h"
+#include <tqhost/toolkit/NSObject.h>
+#include <tqhost/toolkit/Ref.h>
 
 // The registrations on one observed object, in the order they were made.
 struct NSObservationInfo {

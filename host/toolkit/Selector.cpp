@@ -1,5 +1,5 @@
 // Interning of selector names.
-#include "toolkit/Selector.h"
+#include <tqhost/toolkit/Selector.h>
 
 #include "toolkit/ToolkitState.h"
 

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "toolkit/NSObject.h"
+#include <tqhost/toolkit/NSObject.h>
 
 namespace TqToolkit {
 

@@ -1,13 +1,13 @@
 // The platform's string object and the host's conversions.
-#include "xml/CFString.h"
+#include <tqhost/xml/CFString.h>
 
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "base/StringUtil.h"
+#include <tqhost/base/StringUtil.h>
 #include "runtime/HostState.h"
-#include "xml/CaseFold.h"
+#include <tqhost/xml/CaseFold.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The platform's URL object.
-#include "xml/CFURL.h"
+#include <tqhost/xml/CFURL.h>
 
 #include <string>
 

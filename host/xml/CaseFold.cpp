@@ -1,5 +1,5 @@
 // Case folding of Unicode characters, for comparing names without regard to case.
-#include "xml/CaseFold.h"
+#include <tqhost/xml/CaseFold.h>
 
 #include <algorithm>
 #include <cstdint>

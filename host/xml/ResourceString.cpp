@@ -1,11 +1,11 @@
 // TqUtResString: the host's localisable text and its reader.
-#include "xml/ResourceString.h"
+#include <tqhost/xml/ResourceString.h>
 
 #include <string>
 
-#include "base/StringUtil.h"
-#include "xml/CFString.h"
-#include "xml/XmlTree.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/xml/CFString.h>
+#include <tqhost/xml/XmlTree.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 // A document is one arena: nodes, attribute arrays, strings and their bytes are
 // carved out of large blocks, so that building is a run of appends and tearing
 // down frees the blocks, without recursion however deep the nesting.
-#include "xml/XmlTree.h"
+#include <tqhost/xml/XmlTree.h>
 
 #include <expat.h>
 #include <fcntl.h>
@@ -21,9 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/StringUtil.h"
+#include <tqhost/base/StringUtil.h>
 #include "runtime/HostState.h"
-#include "xml/CaseFold.h"
+#include <tqhost/xml/CaseFold.h>
 
 namespace {
 

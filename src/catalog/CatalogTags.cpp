@@ -1,5 +1,5 @@
 // The names of the catalog file's elements and attributes.
-#include "catalog/CatalogTags.h"
+#include <tqfdui/catalog/CatalogTags.h>
 
 const wchar_t* const XMLTAG_FIELDCATALOG = L"FieldCatalog";
 const wchar_t* const XMLTAG_TORQUEL = L"Torquel";

@@ -1,10 +1,10 @@
 // XML access for the catalog readers.
-#include "catalog/CatalogXml.h"
+#include <tqfdui/catalog/CatalogXml.h>
 
-#include "base/StringUtil.h"
-#include "catalog/CatalogTags.h"
-#include "lifecycle/ResourceModule.h"
-#include "runtime/MessageBoxes.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/catalog/CatalogTags.h>
+#include <tqfdui/lifecycle/ResourceModule.h>
+#include <tqhost/runtime/MessageBoxes.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // CTqFdUiDataType: a data type of the catalog.
-#include "catalog/DataType.h"
+#include <tqfdui/catalog/DataType.h>
 
-#include "catalog/CatalogTags.h"
-#include "catalog/CatalogXml.h"
-#include "formats/WordMaps.h"
+#include <tqfdui/catalog/CatalogTags.h>
+#include <tqfdui/catalog/CatalogXml.h>
+#include <tqfdui/formats/WordMaps.h>
 
 CTqFdUiDataType::CTqFdUiDataType() = default;
 

@@ -1,9 +1,9 @@
 // CTqFdUiField: one kind of field of the catalog.
-#include "catalog/Field.h"
+#include <tqfdui/catalog/Field.h>
 
-#include "base/StringUtil.h"
-#include "catalog/CatalogTags.h"
-#include "catalog/CatalogXml.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/catalog/CatalogTags.h>
+#include <tqfdui/catalog/CatalogXml.h>
 
 CTqFdUiField::CTqFdUiField() = default;
 

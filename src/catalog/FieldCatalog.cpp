@@ -1,5 +1,5 @@
 // CTqFdUiFieldCatalog: loading, categorisation and lookups.
-#include "catalog/FieldCatalog.h"
+#include <tqfdui/catalog/FieldCatalog.h>
 
 #include <algorithm>
 #include <locale>
@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include "base/PathUtil.h"
-#include "base/StringUtil.h"
-#include "catalog/CatalogTags.h"
-#include "catalog/CatalogXml.h"
+#include <tqhost/base/PathUtil.h>
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/catalog/CatalogTags.h>
+#include <tqfdui/catalog/CatalogXml.h>
 #include "catalog/CategoryIndex.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // CTqFdUiFieldCategory: a named group of catalog fields.
-#include "catalog/FieldCategory.h"
+#include <tqfdui/catalog/FieldCategory.h>
 
-#include "base/StringUtil.h"
-#include "catalog/CatalogTags.h"
-#include "catalog/CatalogXml.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/catalog/CatalogTags.h>
+#include <tqfdui/catalog/CatalogXml.h>
 
 CTqFdUiFieldCategory::CTqFdUiFieldCategory() = default;
 

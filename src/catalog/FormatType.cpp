@@ -1,8 +1,8 @@
 // CTqFdUiFieldFormatType: a named family of formats.
-#include "catalog/FormatType.h"
+#include <tqfdui/catalog/FormatType.h>
 
-#include "catalog/CatalogTags.h"
-#include "catalog/CatalogXml.h"
+#include <tqfdui/catalog/CatalogTags.h>
+#include <tqfdui/catalog/CatalogXml.h>
 
 CTqFdUiFieldFormatType::CTqFdUiFieldFormatType() = default;
 

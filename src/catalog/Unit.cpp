@@ -1,10 +1,10 @@
 // CTqFdUiUnit: a unit of measure of the catalog.
-#include "catalog/Unit.h"
+#include <tqfdui/catalog/Unit.h>
 
-#include "catalog/CatalogTags.h"
-#include "catalog/CatalogXml.h"
-#include "formats/WordMaps.h"
-#include "xml/ResourceString.h"
+#include <tqfdui/catalog/CatalogTags.h>
+#include <tqfdui/catalog/CatalogXml.h>
+#include <tqfdui/formats/WordMaps.h>
+#include <tqhost/xml/ResourceString.h>
 
 CTqFdUiUnit::CTqFdUiUnit() = default;
 

@@ -1,7 +1,7 @@
 // Replacing a range of a field's character positions with new items.
 #include <cwchar>
 
-#include "fieldcode/FieldWrapper.h"
+#include <tqfdui/fieldcode/FieldWrapper.h>
 
 namespace {
 

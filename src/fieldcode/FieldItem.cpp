@@ -1,5 +1,5 @@
 // Field items and their list.
-#include "fieldcode/FieldItem.h"
+#include <tqfdui/fieldcode/FieldItem.h>
 
 #include <cwchar>
 

@@ -1,5 +1,5 @@
 // The field wrapper: attaching, opening and closing, texts, evaluation and copies.
-#include "fieldcode/FieldWrapper.h"
+#include <tqfdui/fieldcode/FieldWrapper.h>
 
 TqField::~TqField() = default;
 

@@ -1,7 +1,7 @@
 // The text field of a host object.
-#include "fieldcode/ObjectField.h"
+#include <tqfdui/fieldcode/ObjectField.h>
 
-#include "database/FieldValue.h"
+#include <tqhost/database/FieldValue.h>
 
 namespace {
 

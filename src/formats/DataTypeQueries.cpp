@@ -1,10 +1,10 @@
 // Data type and format queries.
-#include "formats/DataTypeQueries.h"
+#include <tqfdui/formats/DataTypeQueries.h>
 
 #include <memory>
 
-#include "catalog/FieldCatalog.h"
-#include "manager/FieldManager.h"
+#include <tqfdui/catalog/FieldCatalog.h>
+#include <tqfdui/manager/FieldManager.h>
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Format info.
-#include "formats/FormatInfo.h"
+#include <tqfdui/formats/FormatInfo.h>
 
 #include <memory>
 
-#include "base/TqString.h"
-#include "database/DateValue.h"
-#include "database/FormatParser.h"
+#include <tqhost/base/TqString.h>
+#include <tqhost/database/DateValue.h>
+#include <tqhost/database/FormatParser.h>
 #include "formats/ParsedFormat.h"
-#include "runtime/HostMemory.h"
+#include <tqhost/runtime/HostMemory.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // ParsedFormat: the elements of one format string, parsed by the host and released on every path.
 #pragma once
 
-#include "base/TqArray.h"
-#include "database/FormatParser.h"
+#include <tqhost/base/TqArray.h>
+#include <tqhost/database/FormatParser.h>
 
 // Parses a format string with the host's parser on construction and gives the
 // elements back to the host (tqdbDeleteArray, then the list's own storage) on

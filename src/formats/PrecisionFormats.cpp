@@ -1,9 +1,9 @@
 // Precision and numeric formats.
-#include "formats/PrecisionFormats.h"
+#include <tqfdui/formats/PrecisionFormats.h>
 
-#include "database/FormatParser.h"
+#include <tqhost/database/FormatParser.h>
 #include "formats/ParsedFormat.h"
-#include "runtime/SystemVariables.h"
+#include <tqhost/runtime/SystemVariables.h>
 
 namespace {
 

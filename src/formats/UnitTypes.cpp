@@ -1,13 +1,13 @@
 // Unit types.
-#include "formats/UnitTypes.h"
+#include <tqfdui/formats/UnitTypes.h>
 
 #include <memory>
 
-#include "base/CStdStr.h"
-#include "catalog/FieldCatalog.h"
-#include "database/FormatParser.h"
+#include <tqhost/base/CStdStr.h>
+#include <tqfdui/catalog/FieldCatalog.h>
+#include <tqhost/database/FormatParser.h>
 #include "formats/ParsedFormat.h"
-#include "manager/FieldManager.h"
+#include <tqfdui/manager/FieldManager.h>
 
 namespace {
 

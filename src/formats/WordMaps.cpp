@@ -1,8 +1,8 @@
 // The word maps: catalog words to value types, unit types, unit formats and format flags.
-#include "formats/WordMaps.h"
+#include <tqfdui/formats/WordMaps.h>
 
-#include "base/CStdContainer.h"
-#include "base/StringUtil.h"
+#include <tqhost/base/CStdContainer.h>
+#include <tqhost/base/StringUtil.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The host's entry point of the library and the registration of its service.
-#include "lifecycle/ModuleEntry.h"
+#include <tqfdui/lifecycle/ModuleEntry.h>
 
-#include "runtime/Services.h"
-#include "runtime/SysRegistry.h"
+#include <tqhost/runtime/Services.h>
+#include <tqhost/runtime/SysRegistry.h>
 
 int tqrxEntryPoint(int message, void* appHandle) {
   switch (message) {

@@ -1,11 +1,11 @@
 // Start-up and shut-down of the library: the attach and detach steps.
-#include "lifecycle/ModuleManager.h"
+#include <tqfdui/lifecycle/ModuleManager.h>
 
-#include "lifecycle/ResourceModule.h"
-#include "lifecycle/StartupOrder.h"
-#include "manager/FieldManager.h"
-#include "runtime/ModuleNames.h"
-#include "runtime/ResourceModules.h"
+#include <tqfdui/lifecycle/ResourceModule.h>
+#include <tqfdui/lifecycle/StartupOrder.h>
+#include <tqfdui/manager/FieldManager.h>
+#include <tqhost/runtime/ModuleNames.h>
+#include <tqhost/runtime/ResourceModules.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The library's resource module TqFieldRes.dll and its string resources.
-#include "lifecycle/ResourceModule.h"
+#include <tqfdui/lifecycle/ResourceModule.h>
 
-#include "runtime/MessageBoxes.h"
-#include "runtime/ResourceModules.h"
-#include "runtime/SystemErrors.h"
+#include <tqhost/runtime/MessageBoxes.h>
+#include <tqhost/runtime/ResourceModules.h>
+#include <tqhost/runtime/SystemErrors.h>
 
 HINSTANCE ghLocalResource = nullptr;
 HINSTANCE ghGlobalResource = nullptr;

@@ -1,11 +1,11 @@
 // The field dialog hooks of the field manager and the loading of the modules that provide them.
 #include <cwchar>
 
-#include "base/HostTypes.h"
-#include "base/PathUtil.h"
-#include "manager/FieldManager.h"
-#include "runtime/Services.h"
-#include "runtime/SystemVariables.h"
+#include <tqhost/base/HostTypes.h>
+#include <tqhost/base/PathUtil.h>
+#include <tqfdui/manager/FieldManager.h>
+#include <tqhost/runtime/Services.h>
+#include <tqhost/runtime/SystemVariables.h>
 
 bool CTqFdUiImpFieldManager::RegisterFieldDialogHook(CTqFdUiFieldDialogHook* hook) {
   if (!hook) return false;

@@ -1,9 +1,9 @@
 // Opening the field dialog and the data type dialog of the host's dialog module.
-#include "manager/FieldDialogs.h"
+#include <tqfdui/manager/FieldDialogs.h>
 
-#include "runtime/Graphics.h"
-#include "runtime/Services.h"
-#include "runtime/SysRegistry.h"
+#include <tqhost/runtime/Graphics.h>
+#include <tqhost/runtime/Services.h>
+#include <tqhost/runtime/SysRegistry.h>
 
 namespace {
 

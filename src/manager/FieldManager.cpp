@@ -1,13 +1,13 @@
 // The one process-wide field manager.
-#include "manager/FieldManager.h"
+#include <tqfdui/manager/FieldManager.h>
 
 #include <cwchar>
 
-#include "base/HostTypes.h"
-#include "base/PathUtil.h"
-#include "lifecycle/ResourceModule.h"
-#include "lifecycle/StartupOrder.h"
-#include "runtime/MessageBoxes.h"
+#include <tqhost/base/HostTypes.h>
+#include <tqhost/base/PathUtil.h>
+#include <tqfdui/lifecycle/ResourceModule.h>
+#include <tqfdui/lifecycle/StartupOrder.h>
+#include <tqhost/runtime/MessageBoxes.h>
 
 namespace {
 

@@ -2,13 +2,13 @@
 // insert entry of the text menu.
 #include <string_view>
 
-#include "base/CStdStr.h"
-#include "lifecycle/ResourceModule.h"
-#include "toolkit/NSMenu.h"
-#include "toolkit/NSMenuItem.h"
-#include "toolkit/NSString.h"
-#include "ui/FieldEditorController.h"
-#include "ui/FieldObject.h"
+#include <tqhost/base/CStdStr.h>
+#include <tqfdui/lifecycle/ResourceModule.h>
+#include <tqhost/toolkit/NSMenu.h>
+#include <tqhost/toolkit/NSMenuItem.h>
+#include <tqhost/toolkit/NSString.h>
+#include <tqfdui/ui/FieldEditorController.h>
+#include <tqfdui/ui/FieldObject.h>
 
 namespace {
 

@@ -1,20 +1,20 @@
 // TqOCFdFieldEditorController: the content and its tokens, the commit, the
 // selection, the field commands and the token field's display callbacks.
-#include "ui/FieldEditorController.h"
+#include <tqfdui/ui/FieldEditorController.h>
 
-#include "base/CStdStr.h"
-#include "database/DbField.h"
-#include "database/Documents.h"
-#include "fieldcode/FieldWrapper.h"
-#include "manager/FieldDialogs.h"
-#include "runtime/MessageBoxes.h"
-#include "toolkit/NSActionTable.h"
-#include "toolkit/NSArray.h"
-#include "toolkit/NSMenuItem.h"
-#include "toolkit/NSString.h"
-#include "toolkit/NSTextView.h"
-#include "toolkit/NSWindow.h"
-#include "ui/FieldObject.h"
+#include <tqhost/base/CStdStr.h>
+#include <tqhost/database/DbField.h>
+#include <tqhost/database/Documents.h>
+#include <tqfdui/fieldcode/FieldWrapper.h>
+#include <tqfdui/manager/FieldDialogs.h>
+#include <tqhost/runtime/MessageBoxes.h>
+#include <tqhost/toolkit/NSActionTable.h>
+#include <tqhost/toolkit/NSArray.h>
+#include <tqhost/toolkit/NSMenuItem.h>
+#include <tqhost/toolkit/NSString.h>
+#include <tqhost/toolkit/NSTextView.h>
+#include <tqhost/toolkit/NSWindow.h>
+#include <tqfdui/ui/FieldObject.h>
 
 namespace {
 

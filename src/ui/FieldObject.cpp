@@ -1,12 +1,12 @@
 // TqOCField: the field object, its tokens and its copies.
-#include "ui/FieldObject.h"
+#include <tqfdui/ui/FieldObject.h>
 
 #include <cstdint>
 
-#include "database/Documents.h"
-#include "toolkit/NSArray.h"
-#include "toolkit/NSString.h"
-#include "toolkit/Ref.h"
+#include <tqhost/database/Documents.h>
+#include <tqhost/toolkit/NSArray.h>
+#include <tqhost/toolkit/NSString.h>
+#include <tqhost/toolkit/Ref.h>
 
 TqOCField::TqOCField() = default;
 

@@ -1,17 +1,17 @@
 // The field pasteboard, its manager, deleting the field copies it holds, and the
 // editor controller's copy and paste of tokens.
-#include "ui/FieldPasteboard.h"
+#include <tqfdui/ui/FieldPasteboard.h>
 
 #include <string>
 
-#include "database/DbField.h"
-#include "fieldcode/FieldWrapper.h"
-#include "lifecycle/StartupOrder.h"
-#include "toolkit/NSPasteboard.h"
-#include "toolkit/NSString.h"
-#include "toolkit/Ref.h"
-#include "ui/FieldEditorController.h"
-#include "ui/FieldObject.h"
+#include <tqhost/database/DbField.h>
+#include <tqfdui/fieldcode/FieldWrapper.h>
+#include <tqfdui/lifecycle/StartupOrder.h>
+#include <tqhost/toolkit/NSPasteboard.h>
+#include <tqhost/toolkit/NSString.h>
+#include <tqhost/toolkit/Ref.h>
+#include <tqfdui/ui/FieldEditorController.h>
+#include <tqfdui/ui/FieldObject.h>
 #include "ui/FieldPasteboardManager.h"
 
 namespace {

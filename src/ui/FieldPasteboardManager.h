@@ -2,8 +2,8 @@
 // the library unloads. Private to the library.
 #pragma once
 
-#include "toolkit/NSArray.h"
-#include "toolkit/Ref.h"
+#include <tqhost/toolkit/NSArray.h>
+#include <tqhost/toolkit/Ref.h>
 
 // The tokens of the latest copy, in order: field object copies (with their
 // in-memory host fields, which the list owns through them) and the copied

@@ -1,9 +1,9 @@
 // TqOCFdUiTokenField: token-ending characters and the text menu hook.
-#include "ui/FieldTokenField.h"
+#include <tqfdui/ui/FieldTokenField.h>
 
-#include "toolkit/NSCharacterSet.h"
-#include "toolkit/NSMenu.h"
-#include "toolkit/Ref.h"
+#include <tqhost/toolkit/NSCharacterSet.h>
+#include <tqhost/toolkit/NSMenu.h>
+#include <tqhost/toolkit/Ref.h>
 
 TqOCFdUiTokenFieldMenuForEventAtIndex::~TqOCFdUiTokenFieldMenuForEventAtIndex() = default;
 

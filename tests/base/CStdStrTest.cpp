@@ -1,12 +1,12 @@
 // Tests of CStdStr: construction, formatting, searching, replacing, comparing.
-#include "base/CStdStr.h"
+#include <tqhost/base/CStdStr.h>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 
-#include "testing/HostTesting.h"
+#include <tqhost/testing/HostTesting.h>
 
 namespace {
 

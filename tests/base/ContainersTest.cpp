@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <string>
 
-#include "base/CTypedPtrArray.h"
-#include "base/HostTypes.h"
-#include "base/PathUtil.h"
-#include "base/StringUtil.h"
-#include "base/TqArray.h"
+#include <tqhost/base/CTypedPtrArray.h>
+#include <tqhost/base/HostTypes.h>
+#include <tqhost/base/PathUtil.h>
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/base/TqArray.h>
 
 namespace {
 

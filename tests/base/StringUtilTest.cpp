@@ -1,5 +1,5 @@
 // Tests of the host's string helpers: UTF-8, numbers, comparison, splitting, search.
-#include "base/StringUtil.h"
+#include <tqhost/base/StringUtil.h>
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "../xml/TestFiles.h"
-#include "base/StringUtil.h"
-#include "catalog/CatalogXml.h"
-#include "runtime/ResourceModules.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/catalog/CatalogXml.h>
+#include <tqhost/runtime/ResourceModules.h>
+#include <tqhost/testing/HostTesting.h>
 
 // The fixture of catalog tests: a folder for files, the test strings as the
 // current resource module, and a clean record of messages.

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CatalogTestSupport.h"
-#include "catalog/CatalogXml.h"
+#include <tqfdui/catalog/CatalogXml.h>
 
 namespace {
 

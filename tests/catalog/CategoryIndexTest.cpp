@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "CatalogTestSupport.h"
-#include "base/StringUtil.h"
+#include <tqhost/base/StringUtil.h>
 #include "catalog/CategoryIndex.h"
-#include "catalog/FieldCatalog.h"
+#include <tqfdui/catalog/FieldCatalog.h>
 
 namespace {
 

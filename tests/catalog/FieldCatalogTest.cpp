@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CatalogTestSupport.h"
-#include "catalog/FieldCatalog.h"
+#include <tqfdui/catalog/FieldCatalog.h>
 
 namespace {
 

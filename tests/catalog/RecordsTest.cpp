@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "CatalogTestSupport.h"
-#include "catalog/DataType.h"
-#include "catalog/Field.h"
-#include "catalog/FieldCategory.h"
-#include "catalog/FormatType.h"
-#include "catalog/Unit.h"
+#include <tqfdui/catalog/DataType.h>
+#include <tqfdui/catalog/Field.h>
+#include <tqfdui/catalog/FieldCategory.h>
+#include <tqfdui/catalog/FormatType.h>
+#include <tqfdui/catalog/Unit.h>
 
 namespace {
 

@@ -2,8 +2,8 @@
 // and format type names to format flags.
 #include <gtest/gtest.h>
 
-#include "base/StringUtil.h"
-#include "formats/WordMaps.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/formats/WordMaps.h>
 
 TEST(WordMaps, ValueTypes) {
   struct Case {

@@ -1,7 +1,7 @@
 // Object ids, opening and closing, erasing, deleting, named fields and text objects.
 #include "DatabaseTestSupport.h"
 
-#include "database/DbObject.h"
+#include <tqhost/database/DbObject.h>
 
 namespace {
 

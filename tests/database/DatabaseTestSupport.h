@@ -7,12 +7,12 @@
 #include <ctime>
 #include <string>
 
-#include "base/StringUtil.h"
-#include "database/Database.h"
-#include "database/DbField.h"
-#include "database/DbText.h"
-#include "database/Documents.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/database/Database.h>
+#include <tqhost/database/DbField.h>
+#include <tqhost/database/DbText.h>
+#include <tqhost/database/Documents.h>
+#include <tqhost/testing/HostTesting.h>
 
 class DatabaseTest : public ::testing::Test {
 protected:

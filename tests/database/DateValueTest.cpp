@@ -1,6 +1,6 @@
 // Tests of the host's date value: every picture pattern on fixed times, quoting,
 // the clock's edges, names, years, and the values and pictures that fail.
-#include "database/DateValue.h"
+#include <tqhost/database/DateValue.h>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <ctime>
 #include <string>
 
-#include "base/StringUtil.h"
+#include <tqhost/base/StringUtil.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "database/FieldMarkers.h"
+#include <tqhost/database/FieldMarkers.h>
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "base/StringUtil.h"
-#include "database/FieldMarkers.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/database/FieldMarkers.h>
+#include <tqhost/testing/HostTesting.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Tests of the host's format string parser: the elements of well-formed strings,
 // the statuses of malformed ones, ownership of the elements, and generated strings.
-#include "database/FormatParser.h"
+#include <tqhost/database/FormatParser.h>
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/StringUtil.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/testing/HostTesting.h>
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "base/StringUtil.h"
-#include "database/Database.h"
-#include "database/DbField.h"
-#include "database/DbText.h"
-#include "database/Documents.h"
-#include "database/FieldMarkers.h"
-#include "fieldcode/FieldItem.h"
-#include "fieldcode/FieldWrapper.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/database/Database.h>
+#include <tqhost/database/DbField.h>
+#include <tqhost/database/DbText.h>
+#include <tqhost/database/Documents.h>
+#include <tqhost/database/FieldMarkers.h>
+#include <tqfdui/fieldcode/FieldItem.h>
+#include <tqfdui/fieldcode/FieldWrapper.h>
+#include <tqhost/testing/HostTesting.h>
 
 class FieldModelTest : public ::testing::Test {
 protected:

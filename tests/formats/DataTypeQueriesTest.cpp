@@ -1,7 +1,7 @@
 // Tests of the data type and format queries: the counts they give, what they
 // append to the caller's array and what they leave in it, the data type lookup
 // with its fallback, and resolved display names.
-#include "formats/DataTypeQueries.h"
+#include <tqfdui/formats/DataTypeQueries.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the format info services: what a format list reads from an entry
 // (with the suffix rules), the text it shows (today's date for dates), and the
 // separator of a one-element format string.
-#include "formats/FormatInfo.h"
+#include <tqfdui/formats/FormatInfo.h>
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FormatsTestSupport.h"
-#include "base/StringUtil.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/testing/HostTesting.h>
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string_view>
 
 #include "../xml/TestFiles.h"
-#include "base/CTypedPtrArray.h"
-#include "base/StringUtil.h"
-#include "catalog/FieldCatalog.h"
-#include "manager/FieldManager.h"
-#include "runtime/ResourceModules.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/CTypedPtrArray.h>
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/catalog/FieldCatalog.h>
+#include <tqfdui/manager/FieldManager.h>
+#include <tqhost/runtime/ResourceModules.h>
+#include <tqhost/testing/HostTesting.h>
 
 // Value types and unit type bits of the catalog's word maps, as the tests name them.
 namespace TqTypes {

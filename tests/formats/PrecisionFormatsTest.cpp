@@ -1,6 +1,6 @@
 // Tests of the precision and numeric format services: units elements, the two
 // precision tables, the numeric format type names, trailing zeros and LUNITS.
-#include "formats/PrecisionFormats.h"
+#include <tqfdui/formats/PrecisionFormats.h>
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FormatsTestSupport.h"
-#include "base/StringUtil.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/testing/HostTesting.h>
 
 namespace {
 

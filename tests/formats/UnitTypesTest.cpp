@@ -1,7 +1,7 @@
 // Tests of the unit services: the unit list built on first request and rebuilt
 // after a reload, the unit lookup by name, and the unit type of a numeric value
 // from its format string.
-#include "formats/UnitTypes.h"
+#include <tqfdui/formats/UnitTypes.h>
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // in a program that links the library (its start-up ran before main).
 #include <gtest/gtest.h>
 
-#include "lifecycle/ModuleEntry.h"
-#include "lifecycle/ModuleManager.h"
-#include "lifecycle/ResourceModule.h"
-#include "runtime/ResourceModules.h"
-#include "runtime/Services.h"
-#include "testing/HostTesting.h"
+#include <tqfdui/lifecycle/ModuleEntry.h>
+#include <tqfdui/lifecycle/ModuleManager.h>
+#include <tqfdui/lifecycle/ResourceModule.h>
+#include <tqhost/runtime/ResourceModules.h>
+#include <tqhost/runtime/Services.h>
+#include <tqhost/testing/HostTesting.h>
 
 namespace {
 

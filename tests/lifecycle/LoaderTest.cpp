@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "base/StringUtil.h"
-#include "runtime/Services.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/runtime/Services.h>
+#include <tqhost/testing/HostTesting.h>
 
 namespace fs = std::filesystem;
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "../xml/TestFiles.h"
-#include "base/CStdStr.h"
-#include "base/StringUtil.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/CStdStr.h>
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/testing/HostTesting.h>
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "../xml/TestFiles.h"
-#include "base/StringUtil.h"
-#include "manager/FieldManager.h"
-#include "runtime/Services.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/manager/FieldManager.h>
+#include <tqhost/runtime/Services.h>
+#include <tqhost/testing/HostTesting.h>
 
 // The hooks are the providing modules' own class; this test is such a module.
 class CTqFdUiFieldDialogHook {

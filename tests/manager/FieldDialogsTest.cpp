@@ -1,17 +1,17 @@
 // Tests of opening the field and data type dialogs of the host's dialog module.
-#include "manager/FieldDialogs.h"
+#include <tqfdui/manager/FieldDialogs.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "base/StringUtil.h"
-#include "database/DbField.h"
-#include "manager/FieldManager.h"
-#include "runtime/FieldDialogSettings.h"
-#include "runtime/Services.h"
-#include "testing/FieldDialogTesting.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/database/DbField.h>
+#include <tqfdui/manager/FieldManager.h>
+#include <tqhost/runtime/FieldDialogSettings.h>
+#include <tqhost/runtime/Services.h>
+#include <tqhost/testing/FieldDialogTesting.h>
+#include <tqhost/testing/HostTesting.h>
 
 namespace {
 

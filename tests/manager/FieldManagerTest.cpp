@@ -7,9 +7,9 @@
 #include <string>
 
 #include "../xml/TestFiles.h"
-#include "base/StringUtil.h"
-#include "manager/FieldManager.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/manager/FieldManager.h>
+#include <tqhost/testing/HostTesting.h>
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <fstream>
 #include <string>
 
-#include "base/StringUtil.h"
-#include "runtime/HostMemory.h"
-#include "runtime/MessageBoxes.h"
-#include "runtime/ModuleNames.h"
-#include "runtime/ResourceModules.h"
-#include "runtime/Services.h"
-#include "runtime/SysRegistry.h"
-#include "runtime/SystemErrors.h"
-#include "runtime/SystemVariables.h"
-#include "testing/HostTesting.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/runtime/HostMemory.h>
+#include <tqhost/runtime/MessageBoxes.h>
+#include <tqhost/runtime/ModuleNames.h>
+#include <tqhost/runtime/ResourceModules.h>
+#include <tqhost/runtime/Services.h>
+#include <tqhost/runtime/SysRegistry.h>
+#include <tqhost/runtime/SystemErrors.h>
+#include <tqhost/runtime/SystemVariables.h>
+#include <tqhost/testing/HostTesting.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // A loadable module for the runtime tests: it registers a service on the host's
 // initialisation message, removes it on the unload message, and counts both.
-#include "runtime/Services.h"
-#include "runtime/SysRegistry.h"
+#include <tqhost/runtime/Services.h>
+#include <tqhost/runtime/SysRegistry.h>
 
 namespace {
 int gInitMessages = 0;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/ToolkitTesting.h"
-#include "toolkit/Toolkit.h"
+#include <tqhost/testing/ToolkitTesting.h>
+#include <tqhost/toolkit/Toolkit.h>
 
 namespace toolkit_test {
 

@@ -3,7 +3,7 @@
 // dialog's results, and the token field's display callbacks.
 #include "UiTestSupport.h"
 
-#include "runtime/MessageBoxes.h"
+#include <tqhost/runtime/MessageBoxes.h>
 
 namespace ui_test {
 namespace {

@@ -1,6 +1,6 @@
 // TqUiTestRes.dll: a resource module for the editor tests, whose menu texts mark
 // their access keys in every place an ampersand can stand.
-#include "runtime/ResourceModules.h"
+#include <tqhost/runtime/ResourceModules.h>
 
 namespace {
 

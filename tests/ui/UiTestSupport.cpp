@@ -1,8 +1,8 @@
 // The editor tests' fixture, interface and helpers.
 #include "UiTestSupport.h"
 
-#include "lifecycle/ResourceModule.h"
-#include "runtime/ResourceModules.h"
+#include <tqfdui/lifecycle/ResourceModule.h>
+#include <tqhost/runtime/ResourceModules.h>
 
 namespace ui_test {
 

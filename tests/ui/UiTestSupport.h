@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "base/StringUtil.h"
-#include "database/Database.h"
-#include "database/DbField.h"
-#include "database/DbText.h"
-#include "database/Documents.h"
-#include "fieldcode/FieldWrapper.h"
-#include "testing/FieldDialogTesting.h"
-#include "testing/HostTesting.h"
-#include "testing/ToolkitTesting.h"
-#include "toolkit/Toolkit.h"
-#include "ui/FieldEditorController.h"
-#include "ui/FieldObject.h"
-#include "ui/FieldPasteboard.h"
-#include "ui/FieldTokenField.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/database/Database.h>
+#include <tqhost/database/DbField.h>
+#include <tqhost/database/DbText.h>
+#include <tqhost/database/Documents.h>
+#include <tqfdui/fieldcode/FieldWrapper.h>
+#include <tqhost/testing/FieldDialogTesting.h>
+#include <tqhost/testing/HostTesting.h>
+#include <tqhost/testing/ToolkitTesting.h>
+#include <tqhost/toolkit/Toolkit.h>
+#include <tqfdui/ui/FieldEditorController.h>
+#include <tqfdui/ui/FieldObject.h>
+#include <tqfdui/ui/FieldPasteboard.h>
+#include <tqfdui/ui/FieldTokenField.h>
 
 namespace ui_test {
 

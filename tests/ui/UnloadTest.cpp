@@ -7,8 +7,8 @@
 #include <cctype>
 #include <string>
 
-#include "testing/HostTesting.h"
-#include "testing/ToolkitTesting.h"
+#include <tqhost/testing/HostTesting.h>
+#include <tqhost/testing/ToolkitTesting.h>
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "base/StringUtil.h"
-#include "runtime/ResourceModules.h"
-#include "testing/HostTesting.h"
-#include "xml/ResourceString.h"
-#include "xml/XmlTree.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/runtime/ResourceModules.h>
+#include <tqhost/testing/HostTesting.h>
+#include <tqhost/xml/ResourceString.h>
+#include <tqhost/xml/XmlTree.h>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/StringUtil.h"
+#include <tqhost/base/StringUtil.h>
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
 class TempFolder {

@@ -1,6 +1,6 @@
 // TqTestStrings.dll: string resources for the tests of resource strings and of
 // catalog texts that name resources.
-#include "runtime/ResourceModules.h"
+#include <tqhost/runtime/ResourceModules.h>
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "TestFiles.h"
-#include "testing/HostTesting.h"
-#include "xml/CFString.h"
-#include "xml/CFURL.h"
-#include "xml/CaseFold.h"
-#include "xml/XmlTree.h"
+#include <tqhost/testing/HostTesting.h>
+#include <tqhost/xml/CFString.h>
+#include <tqhost/xml/CFURL.h>
+#include <tqhost/xml/CaseFold.h>
+#include <tqhost/xml/XmlTree.h>
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "base/CStdStr.h"
-#include "base/PathUtil.h"
-#include "base/StringUtil.h"
-#include "formats/WordMaps.h"
-#include "xml/XmlTree.h"
+#include <tqhost/base/CStdStr.h>
+#include <tqhost/base/PathUtil.h>
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/formats/WordMaps.h>
+#include <tqhost/xml/XmlTree.h>
 
 namespace TqTool {
 

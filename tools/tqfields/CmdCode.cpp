@@ -3,9 +3,9 @@
 #include <string>
 
 #include "Commands.h"
-#include "base/StringUtil.h"
-#include "database/DbField.h"
-#include "fieldcode/FieldWrapper.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/database/DbField.h>
+#include <tqfdui/fieldcode/FieldWrapper.h>
 
 namespace {
 

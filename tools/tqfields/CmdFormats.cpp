@@ -6,8 +6,8 @@
 
 #include "Commands.h"
 #include "FormatTool.h"
-#include "formats/DataTypeQueries.h"
-#include "formats/FormatInfo.h"
+#include <tqfdui/formats/DataTypeQueries.h>
+#include <tqfdui/formats/FormatInfo.h>
 
 namespace {
 

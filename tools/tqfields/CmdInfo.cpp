@@ -3,11 +3,11 @@
 
 #include "Commands.h"
 #include "HostSession.h"
-#include "base/StringUtil.h"
-#include "lifecycle/ModuleEntry.h"
-#include "lifecycle/ResourceModule.h"
-#include "runtime/ModuleNames.h"
-#include "runtime/Services.h"
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/lifecycle/ModuleEntry.h>
+#include <tqfdui/lifecycle/ResourceModule.h>
+#include <tqhost/runtime/ModuleNames.h>
+#include <tqhost/runtime/Services.h>
 
 int runInfo(const CommandLine&) {
   HostSession session;

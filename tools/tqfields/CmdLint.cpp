@@ -9,12 +9,12 @@
 
 #include "CatalogTool.h"
 #include "Commands.h"
-#include "catalog/CatalogTags.h"
-#include "catalog/CatalogXml.h"
-#include "catalog/FieldCategory.h"
-#include "database/FormatParser.h"
-#include "formats/PrecisionFormats.h"
-#include "xml/ResourceString.h"
+#include <tqfdui/catalog/CatalogTags.h>
+#include <tqfdui/catalog/CatalogXml.h>
+#include <tqfdui/catalog/FieldCategory.h>
+#include <tqhost/database/FormatParser.h>
+#include <tqfdui/formats/PrecisionFormats.h>
+#include <tqhost/xml/ResourceString.h>
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "Commands.h"
 #include "FormatTool.h"
-#include "base/TqArray.h"
-#include "database/FormatParser.h"
-#include "formats/DataTypeQueries.h"
-#include "formats/PrecisionFormats.h"
+#include <tqhost/base/TqArray.h>
+#include <tqhost/database/FormatParser.h>
+#include <tqfdui/formats/DataTypeQueries.h>
+#include <tqfdui/formats/PrecisionFormats.h>
 
 namespace {
 

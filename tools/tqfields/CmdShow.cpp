@@ -5,8 +5,8 @@
 #include "CatalogTool.h"
 #include "Commands.h"
 #include "HostSession.h"
-#include "catalog/FieldCatalog.h"
-#include "manager/FieldManager.h"
+#include <tqfdui/catalog/FieldCatalog.h>
+#include <tqfdui/manager/FieldManager.h>
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "CatalogTool.h"
 #include "Commands.h"
-#include "catalog/FieldCatalog.h"
-#include "runtime/HostApplication.h"
+#include <tqfdui/catalog/FieldCatalog.h>
+#include <tqhost/runtime/HostApplication.h>
 
 int runStats(const CommandLine& line) {
   if (line.args.size() != 1) {

@@ -5,7 +5,7 @@
 
 #include "Commands.h"
 #include "FormatTool.h"
-#include "formats/UnitTypes.h"
+#include <tqfdui/formats/UnitTypes.h>
 
 namespace {
 

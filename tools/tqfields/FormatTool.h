@@ -12,12 +12,12 @@
 #include "CatalogTool.h"
 #include "Commands.h"
 #include "HostSession.h"
-#include "base/CStdContainer.h"
-#include "base/CStdStr.h"
-#include "base/TqDataType.h"
-#include "catalog/FieldCatalog.h"
-#include "formats/WordMaps.h"
-#include "manager/FieldManager.h"
+#include <tqhost/base/CStdContainer.h>
+#include <tqhost/base/CStdStr.h>
+#include <tqhost/base/TqDataType.h>
+#include <tqfdui/catalog/FieldCatalog.h>
+#include <tqfdui/formats/WordMaps.h>
+#include <tqfdui/manager/FieldManager.h>
 
 namespace TqTool {
 

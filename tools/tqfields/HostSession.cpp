@@ -1,12 +1,12 @@
 // A host session of the command-line program.
 #include "HostSession.h"
 
-#include "base/HostTypes.h"
-#include "base/PathUtil.h"
-#include "base/StringUtil.h"
-#include "lifecycle/ModuleEntry.h"
-#include "runtime/ModuleNames.h"
-#include "runtime/Services.h"
+#include <tqhost/base/HostTypes.h>
+#include <tqhost/base/PathUtil.h>
+#include <tqhost/base/StringUtil.h>
+#include <tqfdui/lifecycle/ModuleEntry.h>
+#include <tqhost/runtime/ModuleNames.h>
+#include <tqhost/runtime/Services.h>
 
 #ifndef TQ_DEFAULT_BASE_FOLDER
 #define TQ_DEFAULT_BASE_FOLDER ""

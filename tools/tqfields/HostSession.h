@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "runtime/HostApplication.h"
+#include <tqhost/runtime/HostApplication.h>
 
 // While it lives, the field support library is loaded the way the host loads a
 // plug-in (the library's start-up has run and message 1 has been sent); at the

@@ -1,0 +1,22 @@
+// What a host program sets up before it loads plug-ins.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <tqhost/base/HostExport.h>
+
+// One per host program. While it lives, message boxes are also printed on
+// standard error, and the host's module and resource folders can be extended.
+class TQHOST_API TqHostApplication {
+public:
+  TqHostApplication();
+  TqHostApplication(const TqHostApplication&) = delete;
+  TqHostApplication& operator=(const TqHostApplication&) = delete;
+  ~TqHostApplication();
+
+  // Adds a folder in which modules and resource modules are looked for.
+  void addModuleFolder(const std::string& folder);
+  // The folder of the host library itself, where the host's modules are installed.
+  static std::string hostLibraryFolder();
+};

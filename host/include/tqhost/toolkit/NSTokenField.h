@@ -1,0 +1,193 @@
+// NSTokenField: a text field whose value is a list of represented objects,
+// each shown as a token or as plain text, edited as a user edits it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tqhost/base/HostExport.h>
+#include <tqhost/toolkit/FoundationTypes.h>
+#include <tqhost/toolkit/NSTextField.h>
+#include <tqhost/toolkit/NSTextView.h>
+#include <tqhost/toolkit/NSTokenFieldDelegate.h>
+#include <tqhost/toolkit/Ref.h>
+
+class NSArray;
+class NSCharacterSet;
+class NSEvent;
+class NSMenu;
+class NSString;
+
+// The name of the binding of a control's value.
+inline constexpr std::wstring_view NSValueBinding = L"value";
+
+// The model the field is edited by.
+//
+// Value. objectValue is the ordered list of represented objects. The delegate
+// (not retained) decides how each shows: its display string, its style, and
+// the text it is edited as (NSTokenFieldDelegate.h).
+//
+// Positions. The editor counts positions as a text does: a represented object
+// whose style (asked of the delegate, else the field's tokenStyle) is
+// NSTokenStyleNone and that is a string is a text piece and takes one position
+// per character of its display string; every other object is a token and takes
+// exactly one position. Selections and the caret are ranges of positions.
+//
+// Editing. The field has an editor (currentEditor) only while it is the first
+// responder of its window: clicking it, or makeFirstResponder, begins editing
+// (makeFirstResponder selects everything, a click puts the caret where it
+// points); losing the focus ends it.
+// - Typing a character puts it into the text piece at the caret: the piece the
+//   caret is inside, else the text piece that ends at the caret, else the one
+//   that starts there, provided the piece can be edited as text (its editing
+//   string is not nil); otherwise it starts a new piece at the caret. The piece
+//   being typed stays text until something other than typing happens (the
+//   caret moves, a menu opens, the value is read, editing ends, a
+//   token-ending character is typed); then its text becomes a represented
+//   object through tokenField_representedObjectForEditingString (the text
+//   itself when the delegate has no answer).
+// - A character of tokenizingCharacterSet (a comma unless set otherwise) is not
+//   inserted: it ends the piece being typed, and the next character typed at
+//   that caret starts a new piece instead of joining the one before it.
+// - Typing or deleting with a selection first removes the selected positions:
+//   tokens inside the selection go, text pieces lose the selected characters
+//   (what is left of a piece becomes a represented object again through the
+//   delegate), and the caret stands where the selection began.
+// - Copy hands the selected represented objects (a partly selected text piece
+//   gives an object for its selected characters) to
+//   tokenField_writeRepresentedObjects_toPasteboard with the general
+//   pasteboard. Paste asks tokenField_readFromPasteboard for the objects to
+//   insert and puts them in place of the selection, splitting a text piece the
+//   caret is inside; the caret ends after them.
+// - The context menu of a token (menuForRepresentedObjectAtIndex) comes from
+//   tokenField_hasMenuForRepresentedObject and
+//   tokenField_menuForRepresentedObject. The context menu of the text comes
+//   from the editor (NSTextView::menuForEvent): "Cut", "Copy", "Paste",
+//   handed to textView_menu_forEvent_atIndex of this field, which a subclass
+//   overrides to change it.
+//
+// Binding. bind(NSValueBinding, controller, key) makes the value follow `key`
+// of the controller: the field observes the key and reloads objectValue from
+// the controller's valueForKey(key) at each did-change (and once when bound).
+// When editing ends after the user changed the value, the field hands its
+// objectValue back with the controller's setValue_forKey(value, key).
+class TQHOST_API NSTokenField : public NSTextField, public NSTextViewMenuForEventAtIndex {
+public:
+  NSTokenField();
+  ~NSTokenField() override;
+
+  // Initialises an alloc'd field; returns it. The value is empty, the
+  // token-ending set is the default one and the token style is NSTokenStyleDefault.
+  NSTokenField* init();
+
+  // The set that a new field starts with: the comma alone. Not owned by the caller.
+  static NSCharacterSet* defaultTokenizingCharacterSet();
+  // The characters that end a token when typed, never nil. Not owned by the caller.
+  NSCharacterSet* tokenizingCharacterSet() const noexcept { return tokenizingSet_.get(); }
+  // Keeps a copy of `set`, so later changes to a mutable set do not reach the
+  // field; nil restores the default set.
+  void setTokenizingCharacterSet(NSCharacterSet* set);
+  // The style of objects for which the delegate gives none.
+  NSTokenStyle tokenStyle() const noexcept { return tokenStyle_; }
+  void setTokenStyle(NSTokenStyle style) noexcept { tokenStyle_ = style; }
+
+  // A new array of the represented objects in order, not owned by the caller.
+  // Text being typed becomes a represented object first.
+  NSArray* objectValue();
+  // Shows `value`: the elements of an array, one object, or nothing for nil.
+  // Text being typed is dropped; while editing, the selection is cut to the new
+  // text.
+  void setObjectValue(NSObject* value);
+
+  // The number of positions of the whole value (see the model above).
+  NSUInteger textLength();
+  // The positions that the represented object at index takes; {NSNotFound, 0}
+  // for an index outside the value.
+  NSRange rangeOfRepresentedObjectAtIndex(NSUInteger index);
+
+  // The editor while the field is being edited; nil otherwise.
+  NSText* currentEditor() const override;
+
+  bool acceptsFirstResponder() override { return true; }
+  // Begins editing: makes the editor and selects everything.
+  bool becomeFirstResponder() override;
+  // Ends editing: text being typed becomes a represented object, the editor is
+  // detached, and a value the user changed goes back through the binding.
+  bool resignFirstResponder() override;
+  // A click: takes the focus (when the field is in a window) and puts the
+  // caret at the event's character position.
+  void mouseDown(NSEvent* event) override;
+
+  // The context menu of the token of the represented object at index, not
+  // owned by the caller; nil when the index lies outside the value, the
+  // delegate says the object has no menu, or it gives none.
+  NSMenu* menuForRepresentedObjectAtIndex(NSUInteger index);
+
+  // The field as delegate of its own editor: the text context menu to show.
+  // This class returns `menu` unchanged; a subclass may override it.
+  NSMenu* textView_menu_forEvent_atIndex(NSTextView* view, NSMenu* menu, NSEvent* event,
+                                         NSUInteger charIndex) override;
+
+  // Supports NSValueBinding only (false for any other binding, a nil object or
+  // an empty key). A new binding replaces the old one.
+  bool bind_toObject_withKeyPath_options(std::wstring_view binding, NSObject* observable,
+                                         std::wstring_view keyPath, NSObject* options) override;
+  void unbind(std::wstring_view binding) override;
+  void observeValueForKeyPath_ofObject_change_context(std::wstring_view keyPath, NSObject* object,
+                                                      const KeyValueChange& change, void* context) override;
+
+private:
+  friend class NSTextView;
+
+  // One represented object (or the text being typed) as the editor lays it out.
+  struct Run {
+    Ref<NSObject> object;  // null for the text being typed
+    std::size_t index = 0;  // its index in objects_ (the typed text: where it will go)
+    NSUInteger start = 0;
+    NSUInteger width = 0;
+    bool isText = false;
+  };
+
+  // What the editor calls.
+  void editorSelect(NSRange range);
+  void editorType(wchar_t character);
+  void editorDeleteBackward();
+  bool editorCopy();
+  void editorCut();
+  void editorPaste();
+  void editorWillShowMenu();
+  std::wstring editorText();
+
+  // The delegate's answers, with the platform's defaults.
+  NSTokenStyle styleOf(NSObject* object);
+  Ref<NSString> displayStringOf(NSObject* object);
+  Ref<NSString> editingStringOf(NSObject* object);
+  Ref<NSObject> objectForEditingString(const std::wstring& text);
+  template <class Interface>
+  Interface* delegateAs() const {
+    return dynamic_cast<Interface*>(delegate());
+  }
+
+  std::vector<Run> layout();
+  NSUInteger widthOf(NSObject* object);
+  bool isTextPiece(NSObject* object);
+  NSRange selection() const;
+  void setSelection(NSRange range);
+  void endTyping();
+  // Replaces the positions of `range` with `inserted`; returns the caret after them.
+  NSUInteger replaceRange(NSRange range, const std::vector<Ref<NSObject>>& inserted);
+  void reloadFromBinding();
+
+  std::vector<Ref<NSObject>> objects_;
+  bool typing_ = false;            // a piece is being typed
+  std::size_t typingIndex_ = 0;    // where in objects_ it goes
+  std::wstring typingText_;
+  bool endedPiece_ = false;        // a token-ending character was typed at the caret
+  bool userEdited_ = false;        // the user changed the value during this editing
+  Ref<NSCharacterSet> tokenizingSet_;
+  NSTokenStyle tokenStyle_ = NSTokenStyleDefault;
+  Ref<NSTextView> editor_;
+  WeakRef<NSObject> boundObject_;
+  std::wstring boundKeyPath_;
+};

@@ -1,7 +1,0 @@
-// The host's graphics queue.
-#pragma once
-
-#include "base/HostExport.h"
-
-// Draws what is queued for display, so that a dialog opens over an up-to-date drawing.
-TQHOST_API void flushQueuedGraphics();

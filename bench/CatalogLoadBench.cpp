@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <tqhost/base/StringUtil.h>
 #include <tqfdui/catalog/FieldCatalog.h>
+#include <tqhost/base/StringUtil.h>
 
 namespace {
 
@@ -25,7 +25,8 @@ std::string makeCatalog(int fields, int categories) {
   xml.reserve(static_cast<std::size_t>(fields) * 420);
   for (int i = 0; i < fields; ++i) {
     std::string id = std::to_string(100000 + i);
-    xml += "      <Field fieldId=\"" + id + "\" name=\"Field" + id + "\" evalId=\"TqDate\" fieldFormatType=\"Date\" "
+    xml += "      <Field fieldId=\"" + id + "\" name=\"Field" + id +
+           "\" evalId=\"TqDate\" fieldFormatType=\"Date\" "
            "fieldFormat=\"M/d/yyyy\">\n";
     xml += "        <DisplayName>Generated field " + id + "</DisplayName>\n";
     xml += "        <FieldCode>\\TqDate \\f \"M/d/yyyy\"</FieldCode>\n";
@@ -125,10 +126,20 @@ double fastest(const std::vector<double>& times) {
   return best;
 }
 
-BENCHMARK(BM_ExpatParse)->Arg(100000)->Iterations(3)->Repetitions(7)->ComputeStatistics("min", fastest)
+BENCHMARK(BM_ExpatParse)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", fastest)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatalogLoad)->Arg(25000)->Arg(50000)->Arg(100000)->Iterations(3)->Repetitions(7)
-    ->ComputeStatistics("min", fastest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatalogLoad)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Iterations(3)
+    ->Repetitions(7)
+    ->ComputeStatistics("min", fastest)
+    ->Unit(benchmark::kMillisecond);
 
 // Keeps the measured times so that the ratios can be printed after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/database/DbField.h>
-#include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqhost/testing/HostTesting.h>
 
 namespace {

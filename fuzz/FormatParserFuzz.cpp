@@ -25,10 +25,8 @@ bool knownKind(std::int32_t kind) {
     case TqFdFormatKind::kThousandsSeparator:
     case TqFdFormatKind::kTextCase:
     case TqFdFormatKind::kLinearUnits:
-    case TqFdFormatKind::kAngularUnits:
-      return true;
-    default:
-      return false;
+    case TqFdFormatKind::kAngularUnits: return true;
+    default: return false;
   }
 }
 

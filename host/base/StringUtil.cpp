@@ -2,8 +2,8 @@
 #include <tqhost/base/StringUtil.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cwctype>
 #include <locale>
 
@@ -32,10 +32,23 @@ std::wstring fromUtf8(std::string_view text) {
     int extra = 0;
     std::uint32_t c = 0;
     std::uint32_t min = 0;
-    if ((b & 0xE0) == 0xC0) { extra = 1; c = b & 0x1F; min = 0x80; }
-    else if ((b & 0xF0) == 0xE0) { extra = 2; c = b & 0x0F; min = 0x800; }
-    else if ((b & 0xF8) == 0xF0) { extra = 3; c = b & 0x07; min = 0x10000; }
-    else { out.push_back(kReplacement); ++i; continue; }
+    if ((b & 0xE0) == 0xC0) {
+      extra = 1;
+      c = b & 0x1F;
+      min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      extra = 2;
+      c = b & 0x0F;
+      min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      extra = 3;
+      c = b & 0x07;
+      min = 0x10000;
+    } else {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
     if (i + static_cast<std::size_t>(extra) >= n) {  // sequence cut off by the end
       out.push_back(kReplacement);
       ++i;
@@ -44,7 +57,10 @@ std::wstring fromUtf8(std::string_view text) {
     bool good = true;
     for (int k = 1; k <= extra; ++k) {
       unsigned char cb = s[i + static_cast<std::size_t>(k)];
-      if ((cb & 0xC0) != 0x80) { good = false; break; }
+      if ((cb & 0xC0) != 0x80) {
+        good = false;
+        break;
+      }
       c = (c << 6) | (cb & 0x3F);
     }
     if (!good || c < min || !isScalar(c)) {
@@ -83,8 +99,7 @@ std::string toUtf8(std::wstring_view text) {
   return out;
 }
 
-int ParseDelimitedString(const wchar_t* text, const wchar_t* delimiters, CStdContainer<CStdStr>& out,
-                         int options) {
+int ParseDelimitedString(const wchar_t* text, const wchar_t* delimiters, CStdContainer<CStdStr>& out, int options) {
   if (!text || !*text) return 0;
   std::wstring_view all(text);
   std::wstring_view delims(delimiters ? delimiters : L"");

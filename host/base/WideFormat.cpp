@@ -33,8 +33,7 @@ void appendPadded(std::wstring& out, std::wstring_view body, const Directive& di
 
 // Builds the narrow printf directive for a numeric conversion and formats one value.
 template <typename T>
-void appendNumber(std::wstring& out, const Directive& directive, const char* lengthText, char conversion,
-                  T value) {
+void appendNumber(std::wstring& out, const Directive& directive, const char* lengthText, char conversion, T value) {
   char fmt[32];
   int n = 0;
   fmt[n++] = '%';
@@ -61,8 +60,7 @@ void appendNumber(std::wstring& out, const Directive& directive, const char* len
 
 }  // namespace
 
-void formatWide(std::wstring& out, const wchar_t* format, std::va_list args,
-                std::size_t maxLength) {
+void formatWide(std::wstring& out, const wchar_t* format, std::va_list args, std::size_t maxLength) {
   out.clear();
   if (!format) return;
   // Widths and precisions beyond the cap only make output that is cut anyway.
@@ -85,12 +83,18 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args,
     }
     Directive directive;
     for (;; ++p) {
-      if (*p == L'-') directive.left = true;
-      else if (*p == L'+') directive.plus = true;
-      else if (*p == L' ') directive.space = true;
-      else if (*p == L'#') directive.alt = true;
-      else if (*p == L'0') directive.zero = true;
-      else break;
+      if (*p == L'-')
+        directive.left = true;
+      else if (*p == L'+')
+        directive.plus = true;
+      else if (*p == L' ')
+        directive.space = true;
+      else if (*p == L'#')
+        directive.alt = true;
+      else if (*p == L'0')
+        directive.zero = true;
+      else
+        break;
     }
     auto readNumber = [&](int& target) {
       if (*p == L'*') {
@@ -120,23 +124,41 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args,
     directive.width = std::min(directive.width, limit);
     directive.precision = std::min(directive.precision, limit);
 
-    if (p[0] == L'h' && p[1] == L'h') { directive.length = Length::Char; p += 2; }
-    else if (*p == L'h') { directive.length = Length::Short; ++p; }
-    else if (p[0] == L'l' && p[1] == L'l') { directive.length = Length::LongLong; p += 2; }
-    else if (*p == L'l') { directive.length = Length::Long; ++p; }
-    else if (*p == L'w') { directive.length = Length::Long; ++p; }
-    else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') { directive.length = Length::Int64; p += 3; }
-    else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') { directive.length = Length::Int32; p += 3; }
-    else if (*p == L'I' || *p == L'z' || *p == L't' || *p == L'j') { directive.length = Length::Size; ++p; }
-    else if (*p == L'L') { directive.length = Length::LongDouble; ++p; }
+    if (p[0] == L'h' && p[1] == L'h') {
+      directive.length = Length::Char;
+      p += 2;
+    } else if (*p == L'h') {
+      directive.length = Length::Short;
+      ++p;
+    } else if (p[0] == L'l' && p[1] == L'l') {
+      directive.length = Length::LongLong;
+      p += 2;
+    } else if (*p == L'l') {
+      directive.length = Length::Long;
+      ++p;
+    } else if (*p == L'w') {
+      directive.length = Length::Long;
+      ++p;
+    } else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
+      directive.length = Length::Int64;
+      p += 3;
+    } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
+      directive.length = Length::Int32;
+      p += 3;
+    } else if (*p == L'I' || *p == L'z' || *p == L't' || *p == L'j') {
+      directive.length = Length::Size;
+      ++p;
+    } else if (*p == L'L') {
+      directive.length = Length::LongDouble;
+      ++p;
+    }
     directive.conversion = *p;
 
     bool ok = true;
     switch (directive.conversion) {
       case L's':
       case L'S': {
-        bool wide = directive.conversion == L's' ? directive.length != Length::Short
-                                            : directive.length == Length::Long;
+        bool wide = directive.conversion == L's' ? directive.length != Length::Short : directive.length == Length::Long;
         std::wstring_view body;
         std::wstring converted;
         if (wide) {
@@ -159,10 +181,8 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args,
       case L'c':
       case L'C': {
         int value = va_arg(ap, int);
-        bool wide = directive.conversion == L'c' ? directive.length != Length::Short
-                                            : directive.length == Length::Long;
-        wchar_t ch = wide ? static_cast<wchar_t>(value)
-                          : static_cast<wchar_t>(static_cast<unsigned char>(value));
+        bool wide = directive.conversion == L'c' ? directive.length != Length::Short : directive.length == Length::Long;
+        wchar_t ch = wide ? static_cast<wchar_t>(value) : static_cast<wchar_t>(static_cast<unsigned char>(value));
         appendPadded(out, std::wstring_view(&ch, 1), directive);
         break;
       }
@@ -177,25 +197,52 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args,
         long long value = 0;
         unsigned long long uvalue = 0;
         switch (directive.length) {
-          case Length::Long: value = va_arg(ap, long); uvalue = static_cast<unsigned long>(value); break;
+          case Length::Long:
+            value = va_arg(ap, long);
+            uvalue = static_cast<unsigned long>(value);
+            break;
           case Length::LongLong:
-          case Length::Int64: value = va_arg(ap, long long); uvalue = static_cast<unsigned long long>(value); break;
-          case Length::Size: value = static_cast<long long>(va_arg(ap, std::intptr_t)); uvalue = static_cast<std::uintptr_t>(value); break;
+          case Length::Int64:
+            value = va_arg(ap, long long);
+            uvalue = static_cast<unsigned long long>(value);
+            break;
+          case Length::Size:
+            value = static_cast<long long>(va_arg(ap, std::intptr_t));
+            uvalue = static_cast<std::uintptr_t>(value);
+            break;
           default: {
             int v = va_arg(ap, int);
-            if (directive.length == Length::Char) { value = static_cast<signed char>(v); uvalue = static_cast<unsigned char>(v); }
-            else if (directive.length == Length::Short) { value = static_cast<short>(v); uvalue = static_cast<unsigned short>(v); }
-            else { value = v; uvalue = static_cast<unsigned int>(v); }
+            if (directive.length == Length::Char) {
+              value = static_cast<signed char>(v);
+              uvalue = static_cast<unsigned char>(v);
+            } else if (directive.length == Length::Short) {
+              value = static_cast<short>(v);
+              uvalue = static_cast<unsigned short>(v);
+            } else {
+              value = v;
+              uvalue = static_cast<unsigned int>(v);
+            }
           }
         }
-        if (isSigned) appendNumber(out, directive, "ll", conv, value);
-        else appendNumber(out, directive, "ll", conv, uvalue);
+        if (isSigned)
+          appendNumber(out, directive, "ll", conv, value);
+        else
+          appendNumber(out, directive, "ll", conv, uvalue);
         break;
       }
-      case L'e': case L'E': case L'f': case L'F': case L'g': case L'G': case L'a': case L'A': {
+      case L'e':
+      case L'E':
+      case L'f':
+      case L'F':
+      case L'g':
+      case L'G':
+      case L'a':
+      case L'A': {
         char conv = static_cast<char>(directive.conversion);
-        if (directive.length == Length::LongDouble) appendNumber(out, directive, "L", conv, va_arg(ap, long double));
-        else appendNumber(out, directive, "", conv, va_arg(ap, double));
+        if (directive.length == Length::LongDouble)
+          appendNumber(out, directive, "L", conv, va_arg(ap, long double));
+        else
+          appendNumber(out, directive, "", conv, va_arg(ap, double));
         break;
       }
       case L'p': {
@@ -206,8 +253,7 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args,
         appendNumber(out, hex, "ll", 'X', static_cast<unsigned long long>(value));
         break;
       }
-      default:
-        ok = false;
+      default: ok = false;
     }
     if (!ok) {
       out.append(directiveStart);  // malformed: the rest of the format goes out as it stands

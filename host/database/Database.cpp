@@ -3,8 +3,8 @@
 
 #include <cwctype>
 
-#include "database/DatabaseState.h"
 #include <tqhost/database/DbObject.h>
+#include "database/DatabaseState.h"
 
 namespace {
 

@@ -23,12 +23,12 @@ struct DatabaseState {
   std::uint32_t nextSerial = 1;
 
   std::unordered_set<const TqDbField*> liveFields;
-  int badFieldDeletes = 0;   // destructions of fields that were not alive
+  int badFieldDeletes = 0;  // destructions of fields that were not alive
   int liveFieldValues = 0;
-  int openObjects = 0;       // opens not yet ended by a close
-  int opensMade = 0;         // opens made
-  int strayCloses = 0;       // closes of database objects that were not open
-  int closedAccesses = 0;    // uses of database objects that were not open as needed
+  int openObjects = 0;     // opens not yet ended by a close
+  int opensMade = 0;       // opens made
+  int strayCloses = 0;     // closes of database objects that were not open
+  int closedAccesses = 0;  // uses of database objects that were not open as needed
 
   std::optional<std::tm> clock;  // set by tests; none: the system's local time
 

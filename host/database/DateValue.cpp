@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr const wchar_t* kMonthNames[12] = {L"January", L"February", L"March",     L"April",
-                                            L"May",     L"June",     L"July",      L"August",
-                                            L"September", L"October", L"November", L"December"};
+constexpr const wchar_t* kMonthNames[12] = {L"January",   L"February", L"March",    L"April",
+                                            L"May",       L"June",     L"July",     L"August",
+                                            L"September", L"October",  L"November", L"December"};
 constexpr const wchar_t* kWeekdayNames[7] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
                                              L"Thursday", L"Friday", L"Saturday"};
 
@@ -100,15 +100,21 @@ bool TqValue::format(const wchar_t* picture, TqString& out) const {
     switch (c) {
       case L'd':
         run = runLength(text, i, c, 4);
-        if (run == 4) result += kWeekdayNames[weekdayOf(year_, month_, day_)];
-        else if (run == 3) result.append(kWeekdayNames[weekdayOf(year_, month_, day_)], 3);
-        else appendNumber(result, day_, run);
+        if (run == 4)
+          result += kWeekdayNames[weekdayOf(year_, month_, day_)];
+        else if (run == 3)
+          result.append(kWeekdayNames[weekdayOf(year_, month_, day_)], 3);
+        else
+          appendNumber(result, day_, run);
         break;
       case L'M':
         run = runLength(text, i, c, 4);
-        if (run == 4) result += kMonthNames[month_ - 1];
-        else if (run == 3) result.append(kMonthNames[month_ - 1], 3);
-        else appendNumber(result, month_, run);
+        if (run == 4)
+          result += kMonthNames[month_ - 1];
+        else if (run == 3)
+          result.append(kMonthNames[month_ - 1], 3);
+        else
+          appendNumber(result, month_, run);
         break;
       case L'y':
         run = runLength(text, i, c, 4);

@@ -5,10 +5,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include "database/DatabaseState.h"
 #include <tqhost/database/Documents.h>
-#include "database/FieldEvaluator.h"
 #include <tqhost/database/FieldMarkers.h>
+#include "database/DatabaseState.h"
+#include "database/FieldEvaluator.h"
 #include "database/FieldReferences.h"
 
 namespace {
@@ -17,9 +17,7 @@ using TqHost::kFieldEndMarker;
 using TqHost::kFieldStartMarker;
 
 // The character that references are made with never enters a code.
-void removeReferenceTags(std::wstring& code) {
-  std::replace(code.begin(), code.end(), kTqDbReferenceTag, L'\xFFFD');
-}
+void removeReferenceTags(std::wstring& code) { std::replace(code.begin(), code.end(), kTqDbReferenceTag, L'\xFFFD'); }
 
 }  // namespace
 
@@ -179,7 +177,7 @@ std::vector<TqDbField::Segment> TqDbField::readInlineCode(std::wstring_view code
 }
 
 std::vector<TqDbField::Segment> TqDbField::placeChildren(const std::wstring& code,
-                                                          const TqArray<TqDbField*>& children) {
+                                                         const TqArray<TqDbField*>& children) {
   std::vector<Segment> out;
   std::unordered_set<const TqDbField*> placed;
   std::vector<TqDbField*> unplaced;

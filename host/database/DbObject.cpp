@@ -5,8 +5,8 @@
 #include <new>
 
 #include <tqhost/database/Database.h>
-#include "database/DatabaseState.h"
 #include <tqhost/database/DbField.h>
+#include "database/DatabaseState.h"
 
 bool TqRxClass::isDerivedFrom(const TqRxClass* other) const noexcept {
   if (!other) return false;
@@ -101,8 +101,8 @@ int TqDbObject::getField(const wchar_t* name, TqDbField*& field, int mode) {
 int TqDbObject::setField(const wchar_t* name, TqDbField* field, TqDbObjectId& fieldId) {
   fieldId = TqDbObjectId::kNull;
   if (!name || !*name || !field) return TqDb::kInvalidInput;
-  auto entry = std::find_if(namedFields_.begin(), namedFields_.end(),
-                            [name](const auto& e) { return e.first == name; });
+  auto entry =
+      std::find_if(namedFields_.begin(), namedFields_.end(), [name](const auto& e) { return e.first == name; });
   if (entry != namedFields_.end() && entry->second == field) {
     // Attached already: hand it back as a new attachment would be.
     if (field->database_) field->open(true);
@@ -130,9 +130,9 @@ void TqDbObject::noteAccess(bool write) const {
 
 void TqDbObject::forgetHeld(TqDbObject* held) {
   held_.erase(std::remove(held_.begin(), held_.end(), held), held_.end());
-  namedFields_.erase(std::remove_if(namedFields_.begin(), namedFields_.end(),
-                                    [held](const auto& e) { return e.second == held; }),
-                     namedFields_.end());
+  namedFields_.erase(
+      std::remove_if(namedFields_.begin(), namedFields_.end(), [held](const auto& e) { return e.second == held; }),
+      namedFields_.end());
 }
 
 void TqDbObject::takeOver(TqDbObject* held) {

@@ -1,8 +1,8 @@
 // Text objects of the drawing.
 #include <tqhost/database/DbText.h>
 
-#include "database/DatabaseState.h"
 #include <tqhost/database/DbField.h>
+#include "database/DatabaseState.h"
 
 TqDbText::TqDbText(const wchar_t* text) : text_(text ? text : L"") {}
 

@@ -26,8 +26,8 @@ TqApDocument* TqApDocManager::newDocument(const wchar_t* fileName) {
 }
 
 bool TqApDocManager::closeDocument(TqApDocument* document) {
-  auto it = std::find_if(documents_.begin(), documents_.end(),
-                         [document](const auto& d) { return d.get() == document; });
+  auto it =
+      std::find_if(documents_.begin(), documents_.end(), [document](const auto& d) { return d.get() == document; });
   if (!document || it == documents_.end()) return false;
   std::unique_ptr<TqApDocument> closing = std::move(*it);
   documents_.erase(it);
@@ -37,8 +37,8 @@ bool TqApDocManager::closeDocument(TqApDocument* document) {
 }
 
 bool TqApDocManager::setCurDocument(TqApDocument* document) {
-  auto it = std::find_if(documents_.begin(), documents_.end(),
-                         [document](const auto& d) { return d.get() == document; });
+  auto it =
+      std::find_if(documents_.begin(), documents_.end(), [document](const auto& d) { return d.get() == document; });
   if (!document || it == documents_.end()) return false;
   current_ = document;
   return true;

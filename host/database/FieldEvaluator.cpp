@@ -6,8 +6,8 @@
 
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/database/Database.h>
-#include "database/DatabaseState.h"
 #include <tqhost/database/DateValue.h>
+#include "database/DatabaseState.h"
 
 namespace {
 
@@ -122,9 +122,7 @@ std::wstring evaluateCode(const std::wstring& code, const std::vector<bool>& fro
   if (at >= code.size() || fromChild[at] || code[at] != L'\\') return code;
   ++at;
   std::size_t nameStart = at;
-  while (at < code.size() && !fromChild[at] &&
-         (std::iswalnum(static_cast<wint_t>(code[at])) || code[at] == L'_'))
-    ++at;
+  while (at < code.size() && !fromChild[at] && (std::iswalnum(static_cast<wint_t>(code[at])) || code[at] == L'_')) ++at;
   std::wstring name = code.substr(nameStart, at - nameStart);
   std::optional<std::vector<Argument>> arguments = ArgumentReader(code, fromChild, at).read();
   if (!arguments) return kUnevaluableText;

@@ -145,8 +145,7 @@ private:
 
 TQFD_FORMAT::TQFD_FORMAT() { ++TqHost::state().counters.liveFormatElements; }
 
-TQFD_FORMAT::TQFD_FORMAT(const TQFD_FORMAT& other)
-    : kind(other.kind), number(other.number), texts(other.texts) {
+TQFD_FORMAT::TQFD_FORMAT(const TQFD_FORMAT& other) : kind(other.kind), number(other.number), texts(other.texts) {
   ++TqHost::state().counters.liveFormatElements;
 }
 

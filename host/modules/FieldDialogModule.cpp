@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include <tqfdui/catalog/FieldCatalog.h>
-#include <tqhost/database/DbField.h>
 #include <tqfdui/manager/FieldManager.h>
+#include <tqhost/database/DbField.h>
 #include <tqhost/runtime/FieldDialogSettings.h>
 #include <tqhost/runtime/Services.h>
 #include <tqhost/runtime/SysRegistry.h>

@@ -16,7 +16,9 @@ int showMessage(const wchar_t* text, unsigned style, unsigned helpId) {
   record.helpId = helpId;
   s.messages.push_back(record);
   if (s.echoMessages > 0) {
-    const char* kind = (style & 0xF0) == MB_ICONERROR ? "error" : (style & 0xF0) == MB_ICONWARNING ? "warning" : "message";
+    const char* kind = (style & 0xF0) == MB_ICONERROR     ? "error"
+                       : (style & 0xF0) == MB_ICONWARNING ? "warning"
+                                                          : "message";
     std::fprintf(stderr, "[%s] %s\n", kind, TqUt::toUtf8(record.text).c_str());
   }
   return IDOK;

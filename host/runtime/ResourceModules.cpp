@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include <tqhost/base/StringUtil.h>
-#include "runtime/HostState.h"
 #include <tqhost/runtime/SystemErrors.h>
+#include "runtime/HostState.h"
 
 namespace {
 

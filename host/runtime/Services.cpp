@@ -12,14 +12,12 @@
 #include <tqhost/base/PathUtil.h>
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/runtime/HostApplication.h>
-#include "runtime/HostState.h"
 #include <tqhost/runtime/SystemErrors.h>
+#include "runtime/HostState.h"
 
 namespace {
 
-TqRxDictionary* serviceDictionary() {
-  return TqRxDictionary::cast(tqrxSysRegistry()->at(kTqRxServiceDictionaryKey));
-}
+TqRxDictionary* serviceDictionary() { return TqRxDictionary::cast(tqrxSysRegistry()->at(kTqRxServiceDictionaryKey)); }
 
 bool isRegularFile(const std::string& path) {
   struct stat info {};
@@ -127,8 +125,7 @@ bool tqrxLoadModule(const wchar_t* moduleName, bool printIt, bool asCommand) {
   s.loadedModules.push_back(record);
   if (auto entry = ownEntryPoint(dl, path)) {
     if (entry(TqRx::kInitAppMsg, tqrxApplicationHandle()) != 0) {
-      auto it = std::find_if(s.loadedModules.begin(), s.loadedModules.end(),
-                             [&](const auto& m) { return m.dl == dl; });
+      auto it = std::find_if(s.loadedModules.begin(), s.loadedModules.end(), [&](const auto& m) { return m.dl == dl; });
       if (it != s.loadedModules.end()) s.loadedModules.erase(it);
       dlclose(dl);
       report(printIt, "Module " + name + " refused to load.");
@@ -151,8 +148,7 @@ bool tqrxUnloadModule(const wchar_t* moduleName, bool) {
   if (it == s.loadedModules.end()) return false;
   TqHost::LoadedModule record = *it;
   s.loadedModules.erase(it);
-  if (auto entry = ownEntryPoint(record.dl, record.path))
-    entry(TqRx::kUnloadAppMsg, tqrxApplicationHandle());
+  if (auto entry = ownEntryPoint(record.dl, record.path)) entry(TqRx::kUnloadAppMsg, tqrxApplicationHandle());
   dlclose(record.dl);
   return true;
 }

@@ -52,9 +52,7 @@ void* TqRxService::symbolAddress(const char* symbol) const {
   return address;
 }
 
-TqRxDynamicLinker* TqRxDynamicLinker::cast(TqRxObject* object) {
-  return dynamic_cast<TqRxDynamicLinker*>(object);
-}
+TqRxDynamicLinker* TqRxDynamicLinker::cast(TqRxObject* object) { return dynamic_cast<TqRxDynamicLinker*>(object); }
 
 void TqRxDynamicLinker::initApplication(void*) { ++TqHost::state().counters.linkerHandOvers; }
 

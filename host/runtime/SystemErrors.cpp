@@ -17,8 +17,7 @@ struct LastError {
 thread_local LastError tLastError;
 
 CStdStr withoutFinalStop(std::wstring text) {
-  while (!text.empty() && (text.back() == L'.' || text.back() == L' ' || text.back() == L'\n' ||
-                           text.back() == L'\r'))
+  while (!text.empty() && (text.back() == L'.' || text.back() == L' ' || text.back() == L'\n' || text.back() == L'\r'))
     text.pop_back();
   return CStdStr(std::move(text));
 }

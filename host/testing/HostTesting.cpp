@@ -3,14 +3,14 @@
 
 #include <cwctype>
 
-#include "database/DatabaseState.h"
 #include <tqhost/database/DbField.h>
-#include "database/FieldReferences.h"
 #include <tqhost/runtime/FieldDialogSettings.h>
-#include "runtime/HostState.h"
 #include <tqhost/runtime/ResourceModules.h>
 #include <tqhost/runtime/SysRegistry.h>
 #include <tqhost/runtime/SystemVariables.h>
+#include "database/DatabaseState.h"
+#include "database/FieldReferences.h"
+#include "runtime/HostState.h"
 
 namespace TqHostTesting {
 

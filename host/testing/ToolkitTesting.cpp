@@ -66,7 +66,9 @@ void reset() {
 
 namespace {
 
-NSTextView* editorOf(NSTokenField* field) { return field ? dynamic_cast<NSTextView*>(field->currentEditor()) : nullptr; }
+NSTextView* editorOf(NSTokenField* field) {
+  return field ? dynamic_cast<NSTextView*>(field->currentEditor()) : nullptr;
+}
 
 }  // namespace
 
@@ -192,7 +194,8 @@ NSMenu* TokenFieldUser::openTextMenu(NSUInteger position) {
     bool inside = selected.length > 0 ? position >= selected.location && position < NSMaxRange(selected)
                                       : position == selected.location;
     if (!inside) editor->setSelectedRange(NSRange{position, 0});
-    menu_.reset(editor->menuForEvent(NSEvent::mouseEventWithType_atCharacterIndex(NSEventTypeRightMouseDown, position)));
+    menu_.reset(
+        editor->menuForEvent(NSEvent::mouseEventWithType_atCharacterIndex(NSEventTypeRightMouseDown, position)));
   });
   return menu_.get();
 }

@@ -1,12 +1,12 @@
 // Key-value observing: registrations kept by the observed object, announcements
 // delivered to observers that are still alive and still registered.
 #include <tqhost/toolkit/NSObject.h>
-#include "toolkit/ObservationInfo.h"
 #include <tqhost/toolkit/Ref.h>
+#include "toolkit/ObservationInfo.h"
 #include "toolkit/ToolkitState.h"
 
-void NSObject::addObserver_forKeyPath_options_context(NSObject* observer, std::wstring_view keyPath,
-                                                      NSUInteger options, void* context) {
+void NSObject::addObserver_forKeyPath_options_context(NSObject* observer, std::wstring_view keyPath, NSUInteger options,
+                                                      void* context) {
   if (!observer || keyPath.empty() || deallocating_ || observer->isDeallocating()) return;
   if (!observationInfo_) observationInfo_ = std::make_unique<NSObservationInfo>();
   observationInfo_->pruneDeadObservers();

@@ -14,8 +14,7 @@ NSString* copiedOrEmpty(NSString* text) {
 
 }  // namespace
 
-NSMenuItem::NSMenuItem()
-    : title_(NSString::constantString(L"")), keyEquivalent_(NSString::constantString(L"")) {}
+NSMenuItem::NSMenuItem() : title_(NSString::constantString(L"")), keyEquivalent_(NSString::constantString(L"")) {}
 
 NSMenuItem::~NSMenuItem() = default;
 

@@ -10,8 +10,8 @@
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/toolkit/NSActionTable.h>
 #include <tqhost/toolkit/NSString.h>
-#include "toolkit/ObservationInfo.h"
 #include <tqhost/toolkit/Ref.h>
+#include "toolkit/ObservationInfo.h"
 #include "toolkit/ToolkitState.h"
 
 void NSWeakLink::attach(NSObject* object) {
@@ -26,8 +26,10 @@ void NSWeakLink::attach(NSObject* object) {
 
 void NSWeakLink::detach() {
   if (!object_) return;
-  if (prev_) prev_->next_ = next_;
-  else object_->weakLinks_ = next_;
+  if (prev_)
+    prev_->next_ = next_;
+  else
+    object_->weakLinks_ = next_;
   if (next_) next_->prev_ = prev_;
   object_ = nullptr;
   prev_ = next_ = nullptr;
@@ -44,8 +46,10 @@ NSObject::~NSObject() {
   observationInfo_.reset();
   if (immortal_) return;
   TqToolkit::State& s = TqToolkit::state();
-  if (s.live.erase(this)) ++s.deallocated;
-  else ++s.unbalancedDeallocations;
+  if (s.live.erase(this))
+    ++s.deallocated;
+  else
+    ++s.unbalancedDeallocations;
 }
 
 void NSObject::makeImmortal() {

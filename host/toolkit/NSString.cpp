@@ -40,8 +40,10 @@ NSString* NSString::initWithString(const NSString* text) {
 }
 
 NSString* NSString::initWithCharacters_length(const wchar_t* characters, NSUInteger length) {
-  if (characters) text_.assign(characters, static_cast<std::size_t>(length));
-  else text_.clear();
+  if (characters)
+    text_.assign(characters, static_cast<std::size_t>(length));
+  else
+    text_.clear();
   return this;
 }
 

@@ -112,12 +112,13 @@ NSMenu* NSTextView::menuForEvent(NSEvent* event) {
 }
 
 const NSActionTable& NSTextView::actions() const {
-  static const NSActionTable* table = new NSActionTable(&NSText::actions(), {
-      NSActionTable::action("cut:", &NSTextView::cut),
-      NSActionTable::action("copy:", &NSTextView::copy),
-      NSActionTable::action("paste:", &NSTextView::paste),
-      NSActionTable::action("selectAll:", &NSTextView::selectAll),
-      NSActionTable::action("deleteBackward:", &NSTextView::deleteBackward),
-  });
+  static const NSActionTable* table =
+      new NSActionTable(&NSText::actions(), {
+                                                NSActionTable::action("cut:", &NSTextView::cut),
+                                                NSActionTable::action("copy:", &NSTextView::copy),
+                                                NSActionTable::action("paste:", &NSTextView::paste),
+                                                NSActionTable::action("selectAll:", &NSTextView::selectAll),
+                                                NSActionTable::action("deleteBackward:", &NSTextView::deleteBackward),
+                                            });
   return *table;
 }

@@ -81,7 +81,9 @@ bool NSTokenField::isTextPiece(NSObject* object) {
   return object->isKindOfClass<NSString>() && styleOf(object) == NSTokenStyleNone;
 }
 
-NSUInteger NSTokenField::widthOf(NSObject* object) { return isTextPiece(object) ? displayStringOf(object)->length() : 1; }
+NSUInteger NSTokenField::widthOf(NSObject* object) {
+  return isTextPiece(object) ? displayStringOf(object)->length() : 1;
+}
 
 // ---- layout and selection
 
@@ -143,9 +145,12 @@ void NSTokenField::setSelection(NSRange range) {
 std::wstring NSTokenField::editorText() {
   std::wstring text;
   for (const Run& run : layout()) {
-    if (!run.object) text += typingText_;
-    else if (run.isText) text += displayStringOf(run.object.get())->view();
-    else text += kObjectReplacementCharacter;
+    if (!run.object)
+      text += typingText_;
+    else if (run.isText)
+      text += displayStringOf(run.object.get())->view();
+    else
+      text += kObjectReplacementCharacter;
   }
   return text;
 }
@@ -290,9 +295,12 @@ void NSTokenField::editorType(wchar_t character) {
   for (const Run& run : runs) {
     if (!run.object || !run.isText) continue;
     const NSUInteger end = run.start + run.width;
-    if (run.start < p && p < end) inside = &run;
-    else if (end == p) before = &run;
-    else if (run.start == p && !after) after = &run;
+    if (run.start < p && p < end)
+      inside = &run;
+    else if (end == p)
+      before = &run;
+    else if (run.start == p && !after)
+      after = &run;
   }
   const Run* candidates[] = {inside, endedPiece_ ? nullptr : before, after};
   endedPiece_ = false;
@@ -516,7 +524,8 @@ bool NSTokenField::bind_toObject_withKeyPath_options(std::wstring_view binding, 
 
 void NSTokenField::unbind(std::wstring_view binding) {
   if (binding != NSValueBinding) return;
-  if (NSObject* bound = boundObject_.get()) bound->removeObserver_forKeyPath_context(this, boundKeyPath_, &gValueBindingContext);
+  if (NSObject* bound = boundObject_.get())
+    bound->removeObserver_forKeyPath_context(this, boundKeyPath_, &gValueBindingContext);
   boundObject_ = nullptr;
   boundKeyPath_.clear();
 }

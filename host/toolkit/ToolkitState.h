@@ -39,7 +39,7 @@ struct State {
   std::uint64_t nextObservationId = 1;
 
   std::unordered_map<std::wstring, NSString*> constants;  // immortal strings by text
-  NSPasteboard* generalPasteboard = nullptr;               // immortal, made on first use
+  NSPasteboard* generalPasteboard = nullptr;              // immortal, made on first use
 };
 
 // The one state, made on first use and never destroyed, so that objects may be

@@ -6,8 +6,8 @@
 #include <string>
 
 #include <tqhost/base/StringUtil.h>
-#include "runtime/HostState.h"
 #include <tqhost/xml/CaseFold.h>
+#include "runtime/HostState.h"
 
 namespace {
 

@@ -43,9 +43,12 @@ bool TqUtResString::Load(const TqXmlNode* element) {
     if (pieces == 2) joined.assign(TqCFStringGetUtf8(only));
     joined += TqCFStringGetUtf8(text);
   }
-  if (pieces == 0) mSource.Empty();
-  else if (pieces == 1) CFString2CString(only, mSource);
-  else mSource = CStdStr(TqUt::fromUtf8(joined));
+  if (pieces == 0)
+    mSource.Empty();
+  else if (pieces == 1)
+    CFString2CString(only, mSource);
+  else
+    mSource = CStdStr(TqUt::fromUtf8(joined));
   mOrigin = 1;
   mText.Empty();
   return true;

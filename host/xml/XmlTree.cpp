@@ -22,8 +22,8 @@
 #include <vector>
 
 #include <tqhost/base/StringUtil.h>
-#include "runtime/HostState.h"
 #include <tqhost/xml/CaseFold.h>
+#include "runtime/HostState.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ struct TqXmlDocument {
 struct TqXmlNode {
   TqXmlNode* parent = nullptr;  // null for the document
   TqXmlNode** children = nullptr;
-  CFStringRef name = nullptr;   // element, instruction target, document type, entity reference
+  CFStringRef name = nullptr;  // element, instruction target, document type, entity reference
   // What the node holds besides its name, by kind: an element its attributes,
   // the document its TqXmlDocument, every other node its text.
   union Payload {
@@ -233,8 +233,7 @@ public:
       node->setText(b.string(b.cdata_));
     });
   }
-  static void XMLCALL onDoctypeStart(void* self, const XML_Char* doctypeName, const XML_Char*, const XML_Char*,
-                                     int) {
+  static void XMLCALL onDoctypeStart(void* self, const XML_Char* doctypeName, const XML_Char*, const XML_Char*, int) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
       TqXmlNode* node = b.newNode(TqXmlNodeKind::DocumentType);
@@ -295,8 +294,7 @@ private:
     Open top = open_.back();
     std::size_t count = pending_.size() - top.firstChild;
     if (count) {
-      auto** children =
-          static_cast<TqXmlNode**>(doc_->arena.allocate(sizeof(TqXmlNode*) * count, alignof(TqXmlNode*)));
+      auto** children = static_cast<TqXmlNode**>(doc_->arena.allocate(sizeof(TqXmlNode*) * count, alignof(TqXmlNode*)));
       std::memcpy(children, pending_.data() + top.firstChild, sizeof(TqXmlNode*) * count);
       top.node->children = children;
       top.node->childCount = static_cast<std::uint32_t>(count);
@@ -393,8 +391,8 @@ private:
     TqXmlNode* node;
     std::size_t firstChild;  // where its children begin in pending_
   };
-  std::vector<Open> open_;          // the document, then the open elements
-  std::vector<TqXmlNode*> pending_; // the children made so far of every open node
+  std::vector<Open> open_;           // the document, then the open elements
+  std::vector<TqXmlNode*> pending_;  // the children made so far of every open node
   std::unordered_map<std::string_view, CFStringRef> names_;
   std::unordered_map<const XML_Char*, CFStringRef> attributeNames_;
   std::string text_;
@@ -663,9 +661,7 @@ CFStringRef TqXmlNodeGetName(const TqXmlNode* node) { return node ? node->name :
 
 CFStringRef TqXmlNodeGetText(const TqXmlNode* node) { return node ? node->text() : nullptr; }
 
-int TqXmlNodeGetAttributeCount(const TqXmlNode* node) {
-  return node ? static_cast<int>(node->attributeCount) : 0;
-}
+int TqXmlNodeGetAttributeCount(const TqXmlNode* node) { return node ? static_cast<int>(node->attributeCount) : 0; }
 
 CFStringRef TqXmlNodeGetAttributeName(const TqXmlNode* node, int index) {
   if (!node || index < 0 || static_cast<std::uint32_t>(index) >= node->attributeCount) return nullptr;

@@ -1,9 +1,9 @@
 // XML access for the catalog readers.
 #include <tqfdui/catalog/CatalogXml.h>
 
-#include <tqhost/base/StringUtil.h>
 #include <tqfdui/catalog/CatalogTags.h>
 #include <tqfdui/lifecycle/ResourceModule.h>
+#include <tqhost/base/StringUtil.h>
 #include <tqhost/runtime/MessageBoxes.h>
 
 namespace {

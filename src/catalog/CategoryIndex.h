@@ -8,8 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include <tqhost/base/CStdStr.h>
 #include <tqfdui/catalog/FieldCategory.h>
+#include <tqhost/base/CStdStr.h>
 
 namespace TqCatalogIndex {
 

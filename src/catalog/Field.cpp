@@ -1,9 +1,9 @@
 // CTqFdUiField: one kind of field of the catalog.
 #include <tqfdui/catalog/Field.h>
 
-#include <tqhost/base/StringUtil.h>
 #include <tqfdui/catalog/CatalogTags.h>
 #include <tqfdui/catalog/CatalogXml.h>
+#include <tqhost/base/StringUtil.h>
 
 CTqFdUiField::CTqFdUiField() = default;
 
@@ -51,6 +51,6 @@ bool CTqFdUiField::Load(TqXmlNode* node) {
 int GetFieldsWithMatchingEvaluatorIds(const CStdContainer<CStdStr>* identifiers,
                                       const CTypedPtrArray<CTqFdUiField*>& fields,
                                       CTypedPtrArray<CTqFdUiField*>* result, signed char testOnly) {
-  return TqCatalogMatch::matchFields(identifiers, fields.begin(), fields.end(),
-                                     [](CTqFdUiField* field) { return field; }, result, testOnly);
+  return TqCatalogMatch::matchFields(
+      identifiers, fields.begin(), fields.end(), [](CTqFdUiField* field) { return field; }, result, testOnly);
 }

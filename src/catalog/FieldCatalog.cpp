@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <utility>
 
-#include <tqhost/base/PathUtil.h>
-#include <tqhost/base/StringUtil.h>
 #include <tqfdui/catalog/CatalogTags.h>
 #include <tqfdui/catalog/CatalogXml.h>
+#include <tqhost/base/PathUtil.h>
+#include <tqhost/base/StringUtil.h>
 #include "catalog/CategoryIndex.h"
 
 namespace {
@@ -256,8 +256,9 @@ bool CTqFdUiFieldCatalog::GetField(const wchar_t* text, CTqFdUiField** field, CT
 int CTqFdUiFieldCatalog::GetField(const CStdContainer<CStdStr>* identifiers,
                                   CTypedPtrArray<CTqFdUiField*>& result) const {
   if (identifiers)
-    return TqCatalogMatch::matchFields(identifiers, fields.begin(), fields.end(),
-                                       [](const std::unique_ptr<CTqFdUiField>& f) { return f.get(); }, &result, 0);
+    return TqCatalogMatch::matchFields(
+        identifiers, fields.begin(), fields.end(), [](const std::unique_ptr<CTqFdUiField>& f) { return f.get(); },
+        &result, 0);
   for (const auto& field : fields)
     if (field) result.Add(field.get());
   return 0;
@@ -293,8 +294,7 @@ CTqFdUiFieldCategory* CTqFdUiFieldCatalog::GetCategory(const wchar_t* name) cons
   return out;
 }
 
-int CTqFdUiFieldCatalog::GetCategory(const CTqFdUiField* field,
-                                     CTypedPtrArray<CTqFdUiFieldCategory*>& result) const {
+int CTqFdUiFieldCatalog::GetCategory(const CTqFdUiField* field, CTypedPtrArray<CTqFdUiFieldCategory*>& result) const {
   if (!field) return 0;
   int count = 0;
   for (const CStdStr& piece : categoryNames(*field)) {

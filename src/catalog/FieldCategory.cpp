@@ -1,9 +1,9 @@
 // CTqFdUiFieldCategory: a named group of catalog fields.
 #include <tqfdui/catalog/FieldCategory.h>
 
-#include <tqhost/base/StringUtil.h>
 #include <tqfdui/catalog/CatalogTags.h>
 #include <tqfdui/catalog/CatalogXml.h>
+#include <tqhost/base/StringUtil.h>
 
 CTqFdUiFieldCategory::CTqFdUiFieldCategory() = default;
 
@@ -21,8 +21,7 @@ CTqFdUiFieldCategory& CTqFdUiFieldCategory::operator=(const CTqFdUiFieldCategory
   return *this;
 }
 
-bool CTqFdUiFieldCategory::Set(unsigned id, const wchar_t* newName, const wchar_t* newDisplayName,
-                               int newVisible) {
+bool CTqFdUiFieldCategory::Set(unsigned id, const wchar_t* newName, const wchar_t* newDisplayName, int newVisible) {
   catId = id;
   if (newName) name = newName;
   if (newDisplayName) displayName.SetText(newDisplayName);
@@ -52,8 +51,8 @@ bool CTqFdUiFieldCategory::HasField(const CStdContainer<CStdStr>& identifiers) c
   return GetFieldsWithMatchingEvaluatorIds(&identifiers, fields, nullptr, 1) != 0;
 }
 
-int CTqFdUiFieldCategory::GetField(const CStdContainer<CStdStr>& identifiers,
-                                   CTypedPtrArray<CTqFdUiField*>* result, signed char testOnly) const {
+int CTqFdUiFieldCategory::GetField(const CStdContainer<CStdStr>& identifiers, CTypedPtrArray<CTqFdUiField*>* result,
+                                   signed char testOnly) const {
   return GetFieldsWithMatchingEvaluatorIds(&identifiers, fields, result, testOnly);
 }
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqhost/base/TqString.h>
 #include <tqhost/database/FieldMarkers.h>
-#include <tqfdui/fieldcode/FieldWrapper.h>
 
 namespace {
 

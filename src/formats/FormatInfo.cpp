@@ -6,8 +6,8 @@
 #include <tqhost/base/TqString.h>
 #include <tqhost/database/DateValue.h>
 #include <tqhost/database/FormatParser.h>
-#include "formats/ParsedFormat.h"
 #include <tqhost/runtime/HostMemory.h>
+#include "formats/ParsedFormat.h"
 
 namespace {
 

@@ -2,21 +2,20 @@
 #include <tqfdui/formats/PrecisionFormats.h>
 
 #include <tqhost/database/FormatParser.h>
-#include "formats/ParsedFormat.h"
 #include <tqhost/runtime/SystemVariables.h>
+#include "formats/ParsedFormat.h"
 
 namespace {
 
 // Format types whose format strings may carry a units element.
-constexpr const wchar_t* kNumericFormatTypes[] = {L"LUnits", L"AUnits",   L"Area",
-                                                  L"Point",  L"Currency", L"Percentage"};
+constexpr const wchar_t* kNumericFormatTypes[] = {L"LUnits", L"AUnits", L"Area", L"Point", L"Currency", L"Percentage"};
 
 // Precision format types by linear units mode, 1 to 5.
 constexpr const wchar_t* kLinearPrecisions[] = {L"LUPrecScientific", L"LUPrecDecimal", L"LUPrecEngineering",
                                                 L"LUPrecArchitectural", L"LUPrecFractional"};
 // Precision format types by angular units mode, 0 to 4; mode 0 shares the linear decimal list.
-constexpr const wchar_t* kAngularPrecisions[] = {L"LUPrecDecimal", L"AUPrecDegrees", L"AUPrecGrads",
-                                                 L"AUPrecRadians", L"AUPrecSurveyor"};
+constexpr const wchar_t* kAngularPrecisions[] = {L"LUPrecDecimal", L"AUPrecDegrees", L"AUPrecGrads", L"AUPrecRadians",
+                                                 L"AUPrecSurveyor"};
 
 bool isNumericFormatType(const CStdStr& name) {
   for (const wchar_t* numeric : kNumericFormatTypes)
@@ -24,9 +23,7 @@ bool isNumericFormatType(const CStdStr& name) {
   return false;
 }
 
-bool isUnitsKind(int kind) {
-  return kind == TqFdFormatKind::kLinearUnits || kind == TqFdFormatKind::kAngularUnits;
-}
+bool isUnitsKind(int kind) { return kind == TqFdFormatKind::kLinearUnits || kind == TqFdFormatKind::kAngularUnits; }
 
 bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 

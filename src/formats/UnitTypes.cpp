@@ -3,11 +3,11 @@
 
 #include <memory>
 
-#include <tqhost/base/CStdStr.h>
 #include <tqfdui/catalog/FieldCatalog.h>
+#include <tqfdui/manager/FieldManager.h>
+#include <tqhost/base/CStdStr.h>
 #include <tqhost/database/FormatParser.h>
 #include "formats/ParsedFormat.h"
-#include <tqfdui/manager/FieldManager.h>
 
 namespace {
 

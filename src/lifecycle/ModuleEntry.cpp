@@ -14,11 +14,8 @@ int tqrxEntryPoint(int message, void* appHandle) {
       if (!tqrxServiceIsRegistered(kTqFieldUiService)) tqrxRegisterService(kTqFieldUiService);
       break;
     }
-    case TqRx::kUnloadAppMsg:
-      UnloadTqrx();
-      break;
-    default:
-      break;
+    case TqRx::kUnloadAppMsg: UnloadTqrx(); break;
+    default: break;
   }
   return 0;
 }

@@ -16,8 +16,7 @@ bool InitLocalResDll() {
   }
   CStdStr reason = TqUt::GetSystemErrorMessage(GetLastError());
   CStdStr message;
-  message.Fmt(L"FATAL ERROR: Unable to load file '%s'. %s.\nPress OK to abort.", kTqFieldResourceFile,
-              reason.c_str());
+  message.Fmt(L"FATAL ERROR: Unable to load file '%s'. %s.\nPress OK to abort.", kTqFieldResourceFile, reason.c_str());
   VdHostMessageBox::simple()->show(message, MB_ICONERROR, 0);
   return false;
 }

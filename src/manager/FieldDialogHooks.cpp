@@ -1,9 +1,9 @@
 // The field dialog hooks of the field manager and the loading of the modules that provide them.
 #include <cwchar>
 
+#include <tqfdui/manager/FieldManager.h>
 #include <tqhost/base/HostTypes.h>
 #include <tqhost/base/PathUtil.h>
-#include <tqfdui/manager/FieldManager.h>
 #include <tqhost/runtime/Services.h>
 #include <tqhost/runtime/SystemVariables.h>
 

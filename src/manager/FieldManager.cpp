@@ -3,10 +3,10 @@
 
 #include <cwchar>
 
-#include <tqhost/base/HostTypes.h>
-#include <tqhost/base/PathUtil.h>
 #include <tqfdui/lifecycle/ResourceModule.h>
 #include <tqfdui/lifecycle/StartupOrder.h>
+#include <tqhost/base/HostTypes.h>
+#include <tqhost/base/PathUtil.h>
 #include <tqhost/runtime/MessageBoxes.h>
 
 namespace {

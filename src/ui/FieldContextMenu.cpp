@@ -2,13 +2,13 @@
 // insert entry of the text menu.
 #include <string_view>
 
-#include <tqhost/base/CStdStr.h>
 #include <tqfdui/lifecycle/ResourceModule.h>
+#include <tqfdui/ui/FieldEditorController.h>
+#include <tqfdui/ui/FieldObject.h>
+#include <tqhost/base/CStdStr.h>
 #include <tqhost/toolkit/NSMenu.h>
 #include <tqhost/toolkit/NSMenuItem.h>
 #include <tqhost/toolkit/NSString.h>
-#include <tqfdui/ui/FieldEditorController.h>
-#include <tqfdui/ui/FieldObject.h>
 
 namespace {
 
@@ -24,11 +24,11 @@ constexpr std::wstring_view kPasteTitle = L"Paste";
 }  // namespace
 
 NSMenuItem* TqOCFdFieldEditorController::createMenuItem_withObject_withSelector(std::uint32_t resourceId,
-                                                                               NSObject* object, SEL action) {
+                                                                                NSObject* object, SEL action) {
   CStdStr title = LoadResourceString(resourceId, 1);
   title.Replace(L"&", L"");
-  NSMenuItem* item = alloc<NSMenuItem>()->initWithTitle_action_keyEquivalent(wcharToNSString(title), action,
-                                                                            NSString::string());
+  NSMenuItem* item =
+      alloc<NSMenuItem>()->initWithTitle_action_keyEquivalent(wcharToNSString(title), action, NSString::string());
   item->setTarget(this);
   item->setRepresentedObject(object);
   return autoreleased(item);
@@ -48,7 +48,7 @@ NSMenu* TqOCFdFieldEditorController::tokenField_menuForRepresentedObject(NSToken
 }
 
 NSMenu* TqOCFdFieldEditorController::tqOCFdUiTokenField_menu_forEvent_atIndex(TqOCFdUiTokenField*, NSMenu* menu,
-                                                                             NSEvent*, NSUInteger) {
+                                                                              NSEvent*, NSUInteger) {
   if (!menu) return menu;
   const NSInteger paste = menu->indexOfItemWithTitle(kPasteTitle);
   const NSInteger position = paste >= 0 ? paste + 1 : menu->numberOfItems();

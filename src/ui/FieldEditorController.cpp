@@ -2,11 +2,12 @@
 // selection, the field commands and the token field's display callbacks.
 #include <tqfdui/ui/FieldEditorController.h>
 
+#include <tqfdui/fieldcode/FieldWrapper.h>
+#include <tqfdui/manager/FieldDialogs.h>
+#include <tqfdui/ui/FieldObject.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/database/DbField.h>
 #include <tqhost/database/Documents.h>
-#include <tqfdui/fieldcode/FieldWrapper.h>
-#include <tqfdui/manager/FieldDialogs.h>
 #include <tqhost/runtime/MessageBoxes.h>
 #include <tqhost/toolkit/NSActionTable.h>
 #include <tqhost/toolkit/NSArray.h>
@@ -14,7 +15,6 @@
 #include <tqhost/toolkit/NSString.h>
 #include <tqhost/toolkit/NSTextView.h>
 #include <tqhost/toolkit/NSWindow.h>
-#include <tqfdui/ui/FieldObject.h>
 
 namespace {
 
@@ -67,12 +67,14 @@ TqOCFdFieldEditorController* TqOCFdFieldEditorController::initWithContent(NSObje
 }
 
 const NSActionTable& TqOCFdFieldEditorController::actions() const {
-  static const NSActionTable table(&NSObjectController::actions(), {
-      NSActionTable::action("insertField:", &TqOCFdFieldEditorController::insertField),
-      NSActionTable::action("editField:", &TqOCFdFieldEditorController::editField),
-      NSActionTable::action("updateField:", &TqOCFdFieldEditorController::updateField),
-      NSActionTable::action("convertFieldToText:", &TqOCFdFieldEditorController::convertFieldToText),
-  });
+  static const NSActionTable table(
+      &NSObjectController::actions(),
+      {
+          NSActionTable::action("insertField:", &TqOCFdFieldEditorController::insertField),
+          NSActionTable::action("editField:", &TqOCFdFieldEditorController::editField),
+          NSActionTable::action("updateField:", &TqOCFdFieldEditorController::updateField),
+          NSActionTable::action("convertFieldToText:", &TqOCFdFieldEditorController::convertFieldToText),
+      });
   return table;
 }
 

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include <tqhost/database/DbField.h>
 #include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqfdui/lifecycle/StartupOrder.h>
+#include <tqfdui/ui/FieldEditorController.h>
+#include <tqfdui/ui/FieldObject.h>
+#include <tqhost/database/DbField.h>
 #include <tqhost/toolkit/NSPasteboard.h>
 #include <tqhost/toolkit/NSString.h>
 #include <tqhost/toolkit/Ref.h>
-#include <tqfdui/ui/FieldEditorController.h>
-#include <tqfdui/ui/FieldObject.h>
 #include "ui/FieldPasteboardManager.h"
 
 namespace {

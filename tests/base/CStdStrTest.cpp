@@ -127,12 +127,12 @@ TEST(CStdStrReplace, LeftToRightWithoutRescanning) {
   };
   const Case cases[] = {
       {L"a\r\nb\nc", L"\r\n", L" ", L"a b\nc", 1},
-      {L"aaa", L"a", L"aa", L"aaaaaa", 3},   // inserted text is not rescanned
-      {L"aaaa", L"aa", L"a", L"aa", 2},      // left to right, non-overlapping
+      {L"aaa", L"a", L"aa", L"aaaaaa", 3},  // inserted text is not rescanned
+      {L"aaaa", L"aa", L"a", L"aa", 2},     // left to right, non-overlapping
       {L"abab", L"ab", L"", L"", 2},
-      {L"abc", L"", L"x", L"abc", 0},        // empty old text replaces nothing
+      {L"abc", L"", L"x", L"abc", 0},  // empty old text replaces nothing
       {L"abc", nullptr, L"x", L"abc", 0},
-      {L"abc", L"b", nullptr, L"ac", 1},     // null new text counts as empty
+      {L"abc", L"b", nullptr, L"ac", 1},  // null new text counts as empty
       {L"xyz", L"q", L"r", L"xyz", 0},
   };
   for (const auto& c : cases) {

@@ -10,7 +10,10 @@ namespace {
 TEST(Utf8, RoundTripAndMalformedInput) {
   std::wstring text = L"Größe € 𝄞";
   EXPECT_EQ(TqUt::fromUtf8(TqUt::toUtf8(text)), text);
-  EXPECT_EQ(TqUt::fromUtf8("a\xFF" "b"), L"a\xFFFD" L"b");
+  EXPECT_EQ(TqUt::fromUtf8("a\xFF"
+                           "b"),
+            L"a\xFFFD"
+            L"b");
   EXPECT_EQ(TqUt::fromUtf8("\xE2\x82"), L"\xFFFD\xFFFD");            // cut off by the end
   EXPECT_EQ(TqUt::fromUtf8("\xC0\xAF"), L"\xFFFD\xFFFD");            // overlong
   EXPECT_EQ(TqUt::fromUtf8("\xED\xA0\x80"), L"\xFFFD\xFFFD\xFFFD");  // surrogate
@@ -23,9 +26,8 @@ TEST(Numbers, WtoiReadsDecimalTextModulo32Bits) {
     int expected;
   };
   const Case cases[] = {
-      {L"42", 42},         {L"  -17x", -17},      {L"+5", 5},          {L"", 0},
-      {L"abc", 0},         {L"-1", -1},           {L"4294967295", -1}, {L"2147483648", INT32_MIN},
-      {L"12.9", 12},       {L"\t7", 7},
+      {L"42", 42},         {L"  -17x", -17},           {L"+5", 5},    {L"", 0},    {L"abc", 0}, {L"-1", -1},
+      {L"4294967295", -1}, {L"2147483648", INT32_MIN}, {L"12.9", 12}, {L"\t7", 7},
   };
   for (const auto& c : cases) EXPECT_EQ(ms_wtoi(c.text), c.expected) << c.text;
   EXPECT_EQ(ms_wtoi(nullptr), 0);
@@ -68,7 +70,7 @@ TEST(Split, OptionsElevenAndFifteen) {
   EXPECT_EQ(split(L"Dates;Objects,Other", L",;", 15), (V{L"Dates", L"Objects", L"Other"}));
   EXPECT_EQ(split(L" \"Sheet, Set\" ; Dates;;", L";", 15), (V{L"Sheet, Set", L"Dates"}));
   EXPECT_EQ(split(L"A;A", L",;", 15), (V{L"A", L"A"}));  // repeats are kept
-  EXPECT_EQ(split(L"a, b", L",", 0), (V{L"a", L" b"}));   // no trimming without the option
+  EXPECT_EQ(split(L"a, b", L",", 0), (V{L"a", L" b"}));  // no trimming without the option
   EXPECT_EQ(split(L"a,,b", L",", 8), (V{L"a", L"", L"b"}));
   EXPECT_EQ(split(L"a::b:c", L"::", 0), (V{L"a", L"b:c"}));  // the whole delimiter text
   EXPECT_EQ(split(L"", L",", 15), V{});

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "../xml/TestFiles.h"
-#include <tqhost/base/StringUtil.h>
 #include <tqfdui/catalog/CatalogXml.h>
+#include <tqhost/base/StringUtil.h>
 #include <tqhost/runtime/ResourceModules.h>
 #include <tqhost/testing/HostTesting.h>
+#include "../xml/TestFiles.h"
 
 // The fixture of catalog tests: a folder for files, the test strings as the
 // current resource module, and a clean record of messages.

@@ -2,8 +2,8 @@
 // name, attributes in their three forms, texts and the walk by index.
 #include <gtest/gtest.h>
 
-#include "CatalogTestSupport.h"
 #include <tqfdui/catalog/CatalogXml.h>
+#include "CatalogTestSupport.h"
 
 namespace {
 
@@ -96,8 +96,7 @@ TEST_F(CatalogXmlTest, TheCatalogURLBelongsToTheCaller) {
 // Child elements ---------------------------------------------------------------
 
 TEST_F(CatalogXmlTest, TheFirstChildElementOfANameInAnyCaseAndOnlyDirectChildren) {
-  ParsedXml xml(
-      "<r>text<!--Fields--><Other/><fields n=\"1\"><Deep/></fields><Fields n=\"2\"/><Deep n=\"3\"/></r>");
+  ParsedXml xml("<r>text<!--Fields--><Other/><fields n=\"1\"><Deep/></fields><Fields n=\"2\"/><Deep n=\"3\"/></r>");
   TqXmlNode* r = xml.element();
   struct Case {
     const wchar_t* name;
@@ -136,8 +135,8 @@ TEST_F(CatalogXmlTest, TheTextOfAnElementIsItsFirstTextChild) {
     const wchar_t* name;
     const char* value;  // null: no text
   } cases[] = {
-      {L"A", "plain"}, {L"B", "x"}, {L"C", nullptr}, {L"D", nullptr}, {L"E", "after"}, {L"F", "one&two"},
-      {L"Missing", nullptr},
+      {L"A", "plain"}, {L"B", "x"},       {L"C", nullptr},       {L"D", nullptr},
+      {L"E", "after"}, {L"F", "one&two"}, {L"Missing", nullptr},
   };
   for (const Case& c : cases) {
     CFStringRef value = GetChildTreeValue(r, c.name);
@@ -166,9 +165,9 @@ TEST_F(CatalogXmlTest, AttributesInTheirTextIntegerAndNumberForms) {
   TqXmlNode* r = xml.element();
   struct Case {
     const wchar_t* name;
-    bool text;           // the text form finds it
+    bool text;  // the text form finds it
     const wchar_t* value;
-    bool number;         // the integer and floating-point forms find it
+    bool number;  // the integer and floating-point forms find it
     int integer;
     double real;
   } cases[] = {
@@ -176,10 +175,10 @@ TEST_F(CatalogXmlTest, AttributesInTheirTextIntegerAndNumberForms) {
       {L"Name", true, L"Upper", true, 0, 0},
       {L"id", true, L"42", true, 42, 42},
       {L"neg", true, L"-1", true, -1, -1},
-      {L"empty", true, L"", false, 0, 0},     // present, but empty counts as absent for numbers
+      {L"empty", true, L"", false, 0, 0},  // present, but empty counts as absent for numbers
       {L"real", true, L"2.5", true, 2, 2.5},
       {L"word", true, L"abc", true, 0, 0},
-      {L"spaced", true, L" 7", true, 7, 7},   // used as written; the readers skip leading blanks
+      {L"spaced", true, L" 7", true, 7, 7},  // used as written; the readers skip leading blanks
       {L"missing", false, nullptr, false, 0, 0},
   };
   for (const Case& c : cases) {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "CatalogTestSupport.h"
-#include <tqhost/base/StringUtil.h>
-#include "catalog/CategoryIndex.h"
 #include <tqfdui/catalog/FieldCatalog.h>
+#include <tqhost/base/StringUtil.h>
+#include "CatalogTestSupport.h"
+#include "catalog/CategoryIndex.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ std::vector<std::locale> localesToTry() {
 // Pieces of names: letters in several cases and scripts, blanks of several
 // kinds, quotes and the delimiters themselves.
 const std::vector<std::wstring> kPieces = {
-    L"a",  L"A",      L"b",      L"B",      L"x",      L"\u00E9", L"\u00C9", L"\u00DF", L"\u1E9E",
-    L"\u03C3", L"\u03A3", L"\u03C2", L"\u212A", L"k", L" ", L"\t", L"\u00A0", L"\u2003", L"\"", L"-", L"1",
+    L"a",      L"A",      L"b", L"B", L"x",  L"\u00E9", L"\u00C9", L"\u00DF", L"\u1E9E", L"\u03C3", L"\u03A3",
+    L"\u03C2", L"\u212A", L"k", L" ", L"\t", L"\u00A0", L"\u2003", L"\"",     L"-",      L"1",
 };
 
 std::wstring randomName(std::mt19937& random, std::size_t maxPieces) {
@@ -55,11 +55,16 @@ std::wstring randomName(std::mt19937& random, std::size_t maxPieces) {
 std::string xmlEscaped(const std::wstring& text) {
   std::string out;
   for (char c : TqUt::toUtf8(text)) {
-    if (c == '&') out += "&amp;";
-    else if (c == '<') out += "&lt;";
-    else if (c == '"') out += "&quot;";
-    else if (c == '\t') out += "&#9;";
-    else out += c;
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '"')
+      out += "&quot;";
+    else if (c == '\t')
+      out += "&#9;";
+    else
+      out += c;
   }
   return out;
 }
@@ -103,7 +108,8 @@ TEST_F(CategoryIndexTest, TheIndexFindsTheFirstCategoryThatCollatesEqual) {
       TqCatalogIndex::CategoryIndex index(categories);
       for (int probe = 0; probe < 200; ++probe) {
         // Probe with the categories' own names in other cases as well as with strangers.
-        std::wstring name = probe % 2 ? randomName(random, 3) : categories[static_cast<std::size_t>(probe) % 40]->name.str();
+        std::wstring name =
+            probe % 2 ? randomName(random, 3) : categories[static_cast<std::size_t>(probe) % 40]->name.str();
         if (probe % 4 == 0) name = CStdStr(name).MakeUpper().str();
         CTqFdUiFieldCategory* linear = nullptr;
         for (const auto& category : categories) {

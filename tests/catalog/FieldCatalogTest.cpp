@@ -5,8 +5,8 @@
 #include <regex>
 #include <string>
 
-#include "CatalogTestSupport.h"
 #include <tqfdui/catalog/FieldCatalog.h>
+#include "CatalogTestSupport.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ std::wstring describe(CTqFdUiFieldCatalog& catalog) {
     c->displayName.LoadFromResource(nullptr);
     std::wstring members;
     for (CTqFdUiField* f : c->fields) members += std::to_wstring(f->fieldId) + L",";
-    add(L"category " + std::to_wstring(c->catId) + L" " + c->name.str() + L" " + c->displayName.GetText().str() +
-        L" " + std::to_wstring(c->visible) + L" [" + members + L"]");
+    add(L"category " + std::to_wstring(c->catId) + L" " + c->name.str() + L" " + c->displayName.GetText().str() + L" " +
+        std::to_wstring(c->visible) + L" [" + members + L"]");
   }
   for (int i = 0; i < catalog.GetDataTypeCount(); ++i) {
     CTqFdUiDataType* d = catalog.GetDataTypeAt(i);
@@ -60,7 +60,8 @@ std::wstring describe(CTqFdUiFieldCatalog& catalog) {
     for (auto& f : t->formats) {
       f->displayName.LoadFromResource(nullptr);
       f->formatString.LoadFromResource(nullptr);
-      formats += f->displayName.GetText().str() + L"=" + f->formatString.GetText().str() + L"@" + f->version.str() + L";";
+      formats +=
+          f->displayName.GetText().str() + L"=" + f->formatString.GetText().str() + L"@" + f->version.str() + L";";
     }
     add(L"formattype " + t->name.str() + L" " + t->helpText.GetText().str() + L" [" + formats + L"]");
   }
@@ -189,10 +190,10 @@ TEST_F(FieldCatalogTest, TheMatchingRulesOfTheFile) {
     std::string torquel;
     int fields, categories, dataTypes, units, formatTypes;
   } cases[] = {
-      {"only the first Fields element counts",
-       "<Fields><Field/></Fields><Fields><Field/><Field/></Fields>", 1, 0, 0, 0, 0},
-      {"records among strangers",
-       "<Fields><Field/><Category/><!-- c --><?pi x?>text<Field/><field/><Fieldx/></Fields>", 3, 0, 0, 0, 0},
+      {"only the first Fields element counts", "<Fields><Field/></Fields><Fields><Field/><Field/></Fields>", 1, 0, 0, 0,
+       0},
+      {"records among strangers", "<Fields><Field/><Category/><!-- c --><?pi x?>text<Field/><field/><Fieldx/></Fields>",
+       3, 0, 0, 0, 0},
       {"the lists in any order",
        "<FormatTypes><FormatType/></FormatTypes><Units><Unit/><Unit/></Units><DataTypes><DataType/></DataTypes>"
        "<Categories><Category/></Categories><Fields/>",
@@ -232,8 +233,8 @@ TEST_F(FieldCatalogTest, ConversionFactorsChangeNothing) {
 TEST_F(FieldCatalogTest, ACatalogWithoutTorquelLoadsEmpty) {
   CTqFdUiFieldCatalog catalog;
   ASSERT_TRUE(load(catalog, "<FieldCatalog><Fields><Field/></Fields></FieldCatalog>", "empty.fdc"));
-  EXPECT_EQ(catalog.GetFieldCount() + catalog.GetCategoryCount() + catalog.GetDataTypeCount() +
-                catalog.GetUnitCount() + catalog.GetFormatTypeCount(),
+  EXPECT_EQ(catalog.GetFieldCount() + catalog.GetCategoryCount() + catalog.GetDataTypeCount() + catalog.GetUnitCount() +
+                catalog.GetFormatTypeCount(),
             0);
   EXPECT_EQ(catalog.GetPath(), TqUt::fromUtf8(folder_.path() + "/empty.fdc"));
   ParsedXml xml("<FieldCatalog/>");
@@ -262,8 +263,9 @@ TEST_F(FieldCatalogTest, AListElementAppendsItsRecordsToAnyList) {
 TEST_F(FieldCatalogTest, ALoadReplacesEverythingAndAFailedOneKeepsEverything) {
   CTqFdUiFieldCatalog catalog;
   ASSERT_TRUE(load(catalog, catalogXml("<Fields><Field fieldId=\"1\"/></Fields><Units><Unit/></Units>"), "first.fdc"));
-  std::wstring second = file("second.fdc", catalogXml("<Fields><Field fieldId=\"2\"><FieldCategories>C</FieldCategories>"
-                                                   "</Field></Fields><Categories><Category name=\"C\"/></Categories>"));
+  std::wstring second =
+      file("second.fdc", catalogXml("<Fields><Field fieldId=\"2\"><FieldCategories>C</FieldCategories>"
+                                    "</Field></Fields><Categories><Category name=\"C\"/></Categories>"));
   ASSERT_TRUE(catalog.Load(second.c_str()));
   ASSERT_EQ(catalog.GetFieldCount(), 1);
   EXPECT_EQ(catalog.GetFieldAt(0)->fieldId, 2u);
@@ -290,10 +292,12 @@ TEST_F(FieldCatalogTest, ALoadReplacesEverythingAndAFailedOneKeepsEverything) {
       {"a file that ends mid-tag", file("cut.fdc", "<FieldCatalog><Torquel><Fields><Field fieldId=\"9\""), 1},
       {"an empty file", file("empty.fdc", ""), 1},
       {"invalid UTF-8", file("bytes.fdc", "<FieldCatalog><Torquel>\xC3\x28</Torquel></FieldCatalog>"), 1},
-      {"another top-level element", file("other.fdc", "<Catalog><Torquel><Fields><Field/></Fields></Torquel></Catalog>"), 0},
+      {"another top-level element",
+       file("other.fdc", "<Catalog><Torquel><Fields><Field/></Fields></Torquel></Catalog>"), 0},
       {"a folder", TqUt::fromUtf8(folder_.path()), 1},
       {"entity amplification", file("lol.fdc", lol), 1},
-      {"an encoding that is not supported", file("sjis.fdc", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><FieldCatalog/>"), 1},
+      {"an encoding that is not supported",
+       file("sjis.fdc", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><FieldCatalog/>"), 1},
   };
   for (const Case& c : cases) {
     TqHostTesting::clearMessages();
@@ -343,8 +347,8 @@ TEST_F(FieldCatalogTest, ResetAndTheDeletesEmptyTheirListsAndKeepThePath) {
   EXPECT_EQ(catalog.GetCategoryCount() + catalog.GetDataTypeCount() + catalog.GetFormatTypeCount(), 0);
   ASSERT_TRUE(catalog.Load(fixture("canonical.fdc").c_str()));
   EXPECT_TRUE(catalog.Reset());
-  EXPECT_EQ(catalog.GetFieldCount() + catalog.GetCategoryCount() + catalog.GetDataTypeCount() +
-                catalog.GetUnitCount() + catalog.GetFormatTypeCount(),
+  EXPECT_EQ(catalog.GetFieldCount() + catalog.GetCategoryCount() + catalog.GetDataTypeCount() + catalog.GetUnitCount() +
+                catalog.GetFormatTypeCount(),
             0);
   EXPECT_EQ(catalog.GetPath(), fixture("canonical.fdc"));
 }
@@ -353,29 +357,32 @@ TEST_F(FieldCatalogTest, ResetAndTheDeletesEmptyTheirListsAndKeepThePath) {
 
 TEST_F(FieldCatalogTest, FieldsJoinTheCategoriesTheyName) {
   CTqFdUiFieldCatalog catalog;
-  ASSERT_TRUE(load(catalog, catalogXml(
-      "<Fields>"
-      "<Field fieldId=\"1\"><FieldCategories>A;B,C</FieldCategories></Field>"
-      "<Field fieldId=\"2\"><FieldCategories>A, a ;A</FieldCategories></Field>"
-      "<Field fieldId=\"3\"><FieldCategories>Nowhere; b</FieldCategories></Field>"
-      "<Field fieldId=\"4\"><FieldCategories> ; ,</FieldCategories></Field>"
-      "<Field fieldId=\"5\"><FieldCategories>\"C\"</FieldCategories></Field>"
-      "<Field fieldId=\"6\"><FieldCategories>Twin</FieldCategories></Field>"
-      "<Field fieldId=\"7\"><FieldCategories>TWIN</FieldCategories></Field>"
-      "<Field fieldId=\"8\"/>"
-      "</Fields><Categories>"
-      "<Category catId=\"1\" name=\"A\"/><Category catId=\"2\" name=\"B\"/><Category catId=\"3\" name=\"C\"/>"
-      "<Category catId=\"4\" name=\"twin\"/><Category catId=\"5\" name=\"Twin\"/><Category catId=\"6\" name=\"Empty\"/>"
-      "</Categories>")));
+  ASSERT_TRUE(
+      load(catalog,
+           catalogXml(
+               "<Fields>"
+               "<Field fieldId=\"1\"><FieldCategories>A;B,C</FieldCategories></Field>"
+               "<Field fieldId=\"2\"><FieldCategories>A, a ;A</FieldCategories></Field>"
+               "<Field fieldId=\"3\"><FieldCategories>Nowhere; b</FieldCategories></Field>"
+               "<Field fieldId=\"4\"><FieldCategories> ; ,</FieldCategories></Field>"
+               "<Field fieldId=\"5\"><FieldCategories>\"C\"</FieldCategories></Field>"
+               "<Field fieldId=\"6\"><FieldCategories>Twin</FieldCategories></Field>"
+               "<Field fieldId=\"7\"><FieldCategories>TWIN</FieldCategories></Field>"
+               "<Field fieldId=\"8\"/>"
+               "</Fields><Categories>"
+               "<Category catId=\"1\" name=\"A\"/><Category catId=\"2\" name=\"B\"/><Category catId=\"3\" name=\"C\"/>"
+               "<Category catId=\"4\" name=\"twin\"/><Category catId=\"5\" name=\"Twin\"/><Category catId=\"6\" "
+               "name=\"Empty\"/>"
+               "</Categories>")));
   auto members = [&](unsigned catId) {
     std::vector<unsigned> ids;
     for (CTqFdUiField* f : catalog.GetCategory(catId)->fields) ids.push_back(f->fieldId);
     return ids;
   };
-  EXPECT_EQ(members(1), (std::vector<unsigned>{1, 2}));    // listed twice and in another case: once
-  EXPECT_EQ(members(2), (std::vector<unsigned>{1, 3}));    // a name that differs only in case finds it
-  EXPECT_EQ(members(3), (std::vector<unsigned>{1, 5}));    // quotes around a name are dropped
-  EXPECT_EQ(members(4), (std::vector<unsigned>{6, 7}));    // two categories equal but for case: the first
+  EXPECT_EQ(members(1), (std::vector<unsigned>{1, 2}));  // listed twice and in another case: once
+  EXPECT_EQ(members(2), (std::vector<unsigned>{1, 3}));  // a name that differs only in case finds it
+  EXPECT_EQ(members(3), (std::vector<unsigned>{1, 5}));  // quotes around a name are dropped
+  EXPECT_EQ(members(4), (std::vector<unsigned>{6, 7}));  // two categories equal but for case: the first
   EXPECT_EQ(members(5), (std::vector<unsigned>{}));
   EXPECT_EQ(members(6), (std::vector<unsigned>{}));
 
@@ -395,8 +402,8 @@ TEST_F(FieldCatalogTest, FieldsJoinTheCategoriesTheyName) {
 TEST_F(FieldCatalogTest, CategorizingOneFieldAddsItOnce) {
   CTqFdUiFieldCatalog catalog;
   ASSERT_TRUE(load(catalog, catalogXml("<Fields><Field fieldId=\"1\"><FieldCategories>A</FieldCategories></Field>"
-                                     "</Fields><Categories><Category catId=\"1\" name=\"A\"/>"
-                                     "<Category catId=\"2\" name=\"B\"/></Categories>")));
+                                       "</Fields><Categories><Category catId=\"1\" name=\"A\"/>"
+                                       "<Category catId=\"2\" name=\"B\"/></Categories>")));
   CTqFdUiField outsider;
   outsider.fieldCategories = L"B;A;B";
   EXPECT_TRUE(catalog.Categorize(&outsider));
@@ -424,9 +431,10 @@ TEST_F(FieldCatalogTest, FieldsAndCategoriesByIdentifier) {
   EXPECT_EQ(category, nullptr);
 
   CTqFdUiFieldCatalog catalog;
-  ASSERT_TRUE(load(catalog, catalogXml("<Fields><Field fieldId=\"7\" name=\"first\"/><Field fieldId=\"7\" name=\"second\"/>"
-                                     "<Field fieldId=\"-1\" name=\"all bits\"/></Fields><Categories>"
-                                     "<Category catId=\"3\" name=\"x\"/><Category catId=\"3\" name=\"y\"/></Categories>")));
+  ASSERT_TRUE(
+      load(catalog, catalogXml("<Fields><Field fieldId=\"7\" name=\"first\"/><Field fieldId=\"7\" name=\"second\"/>"
+                               "<Field fieldId=\"-1\" name=\"all bits\"/></Fields><Categories>"
+                               "<Category catId=\"3\" name=\"x\"/><Category catId=\"3\" name=\"y\"/></Categories>")));
   EXPECT_EQ(catalog.GetField(7u)->name, L"first");
   EXPECT_TRUE(catalog.GetField(7u, field));
   EXPECT_EQ(field->name, L"first");
@@ -449,20 +457,20 @@ TEST_F(FieldCatalogTest, FieldsByNameOrCodeWithTheirCategory) {
   struct Case {
     const wchar_t* text;
     signed char byName;
-    unsigned fieldId;    // 0: not found
+    unsigned fieldId;     // 0: not found
     unsigned categoryId;  // 0: no category
   } cases[] = {
       {L"Date", 1, 1, 10},
       {L"dATE", 1, 1, 10},
-      {L"Date ", 1, 0, 0},                       // no trimming
-      {L"Filename", 1, 3, 20},                   // two categories: the first
-      {L"Hyperlink", 1, 4, 50},                  // Linked (-1) and Other: the one that is not -1
-      {L"DataLink", 1, 5, 4294967295u},          // only in Linked (-1): that one
-      {L"Loose", 1, 6, 0},                       // in no category
-      {L"\\tqdocprop \\p \"author\"", 0, 2, 20},  // by its code, case ignored
+      {L"Date ", 1, 0, 0},                                 // no trimming
+      {L"Filename", 1, 3, 20},                             // two categories: the first
+      {L"Hyperlink", 1, 4, 50},                            // Linked (-1) and Other: the one that is not -1
+      {L"DataLink", 1, 5, 4294967295u},                    // only in Linked (-1): that one
+      {L"Loose", 1, 6, 0},                                 // in no category
+      {L"\\tqdocprop \\p \"author\"", 0, 2, 20},           // by its code, case ignored
       {L"\\TqText \"aus Ressource\"", 0, 5, 4294967295u},  // the resolved code of a resource
-      {L"\\TqDataLink", 0, 0, 0},                // the element's own text gave way to the resource
-      {L"Author", 0, 0, 0},                      // a name is not a code
+      {L"\\TqDataLink", 0, 0, 0},                          // the element's own text gave way to the resource
+      {L"Author", 0, 0, 0},                                // a name is not a code
       {L"", 1, 0, 0},
   };
   for (const Case& c : cases) {
@@ -494,22 +502,22 @@ TEST_F(FieldCatalogTest, FieldsByNameOrCodeWithTheirCategory) {
 
 TEST_F(FieldCatalogTest, TheCategoryOfAFieldPassesOverTheMinusOneCategories) {
   CTqFdUiFieldCatalog catalog;
-  ASSERT_TRUE(load(catalog, catalogXml(
-      "<Fields>"
-      "<Field fieldId=\"1\" name=\"AB\"><FieldCategories>A;B</FieldCategories></Field>"
-      "<Field fieldId=\"2\" name=\"A\"><FieldCategories>A</FieldCategories></Field>"
-      "<Field fieldId=\"3\" name=\"AC\"><FieldCategories>A;C</FieldCategories></Field>"
-      "<Field fieldId=\"4\" name=\"none\"/>"
-      "<Field fieldId=\"-1\" name=\"minus\"><FieldCategories>B</FieldCategories></Field>"
-      "<Field fieldId=\"6\" name=\"AA\"><FieldCategories>A;A</FieldCategories></Field>"
-      "</Fields><Categories><Category catId=\"-1\" name=\"A\"/><Category catId=\"2\" name=\"B\"/>"
-      "<Category catId=\"-1\" name=\"C\"/></Categories>")));
+  ASSERT_TRUE(load(
+      catalog, catalogXml("<Fields>"
+                          "<Field fieldId=\"1\" name=\"AB\"><FieldCategories>A;B</FieldCategories></Field>"
+                          "<Field fieldId=\"2\" name=\"A\"><FieldCategories>A</FieldCategories></Field>"
+                          "<Field fieldId=\"3\" name=\"AC\"><FieldCategories>A;C</FieldCategories></Field>"
+                          "<Field fieldId=\"4\" name=\"none\"/>"
+                          "<Field fieldId=\"-1\" name=\"minus\"><FieldCategories>B</FieldCategories></Field>"
+                          "<Field fieldId=\"6\" name=\"AA\"><FieldCategories>A;A</FieldCategories></Field>"
+                          "</Fields><Categories><Category catId=\"-1\" name=\"A\"/><Category catId=\"2\" name=\"B\"/>"
+                          "<Category catId=\"-1\" name=\"C\"/></Categories>")));
   struct Case {
     const wchar_t* name;
     const wchar_t* byText;   // GetField (text) gives
     const wchar_t* ofField;  // GetCategoryOfField gives
   } cases[] = {
-      {L"AB", L"B", L"B"},       {L"A", L"A", L"A"},     {L"AC", L"A", nullptr},
+      {L"AB", L"B", L"B"},         {L"A", L"A", L"A"},     {L"AC", L"A", nullptr},
       {L"none", nullptr, nullptr}, {L"AA", L"A", nullptr},
   };
   for (const Case& c : cases) {
@@ -585,18 +593,27 @@ TEST_F(FieldCatalogTest, DataTypesExactlyOrTheLastGenericOneOfTheirValueType) {
     TqDataType asked;
     const wchar_t* found;  // null: none
   } cases[] = {
-      {"exact", "<DataType name=\"g\" dataType=\"Double\"/><DataType name=\"d\" dataType=\"Double\" unitType=\"Distance\"/>",
-       {2, 1}, L"d"},
-      {"fallback", "<DataType name=\"g\" dataType=\"Double\"/><DataType name=\"d\" dataType=\"Double\" unitType=\"Distance\"/>",
-       {2, 4}, L"g"},
+      {"exact",
+       "<DataType name=\"g\" dataType=\"Double\"/><DataType name=\"d\" dataType=\"Double\" unitType=\"Distance\"/>",
+       {2, 1},
+       L"d"},
+      {"fallback",
+       "<DataType name=\"g\" dataType=\"Double\"/><DataType name=\"d\" dataType=\"Double\" unitType=\"Distance\"/>",
+       {2, 4},
+       L"g"},
       {"other value type", "<DataType name=\"g\" dataType=\"Double\"/>", {1, 0}, nullptr},
-      {"the last generic one", "<DataType name=\"g1\" dataType=\"Double\"/><DataType name=\"g2\" dataType=\"Double\"/>",
-       {2, 4}, L"g2"},
-      {"unit type 0 asked: the first", "<DataType name=\"g1\" dataType=\"Double\"/><DataType name=\"g2\" dataType=\"Double\"/>",
-       {2, 0}, L"g1"},
+      {"the last generic one",
+       "<DataType name=\"g1\" dataType=\"Double\"/><DataType name=\"g2\" dataType=\"Double\"/>",
+       {2, 4},
+       L"g2"},
+      {"unit type 0 asked: the first",
+       "<DataType name=\"g1\" dataType=\"Double\"/><DataType name=\"g2\" dataType=\"Double\"/>",
+       {2, 0},
+       L"g1"},
       {"an exact match later wins over an earlier fallback",
        "<DataType name=\"g\" dataType=\"Double\"/><DataType name=\"a\" dataType=\"Double\" unitType=\"Area\"/>",
-       {2, 4}, L"a"},
+       {2, 4},
+       L"a"},
       {"unit-specific only", "<DataType name=\"d\" dataType=\"Double\" unitType=\"Distance\"/>", {2, 2}, nullptr},
   };
   for (const Case& c : cases) {
@@ -625,9 +642,10 @@ TEST_F(FieldCatalogTest, HostileCatalogsNeverCrashOrLeakThroughTheFile) {
   ASSERT_TRUE(load(catalog, catalogXml("<Fields>" + deep + "</Fields>"), "deep.fdc"));
   EXPECT_EQ(catalog.GetFieldCount(), 1);  // the outer one; the others are its descendants
   ASSERT_TRUE(load(catalog,
-                   "<!DOCTYPE FieldCatalog [<!ENTITY ext SYSTEM \"" + secret + "\">]>"
-                   "<FieldCatalog><Torquel><Fields><Field name=\"n\"><DisplayName>x&ext;y</DisplayName>"
-                   "<FieldCode>a&ext;b</FieldCode></Field></Fields></Torquel></FieldCatalog>",
+                   "<!DOCTYPE FieldCatalog [<!ENTITY ext SYSTEM \"" + secret +
+                       "\">]>"
+                       "<FieldCatalog><Torquel><Fields><Field name=\"n\"><DisplayName>x&ext;y</DisplayName>"
+                       "<FieldCode>a&ext;b</FieldCode></Field></Fields></Torquel></FieldCatalog>",
                    "external.fdc"));
   ASSERT_EQ(catalog.GetFieldCount(), 1);
   EXPECT_EQ(catalog.GetFieldAt(0)->displayName.GetSource(), L"xy");

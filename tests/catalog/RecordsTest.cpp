@@ -2,12 +2,12 @@
 // fields and categories, each read from its element, copied and matched.
 #include <gtest/gtest.h>
 
-#include "CatalogTestSupport.h"
 #include <tqfdui/catalog/DataType.h>
 #include <tqfdui/catalog/Field.h>
 #include <tqfdui/catalog/FieldCategory.h>
 #include <tqfdui/catalog/FormatType.h>
 #include <tqfdui/catalog/Unit.h>
+#include "CatalogTestSupport.h"
 
 namespace {
 
@@ -37,8 +37,9 @@ TEST_F(RecordsTest, DataTypesMapTheirWordsAndKeepWhatIsAbsent) {
     EXPECT_EQ(type.dataType, (TqDataType{c.valueType, c.unitType})) << c.xml;
   }
   // A member whose attribute is absent keeps its value.
-  ParsedXml first("<DataType name=\"Length\" dataType=\"Double\" unitType=\"Distance\" formatType=\"LUnits\" "
-                  "format=\"%lu2\"><DisplayName resId=\"2001\">Shown</DisplayName></DataType>");
+  ParsedXml first(
+      "<DataType name=\"Length\" dataType=\"Double\" unitType=\"Distance\" formatType=\"LUnits\" "
+      "format=\"%lu2\"><DisplayName resId=\"2001\">Shown</DisplayName></DataType>");
   ParsedXml second("<DataType dataType=\"Long\"/>");
   CTqFdUiDataType type;
   ASSERT_TRUE(type.Load(first.element()));
@@ -105,8 +106,9 @@ TEST_F(RecordsTest, UnitsTakeTheirDefaultsAndResolveTheirDisplayName) {
 }
 
 TEST_F(RecordsTest, AUnitLoadedAgainResetsItsNameAndBitsButKeepsItsFactorAndDisplayName) {
-  ParsedXml first("<Unit name=\"ft\" position=\"1\" unitType=\"Distance\" unitFormat=\"Feet\" "
-                  "conversionFactor=\"12\"><DisplayName>Feet</DisplayName></Unit>");
+  ParsedXml first(
+      "<Unit name=\"ft\" position=\"1\" unitType=\"Distance\" unitFormat=\"Feet\" "
+      "conversionFactor=\"12\"><DisplayName>Feet</DisplayName></Unit>");
   ParsedXml second("<Unit/>");
   CTqFdUiUnit unit;
   ASSERT_TRUE(unit.Load(first.element()));
@@ -160,10 +162,12 @@ TEST_F(RecordsTest, FormatEntriesInDocumentOrderAmongStrangers) {
 }
 
 TEST_F(RecordsTest, LoadingAFormatTypeAgainReplacesItsEntries) {
-  ParsedXml first("<FormatType name=\"A\"><Formats><Format><FormatString>1</FormatString></Format>"
-                  "<Format><FormatString>2</FormatString></Format></Formats></FormatType>");
-  ParsedXml second("<FormatType><HelpText resId=\"2001\"/><Formats><Format><FormatString>3</FormatString></Format>"
-                   "</Formats></FormatType>");
+  ParsedXml first(
+      "<FormatType name=\"A\"><Formats><Format><FormatString>1</FormatString></Format>"
+      "<Format><FormatString>2</FormatString></Format></Formats></FormatType>");
+  ParsedXml second(
+      "<FormatType><HelpText resId=\"2001\"/><Formats><Format><FormatString>3</FormatString></Format>"
+      "</Formats></FormatType>");
   ParsedXml none("<FormatType name=\"B\"/>");
   CTqFdUiFieldFormatType type;
   EXPECT_TRUE(type.DeleteFormats());  // on a format type without entries
@@ -227,7 +231,7 @@ TEST_F(RecordsTest, AFieldReadsEveryItem) {
   EXPECT_EQ(field.evalId, L"TqDate");
   EXPECT_EQ(field.fieldFormatType, L"Date");
   EXPECT_EQ(field.fieldFormat, L"M/d/yyyy");
-  EXPECT_EQ(field.displayName.GetSource(), L"Date");  // the first DisplayName
+  EXPECT_EQ(field.displayName.GetSource(), L"Date");   // the first DisplayName
   EXPECT_TRUE(field.displayName.GetText().IsEmpty());  // not resolved while loading
   EXPECT_EQ(field.fieldCode.GetResourceId(), 2004);
   EXPECT_EQ(field.fieldCategories, L"DateTime;Other");
@@ -244,10 +248,11 @@ TEST_F(RecordsTest, AFieldReadsEveryItem) {
 }
 
 TEST_F(RecordsTest, CopyingFields) {
-  ParsedXml xml("<Field fieldId=\"5\" name=\"Author\" evalId=\"TqDocProp\" fieldType=\"4\" evalOption=\"9\" "
-                "visible=\"0\" fieldFormatType=\"String\" fieldFormat=\"%tc1\"><DisplayName>Author</DisplayName>"
-                "<FieldCode>\\TqDocProp</FieldCode><FieldCategories>Document</FieldCategories>"
-                "<OptionDialog class=\"Dlg\"/></Field>");
+  ParsedXml xml(
+      "<Field fieldId=\"5\" name=\"Author\" evalId=\"TqDocProp\" fieldType=\"4\" evalOption=\"9\" "
+      "visible=\"0\" fieldFormatType=\"String\" fieldFormat=\"%tc1\"><DisplayName>Author</DisplayName>"
+      "<FieldCode>\\TqDocProp</FieldCode><FieldCategories>Document</FieldCategories>"
+      "<OptionDialog class=\"Dlg\"/></Field>");
   CTqFdUiField field;
   ASSERT_TRUE(field.Load(xml.element()));
   auto same = [](const CTqFdUiField& a, const CTqFdUiField& b) {
@@ -271,7 +276,8 @@ TEST_F(RecordsTest, CopyingFields) {
 // Categories -----------------------------------------------------------------------------
 
 TEST_F(RecordsTest, CategoriesReadCopyAndSet) {
-  ParsedXml xml("<Category catId=\"-1\" name=\"Linked\" visible=\"0\"><DisplayName>Linked Data</DisplayName></Category>");
+  ParsedXml xml(
+      "<Category catId=\"-1\" name=\"Linked\" visible=\"0\"><DisplayName>Linked Data</DisplayName></Category>");
   CTqFdUiFieldCategory category;
   EXPECT_EQ(category.catId, 0u);
   EXPECT_EQ(category.visible, -1);

@@ -110,7 +110,8 @@ TEST_F(TqfieldsTest, DumpPrintsEveryMemberAsJson) {
   ASSERT_EQ(o.status, 0) << o.err;
   std::string expected =
       "{\"path\": \"" + file +
-      "\", \"fields\": [{\"fieldId\": 4294967295, \"evalId\": \"TqText\", \"name\": \"Quote \\\"back\\\\slash\\\"\\ttab\", "
+      "\", \"fields\": [{\"fieldId\": 4294967295, \"evalId\": \"TqText\", \"name\": \"Quote "
+      "\\\"back\\\\slash\\\"\\ttab\", "
       "\"fieldType\": 2, \"displayName\": \"Caf\xC3\xA9 \xE2\x82\xAC\", \"fieldCode\": \"\\\\TqText \\\"own\\\"\", "
       "\"fieldFormatType\": \"\", \"fieldFormat\": \"\", \"fieldCategories\": \"One;Two\", \"optionDialogClass\": "
       "\"Dlg\", \"evalOption\": 0, \"visible\": 0}, {\"fieldId\": 0, \"evalId\": \"\", \"name\": \"\", \"fieldType\": "
@@ -180,9 +181,10 @@ TEST_F(TqfieldsTest, ShowLoadsTheCatalogOfTheBaseFolderAsAHostDoes) {
   folder_.write("base/Support/TqFields.fdc", readFixture("canonical.fdc"));
   Outcome o = run({"--base", folder_.path() + "/base", "show"});
   ASSERT_EQ(o.status, 0) << o.err;
-  for (const char* text : {"6 fields in 5 categories (7 memberships), 4 data types, 2 units, 5 format types",
-                           "Date & Time  (name DateTime, id 10, 1 field)", "Linked Data  (name Linked, id -1, 2 fields)",
-                           "(in no category)", "Loose", "format type LUnits", "%lu4", "SQ. FT."})
+  for (const char* text :
+       {"6 fields in 5 categories (7 memberships), 4 data types, 2 units, 5 format types",
+        "Date & Time  (name DateTime, id 10, 1 field)", "Linked Data  (name Linked, id -1, 2 fields)",
+        "(in no category)", "Loose", "format type LUnits", "%lu4", "SQ. FT."})
     EXPECT_NE(o.out.find(text), std::string::npos) << text << "\n" << o.out;
   Outcome missing = run({"--base", folder_.path() + "/nowhere", "show"});
   EXPECT_EQ(missing.status, 1);

@@ -2,17 +2,17 @@
 // and format type names to format flags.
 #include <gtest/gtest.h>
 
-#include <tqhost/base/StringUtil.h>
 #include <tqfdui/formats/WordMaps.h>
+#include <tqhost/base/StringUtil.h>
 
 TEST(WordMaps, ValueTypes) {
   struct Case {
     const wchar_t* word;
     int value;
   } cases[] = {
-      {L"General", 0x200}, {L"general", 0x200}, {L"GeNeRaL", 0x200}, {L"Long", 1},     {L"Double", 2},
+      {L"General", 0x200}, {L"general", 0x200}, {L"GeNeRaL", 0x200}, {L"Long", 1},       {L"Double", 2},
       {L"String", 4},      {L"Date", 8},        {L"Point", 0x10},    {L"3dPoint", 0x20}, {L"3DPOINT", 0x20},
-      {L"ObjectId", 0x40}, {L"Buffer", 0x80},   {L"Resbuf", 0x100},  {L"", 0},         {L"Float", 0},
+      {L"ObjectId", 0x40}, {L"Buffer", 0x80},   {L"Resbuf", 0x100},  {L"", 0},           {L"Float", 0},
       {L" Long", 0},       {L"Long ", 0},       {L"Long,Double", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(DataTypeStringToDataType(c.word), c.value) << TqUt::toUtf8(c.word);
@@ -23,10 +23,21 @@ TEST(WordMaps, UnitTypes) {
     const wchar_t* words;
     int bits;
   } cases[] = {
-      {L"Distance,Area", 5},     {L"Distance,Area,Unitless", 5}, {L"Distance,Distance", 1}, {L"", 0},
-      {L"distance", 1},          {L"Angle", 2},                  {L"Volume", 8},            {L"Currency", 0x10},
-      {L"Percentage", 0x20},     {L"Unitless", 0},               {L"Length", 0},            {L" Distance , Area ", 5},
-      {L"Distance,,Angle", 3},   {L"Distance;Angle", 0},         {L",", 0},
+      {L"Distance,Area", 5},
+      {L"Distance,Area,Unitless", 5},
+      {L"Distance,Distance", 1},
+      {L"", 0},
+      {L"distance", 1},
+      {L"Angle", 2},
+      {L"Volume", 8},
+      {L"Currency", 0x10},
+      {L"Percentage", 0x20},
+      {L"Unitless", 0},
+      {L"Length", 0},
+      {L" Distance , Area ", 5},
+      {L"Distance,,Angle", 3},
+      {L"Distance;Angle", 0},
+      {L",", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(UnitTypeStringToUnitType(c.words), c.bits) << TqUt::toUtf8(c.words);
 }
@@ -36,9 +47,9 @@ TEST(WordMaps, UnitFormats) {
     const wchar_t* words;
     int bits;
   } cases[] = {
-      {L"Decimal,Feet", 0x82}, {L"Current", 0x20},       {L"Formatless", 0},       {L"Feet", 0x80},
-      {L"Inches", 0x40},       {L"Scientific", 1},       {L"Engineering", 4},      {L"Architectural", 8},
-      {L"Fractional", 0x10},   {L"fractional,FEET", 0x90}, {L"Metric", 0},         {L"", 0},
+      {L"Decimal,Feet", 0x82}, {L"Current", 0x20},         {L"Formatless", 0},  {L"Feet", 0x80},
+      {L"Inches", 0x40},       {L"Scientific", 1},         {L"Engineering", 4}, {L"Architectural", 8},
+      {L"Fractional", 0x10},   {L"fractional,FEET", 0x90}, {L"Metric", 0},      {L"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(UnitFormatStringToUnitFormat(c.words), c.bits) << TqUt::toUtf8(c.words);
 }
@@ -48,9 +59,9 @@ TEST(WordMaps, FormatFlags) {
     const wchar_t* name;
     int flag;
   } cases[] = {
-      {L"", 0},           {L"String", 1},    {L"Filename", 2},  {L"Date", 0x10},    {L"date", 0x10},
-      {L"Bytes", 0x20},   {L"LUnits", 0x400}, {L"AUnits", 0x800}, {L"Area", 0x1000}, {L"Scale", 0x8000},
-      {L"Currency", 0},   {L"Percentage", 0}, {L"Point", 0},     {L"Long", 0},       {L"LUnits ", 0},
+      {L"", 0},         {L"String", 1},     {L"Filename", 2},   {L"Date", 0x10},   {L"date", 0x10},
+      {L"Bytes", 0x20}, {L"LUnits", 0x400}, {L"AUnits", 0x800}, {L"Area", 0x1000}, {L"Scale", 0x8000},
+      {L"Currency", 0}, {L"Percentage", 0}, {L"Point", 0},      {L"Long", 0},      {L"LUnits ", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatTypeToFormatFlag(c.name), c.flag) << TqUt::toUtf8(c.name);
 }
@@ -60,9 +71,9 @@ TEST(WordMaps, ExtendedFormatTypes) {
     const wchar_t* name;
     bool supported;
   } cases[] = {
-      {L"LUnits", true},   {L"AUnits", true},     {L"Area", true},    {L"Point", true},  {L"point", true},
-      {L"Long", true},     {L"Currency", true},   {L"Percentage", true}, {L"Double", false}, {L"Scale", false},
-      {L"Date", false},    {L"", false},          {L" Long", false},
+      {L"LUnits", true}, {L"AUnits", true},   {L"Area", true},       {L"Point", true},   {L"point", true},
+      {L"Long", true},   {L"Currency", true}, {L"Percentage", true}, {L"Double", false}, {L"Scale", false},
+      {L"Date", false},  {L"", false},        {L" Long", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsFormatExSupported(c.name), c.supported) << TqUt::toUtf8(c.name);
 }

@@ -50,28 +50,13 @@ void expectPictures(const std::tm& time, std::initializer_list<PictureCase> case
 }
 
 TEST(DateValuePicture, EachPatternOnAFixedTime) {
-  expectPictures(kSaturdayAfternoon, {
-                                         {L"d", L"7"},
-                                         {L"dd", L"07"},
-                                         {L"ddd", L"Sat"},
-                                         {L"dddd", L"Saturday"},
-                                         {L"M", L"3"},
-                                         {L"MM", L"03"},
-                                         {L"MMM", L"Mar"},
-                                         {L"MMMM", L"March"},
-                                         {L"yy", L"26"},
-                                         {L"yyyy", L"2026"},
-                                         {L"h", L"2"},
-                                         {L"hh", L"02"},
-                                         {L"H", L"14"},
-                                         {L"HH", L"14"},
-                                         {L"m", L"5"},
-                                         {L"mm", L"05"},
-                                         {L"s", L"9"},
-                                         {L"ss", L"09"},
-                                         {L"tt", L"PM"},
-                                         {L"t", L"P"},
-                                     });
+  expectPictures(kSaturdayAfternoon,
+                 {
+                     {L"d", L"7"},   {L"dd", L"07"},   {L"ddd", L"Sat"},    {L"dddd", L"Saturday"}, {L"M", L"3"},
+                     {L"MM", L"03"}, {L"MMM", L"Mar"}, {L"MMMM", L"March"}, {L"yy", L"26"},         {L"yyyy", L"2026"},
+                     {L"h", L"2"},   {L"hh", L"02"},   {L"H", L"14"},       {L"HH", L"14"},         {L"m", L"5"},
+                     {L"mm", L"05"}, {L"s", L"9"},     {L"ss", L"09"},      {L"tt", L"PM"},         {L"t", L"P"},
+                 });
 }
 
 TEST(DateValuePicture, WholePictures) {
@@ -129,7 +114,7 @@ TEST(DateValuePicture, TheTwelveHourClockAroundMidnightAndNoon) {
     const wchar_t* expected;  // "h hh H HH tt t"
   };
   const ClockCase cases[] = {
-      {0, L"12 12 0 00 AM A"},  {1, L"1 01 1 01 AM A"},    {11, L"11 11 11 11 AM A"},
+      {0, L"12 12 0 00 AM A"},   {1, L"1 01 1 01 AM A"},   {11, L"11 11 11 11 AM A"},
       {12, L"12 12 12 12 PM P"}, {13, L"1 01 13 13 PM P"}, {23, L"11 11 23 23 PM P"},
   };
   for (const ClockCase& c : cases) {
@@ -144,13 +129,25 @@ TEST(DateValueNames, WeekdaysComeFromTheDate) {
     const wchar_t* expected;  // "ddd dddd"
   };
   const WeekdayCase cases[] = {
-      {2026, 3, 7, L"Sat Saturday"},    {2026, 1, 1, L"Thu Thursday"},    {2024, 2, 29, L"Thu Thursday"},
-      {2000, 2, 29, L"Tue Tuesday"},    {1900, 3, 1, L"Thu Thursday"},    {1970, 1, 1, L"Thu Thursday"},
-      {1969, 12, 31, L"Wed Wednesday"}, {2026, 12, 31, L"Thu Thursday"},  {1, 1, 1, L"Mon Monday"},
-      {2026, 6, 15, L"Mon Monday"},     {2026, 3, 8, L"Sun Sunday"},      {2026, 3, 6, L"Fri Friday"},
+      {2026, 3, 7, L"Sat Saturday"},
+      {2026, 1, 1, L"Thu Thursday"},
+      {2024, 2, 29, L"Thu Thursday"},
+      {2000, 2, 29, L"Tue Tuesday"},
+      {1900, 3, 1, L"Thu Thursday"},
+      {1970, 1, 1, L"Thu Thursday"},
+      {1969, 12, 31, L"Wed Wednesday"},
+      {2026, 12, 31, L"Thu Thursday"},
+      {1, 1, 1, L"Mon Monday"},
+      {2026, 6, 15, L"Mon Monday"},
+      {2026, 3, 8, L"Sun Sunday"},
+      {2026, 3, 6, L"Fri Friday"},
       // Before 1970, every weekday once.
-      {1969, 12, 26, L"Fri Friday"},    {1969, 12, 27, L"Sat Saturday"},  {1969, 12, 28, L"Sun Sunday"},
-      {1969, 12, 29, L"Mon Monday"},    {1969, 12, 30, L"Tue Tuesday"},   {1600, 2, 29, L"Tue Tuesday"},
+      {1969, 12, 26, L"Fri Friday"},
+      {1969, 12, 27, L"Sat Saturday"},
+      {1969, 12, 28, L"Sun Sunday"},
+      {1969, 12, 29, L"Mon Monday"},
+      {1969, 12, 30, L"Tue Tuesday"},
+      {1600, 2, 29, L"Tue Tuesday"},
       {1583, 10, 15, L"Sat Saturday"},
   };
   for (const WeekdayCase& c : cases) {
@@ -160,10 +157,10 @@ TEST(DateValueNames, WeekdaysComeFromTheDate) {
 }
 
 TEST(DateValueNames, EveryMonth) {
-  const wchar_t* const months[] = {L"1 01 Jan January",   L"2 02 Feb February", L"3 03 Mar March",
-                                   L"4 04 Apr April",     L"5 05 May May",      L"6 06 Jun June",
-                                   L"7 07 Jul July",      L"8 08 Aug August",   L"9 09 Sep September",
-                                   L"10 10 Oct October",  L"11 11 Nov November", L"12 12 Dec December"};
+  const wchar_t* const months[] = {L"1 01 Jan January",  L"2 02 Feb February",  L"3 03 Mar March",
+                                   L"4 04 Apr April",    L"5 05 May May",       L"6 06 Jun June",
+                                   L"7 07 Jul July",     L"8 08 Aug August",    L"9 09 Sep September",
+                                   L"10 10 Oct October", L"11 11 Nov November", L"12 12 Dec December"};
   for (int month = 1; month <= 12; ++month) {
     SCOPED_TRACE(month);
     EXPECT_EQ(formatted(makeTime(2026, month, 1), L"M MM MMM MMMM"), months[month - 1]);
@@ -176,7 +173,7 @@ TEST(DateValueYears, ShortAndLongYears) {
     const wchar_t* expected;  // "yy yyyy"
   };
   const YearCase cases[] = {
-      {2026, L"26 2026"}, {2000, L"00 2000"}, {1999, L"99 1999"}, {5, L"05 0005"},
+      {2026, L"26 2026"}, {2000, L"00 2000"}, {1999, L"99 1999"},   {5, L"05 0005"},
       {0, L"00 0000"},    {-44, L"44 -0044"}, {12345, L"45 12345"},
   };
   for (const YearCase& c : cases) {

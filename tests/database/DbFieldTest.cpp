@@ -38,9 +38,9 @@ TEST_F(FieldCodes, ACodeWithoutAChildListReadsBalancedMarkersAsSubFields) {
       {L"<<a", {}},
       {L"a>>", {}},
       {L">>a<<", {}},
-      {L"<<a<<b>>", {L"b"}},           // the unpaired start stays text
+      {L"<<a<<b>>", {L"b"}},  // the unpaired start stays text
       {L"<<a>>b>>", {L"a"}},
-      {L"<<<a>>", {L"<a"}},            // markers pair from left to right
+      {L"<<<a>>", {L"<a"}},  // markers pair from left to right
       {L"<<a>>>", {L"a"}},
       {L"<<>>", {L""}},
   };
@@ -255,11 +255,7 @@ TEST_F(FieldChildren, ChildrenAreFoundLeftToRightByTheirWholeCode) {
     const wchar_t* textBefore;  // the text before the child
   };
   const Case cases[] = {
-      {L"a<<<X>>", L"a<"},
-      {L"<<<<X>>", L"<<"},
-      {L"<<X<<X>>", L"<<X"},
-      {L"<<X><<X>>", L"<<X>"},
-      {L"<<X>><<X>>", L""},
+      {L"a<<<X>>", L"a<"}, {L"<<<<X>>", L"<<"}, {L"<<X<<X>>", L"<<X"}, {L"<<X><<X>>", L"<<X>"}, {L"<<X>><<X>>", L""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(TqUt::toUtf8(c.code));

@@ -61,11 +61,26 @@ TEST_F(FieldEvaluation, EvaluatorCodes) {
 
 TEST_F(FieldEvaluation, DatePictures) {
   const EvaluationCase cases[] = {
-      {L"d", L"5"},          {L"dd", L"05"},         {L"ddd", L"Thu"},     {L"dddd", L"Thursday"},
-      {L"M", L"3"},          {L"MM", L"03"},         {L"MMM", L"Mar"},     {L"MMMM", L"March"},
-      {L"yy", L"26"},        {L"yyyy", L"2026"},     {L"h", L"2"},         {L"hh", L"02"},
-      {L"H", L"14"},         {L"HH", L"14"},         {L"m", L"7"},         {L"mm", L"07"},
-      {L"s", L"9"},          {L"ss", L"09"},         {L"tt", L"PM"},       {L"t", L"P"},
+      {L"d", L"5"},
+      {L"dd", L"05"},
+      {L"ddd", L"Thu"},
+      {L"dddd", L"Thursday"},
+      {L"M", L"3"},
+      {L"MM", L"03"},
+      {L"MMM", L"Mar"},
+      {L"MMMM", L"March"},
+      {L"yy", L"26"},
+      {L"yyyy", L"2026"},
+      {L"h", L"2"},
+      {L"hh", L"02"},
+      {L"H", L"14"},
+      {L"HH", L"14"},
+      {L"m", L"7"},
+      {L"mm", L"07"},
+      {L"s", L"9"},
+      {L"ss", L"09"},
+      {L"tt", L"PM"},
+      {L"t", L"P"},
       {L"dddd, MMMM d, yyyy", L"Thursday, March 5, 2026"},
       {L"HH:mm:ss", L"14:07:09"},
       {L"'Day' d", L"Day 5"},
@@ -99,7 +114,7 @@ TEST_F(FieldEvaluation, SubFieldsShowTheirTextInsideTheCode) {
       {L"\\TqText \"Today: <<\\TqDate>>\"", L"Today: 3/5/2026"},
       {L"\\TqText <<\\TqText \"from a sub-field\">>", L"from a sub-field"},
       {L"\\TqText \"<<\\TqText \"\"\"q\"\"\">>\"", L"\"q\""},  // a sub-field's quotes are text
-      {L"<<\\TqText \"\\TqDate\">>", L"\\TqDate"},                  // a sub-field's backslash names nothing
+      {L"<<\\TqText \"\\TqDate\">>", L"\\TqDate"},             // a sub-field's backslash names nothing
       {L"\\TqDate \\f <<\\TqText \"yyyy\">>", L"2026"},
       {L"<<a <<\\TqFileName \\f \"noext\">> b>>", L"a Site Plan b"},
       {L"<<\\TqBogus>> stays", L"#### stays"},

@@ -48,14 +48,14 @@ TEST(FieldReferences, EachKindIsRecognisedWithItsTypeAndNumber) {
 TEST(FieldReferences, AnythingElseIsNoReference) {
   const std::wstring cases[] = {
       L"",
-      L"<<\\_FldIdx 0>>",                          // no tag: plain text cannot pass for a reference
-      L"<<" + kTag + L"\\_FldIdx>>",               // no number
-      L"<<" + kTag + L"\\_FldIdx 0",               // no end marker
-      L"<<" + kTag + L"\\_FldIdx 0>> ",            // more after it
-      L" <<" + kTag + L"\\_FldIdx 0>>",            // more before it
-      L"<<" + kTag + L"\\_FldIdx  0>>",            // two blanks
+      L"<<\\_FldIdx 0>>",                // no tag: plain text cannot pass for a reference
+      L"<<" + kTag + L"\\_FldIdx>>",     // no number
+      L"<<" + kTag + L"\\_FldIdx 0",     // no end marker
+      L"<<" + kTag + L"\\_FldIdx 0>> ",  // more after it
+      L" <<" + kTag + L"\\_FldIdx 0>>",  // more before it
+      L"<<" + kTag + L"\\_FldIdx  0>>",  // two blanks
       L"<<" + kTag + L"\\_FldIdx -1>>",
-      L"<<" + kTag + L"\\_FldIdx 4294967296>>",    // beyond 32 bits
+      L"<<" + kTag + L"\\_FldIdx 4294967296>>",  // beyond 32 bits
       L"<<" + kTag + L"\\_Other 1>>",
       L"<<" + kTag + L"\\_FldIdx0>>",
       L"<<" + kTag + L">>",

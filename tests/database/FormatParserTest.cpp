@@ -30,8 +30,7 @@ struct Element {
 
 void PrintTo(const Element& e, std::ostream* os) {
   *os << "{kind 0x" << std::hex << e.kind << std::dec << ", number " << e.number << ", texts [";
-  for (std::size_t k = 0; k < e.texts.size(); ++k)
-    *os << (k ? ", " : "") << '"' << TqUt::toUtf8(e.texts[k]) << '"';
+  for (std::size_t k = 0; k < e.texts.size(); ++k) *os << (k ? ", " : "") << '"' << TqUt::toUtf8(e.texts[k]) << '"';
   *os << "]}";
 }
 
@@ -341,11 +340,13 @@ public:
           break;
         }
         case 1: {  // a number code
-          static const struct { const wchar_t* name; std::int32_t kind; } kNumberCodes[] = {
-              {L"lu", Kind::kLinearUnits},      {L"au", Kind::kAngularUnits},
-              {L"pr", Kind::kPrecision},        {L"ct", Kind::kConversion},
-              {L"qf", Kind::kDisplayFlags},     {L"ds", Kind::kDecimalSeparator},
-              {L"th", Kind::kThousandsSeparator}, {L"tc", Kind::kTextCase}};
+          static const struct {
+            const wchar_t* name;
+            std::int32_t kind;
+          } kNumberCodes[] = {{L"lu", Kind::kLinearUnits},        {L"au", Kind::kAngularUnits},
+                              {L"pr", Kind::kPrecision},          {L"ct", Kind::kConversion},
+                              {L"qf", Kind::kDisplayFlags},       {L"ds", Kind::kDecimalSeparator},
+                              {L"th", Kind::kThousandsSeparator}, {L"tc", Kind::kTextCase}};
           const auto& c = kNumberCodes[pick(0, 7)];
           std::int32_t number = randomNumber();
           flush();

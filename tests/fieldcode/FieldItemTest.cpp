@@ -78,11 +78,8 @@ TEST_F(FieldItemArrays, InsertAtAcceptsIndexesFromZeroToTheLength) {
     std::vector<std::wstring> after;
   };
   const Case cases[] = {
-      {-1, {L"t:a", L"t:b"}},
-      {0, {L"t:new", L"t:a", L"t:b"}},
-      {1, {L"t:a", L"t:new", L"t:b"}},
-      {2, {L"t:a", L"t:b", L"t:new"}},
-      {3, {L"t:a", L"t:b"}},
+      {-1, {L"t:a", L"t:b"}},          {0, {L"t:new", L"t:a", L"t:b"}}, {1, {L"t:a", L"t:new", L"t:b"}},
+      {2, {L"t:a", L"t:b", L"t:new"}}, {3, {L"t:a", L"t:b"}},
   };
   TqFieldItem item(L"new");
   for (const Case& c : cases) {

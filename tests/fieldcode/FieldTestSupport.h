@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <tqfdui/fieldcode/FieldItem.h>
+#include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/database/Database.h>
 #include <tqhost/database/DbField.h>
 #include <tqhost/database/DbText.h>
 #include <tqhost/database/Documents.h>
 #include <tqhost/database/FieldMarkers.h>
-#include <tqfdui/fieldcode/FieldItem.h>
-#include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqhost/testing/HostTesting.h>
 
 class FieldModelTest : public ::testing::Test {

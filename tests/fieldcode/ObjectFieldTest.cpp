@@ -1,8 +1,8 @@
 // The text field of a host object.
 #include "FieldTestSupport.h"
 
-#include <tqhost/database/FieldValue.h>
 #include <tqfdui/fieldcode/ObjectField.h>
+#include <tqhost/database/FieldValue.h>
 
 namespace {
 

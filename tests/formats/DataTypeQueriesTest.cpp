@@ -174,7 +174,7 @@ TEST_F(DataTypeQueriesTest, TwiceIntoTheSameArrayListsTheFormatsTwice) {
   EXPECT_EQ(TqFdUiGetFormats(CStdStr(L"AUnits"), records.array), 2);
   EXPECT_EQ(TqFdUiGetFormats(CStdStr(L"AUnits"), records.array), 4);
   EXPECT_EQ(formatsFrom(records), (std::vector<std::wstring>{L"Decimal degrees=%au0", L"Surveyor=%au4",
-                                                              L"Decimal degrees=%au0", L"Surveyor=%au4"}));
+                                                             L"Decimal degrees=%au0", L"Surveyor=%au4"}));
 }
 
 // ---------------------------------------------------------------------------
@@ -193,7 +193,7 @@ TEST_F(DataTypeQueriesTest, FormatsOfADataTypeComeFromItsFormatType) {
       // No exact match: the last generic data type of the value type.
       {{kDouble, kCurrency}, {L"Scientific=%lu1", L"Datum=%lu2", L"Engineering=%lu3", L"Architectural=%lu4"}},
       {{kDate, 0}, {L"M/d/yyyy=M/d/yyyy", L"dddd, MMMM dd, yyyy=long"}},  // the first generic is exact
-      {{kDate, kArea}, {L"h:mm tt=h:mm tt"}},                               // the last generic
+      {{kDate, kArea}, {L"h:mm tt=h:mm tt"}},                             // the last generic
       // The value type 0 is looked up like any other here.
       {{0, 0}, {L"Scientific=%lu1", L"Datum=%lu2", L"Engineering=%lu3", L"Architectural=%lu4"}},
   };
@@ -248,9 +248,15 @@ TEST_F(DataTypeQueriesTest, TheDataTypeIsTheCatalogsOwnRecord) {
     const wchar_t* name;  // of the record found; null for none
   };
   const Case cases[] = {
-      {{kDouble, kDistance}, L"Distance"}, {{kDouble, 0}, L"Real"},    {{kDouble, kCurrency}, L"Real"},
-      {{kDate, 0}, L"Date"},               {{kDate, kArea}, L"Time"},  {{0, 0}, L"Nothing"},
-      {{kPoint, 0}, nullptr},              {{kLong, kDistance}, L"Integer"}, {{0, kDistance}, L"Nothing"},
+      {{kDouble, kDistance}, L"Distance"},
+      {{kDouble, 0}, L"Real"},
+      {{kDouble, kCurrency}, L"Real"},
+      {{kDate, 0}, L"Date"},
+      {{kDate, kArea}, L"Time"},
+      {{0, 0}, L"Nothing"},
+      {{kPoint, 0}, nullptr},
+      {{kLong, kDistance}, L"Integer"},
+      {{0, kDistance}, L"Nothing"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(pairText(c.asked));

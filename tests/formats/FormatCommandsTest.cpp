@@ -5,9 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <string>
 #include <vector>
 
@@ -228,7 +228,8 @@ TEST_F(FormatCommandsTest, NoPrecisionsAreExplained) {
     std::string why;
   };
   const Case cases[] = {
-      {"Double:Distance", "%lu3", "precision format type LUPrecEngineering (linear units mode 3) is not in the catalog"},
+      {"Double:Distance", "%lu3",
+       "precision format type LUPrecEngineering (linear units mode 3) is not in the catalog"},
       {"Double:Angle", "%au5", "angular units mode 5 of '%au5' has no precision format type"},
       {"Double", "%pr2", "format string '%pr2' has no units mode"},
       {"Double", "%lu", "format string '%lu' does not parse: code without its number or text"},

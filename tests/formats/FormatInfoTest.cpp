@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "FormatsTestSupport.h"
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/testing/HostTesting.h>
+#include "FormatsTestSupport.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST(GetFormatInfo, TheSquareFeetSuffixGoesOnlyOntoTheDecimalFormat) {
   expectSuffixCases({
       {L"LUnits", L"%lu2", kSquareFeetSuffix, L"%lu2%ct4%qf1 SQ. FT."},
       {L"Area", L"%lu2", kSquareFeetSuffix, L"%lu2%ct4%qf1 SQ. FT."},
-      {L"LUnits", L"%LU2", kSquareFeetSuffix, L"%LU2%ct4%qf1 SQ. FT."},  // "%lu2" in any case
+      {L"LUnits", L"%LU2", kSquareFeetSuffix, L"%LU2%ct4%qf1 SQ. FT."},    // "%lu2" in any case
       {L"LUnits", L"%lu2", L"%CT4%QF1 sq. ft.", L"%lu2%CT4%QF1 sq. ft."},  // the suffix in any case
       {L"LUnits", L"%lu1", kSquareFeetSuffix, L"%lu1"},
       {L"LUnits", L"%lu4", kSquareFeetSuffix, L"%lu4"},
@@ -160,11 +160,8 @@ TEST_F(FormatInfoTest, NonDateEntriesShowTheirDisplayNameAsItIs) {
     const wchar_t* formatType;
     const wchar_t* displayName;
   } cases[] = {
-      {L"LUnits", L"Decimal"},
-      {L"LUnits", L"M/d/yyyy"},  // looks like a picture, is not one here
-      {L"Dates", L"yyyy"},
-      {L"", L"dd.MM.yyyy"},
-      {L"String", L""},
+      {L"LUnits", L"Decimal"}, {L"LUnits", L"M/d/yyyy"},  // looks like a picture, is not one here
+      {L"Dates", L"yyyy"},     {L"", L"dd.MM.yyyy"},     {L"String", L""},
   };
   TqHostTesting::setClock(saturdayAfternoon());
   for (const auto& c : cases) {
@@ -270,7 +267,7 @@ TEST(ExtractSeparator, OneElementByItsNumber) {
       {L"%lu44", L","},
       {L"%pr1", L"System"},
       {L"%ps[a|b]", L"a"},
-      {L"abc", L"abc"},     // literal text before any code is a prefix
+      {L"abc", L"abc"},  // literal text before any code is a prefix
   };
   for (const SeparatorCase& c : cases) {
     SCOPED_TRACE(TqUt::toUtf8(c.formatString));
@@ -280,15 +277,13 @@ TEST(ExtractSeparator, OneElementByItsNumber) {
 
 TEST(ExtractSeparator, AnythingButOneElementGivesNothing) {
   const wchar_t* const formats[] = {
-      L"",             // no element
-      L"%ds44%th46",   // two elements
+      L"",            // no element
+      L"%ds44%th46",  // two elements
       L"%ds1%ds1",
-      L"%ds[,] ",      // a code and the literal text after it
-      L"x%ds44",
-      L"%lu2%ct4%qf1 SQ. FT.",
-      L"%ds",          // malformed
-      L"%ds[,",
-      L"%ds44%",
+      L"%ds[,] ",  // a code and the literal text after it
+      L"x%ds44",     L"%lu2%ct4%qf1 SQ. FT.",
+      L"%ds",  // malformed
+      L"%ds[,",      L"%ds44%",
   };
   for (const wchar_t* format : formats) {
     SCOPED_TRACE(TqUt::toUtf8(format));

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "../xml/TestFiles.h"
-#include <tqhost/base/CTypedPtrArray.h>
-#include <tqhost/base/StringUtil.h>
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqfdui/manager/FieldManager.h>
+#include <tqhost/base/CTypedPtrArray.h>
+#include <tqhost/base/StringUtil.h>
 #include <tqhost/runtime/ResourceModules.h>
 #include <tqhost/testing/HostTesting.h>
+#include "../xml/TestFiles.h"
 
 // Value types and unit type bits of the catalog's word maps, as the tests name them.
 namespace TqTypes {
@@ -31,7 +31,6 @@ inline constexpr std::int32_t kVolume = 8;
 inline constexpr std::int32_t kCurrency = 0x10;
 inline constexpr std::int32_t kPercentage = 0x20;
 }  // namespace TqTypes
-
 
 // The records a query handed to the caller, deleted as the caller must delete
 // them: every one, those that were in the array before the query included.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "FormatsTestSupport.h"
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/testing/HostTesting.h>
+#include "FormatsTestSupport.h"
 
 namespace {
 
@@ -106,10 +106,10 @@ TEST(PrecisionFormatType, NothingToFindGivesAnEmptyName) {
       {L"String", L"%au1", L""},
       {L"", L"%lu2", L""},
       {L"LUnits", L"", L""},
-      {L"LUnits", L"%pr2", L""},        // no units element
-      {L"LUnits", L" SQ. FT.", L""},    // literal text only
-      {L"LUnits", L"%lu", L""},         // malformed
-      {L"LUnits", L"%lu2%zz", L""},     // malformed after a units element
+      {L"LUnits", L"%pr2", L""},      // no units element
+      {L"LUnits", L" SQ. FT.", L""},  // literal text only
+      {L"LUnits", L"%lu", L""},       // malformed
+      {L"LUnits", L"%lu2%zz", L""},   // malformed after a units element
       {L"LUnits", L"%lu2147483648", L""},
   };
   for (const PrecisionCase& c : cases) {
@@ -174,8 +174,8 @@ TEST(NumericFormatTypes, MatchInAnyCase) {
 
 TEST(NumericFormatTypes, OtherNamesAreNotNumeric) {
   // Names are matched whole and never trimmed.
-  const wchar_t* const names[] = {L"Double", L"Date", L"String", L"Long", L"", L"LUnit", L"LUnitsX",
-                                  L" LUnits", L"LUnits ", L"Area2", L"Percent", L"LUPrecDecimal"};
+  const wchar_t* const names[] = {L"Double",  L"Date",    L"String",  L"Long",  L"",        L"LUnit",
+                                  L"LUnitsX", L" LUnits", L"LUnits ", L"Area2", L"Percent", L"LUPrecDecimal"};
   for (const wchar_t* name : names) {
     SCOPED_TRACE(show(name));
     int kind = 99;
@@ -282,18 +282,17 @@ TEST_F(Precisions, AreThoseOfTheUnitsModeOfTheCurrentFormatString) {
 TEST_F(Precisions, NoneGiveZeroAndLeaveTheArrayAsItWas) {
   loadFixture();
   const PrecisionsCase cases[] = {
-      {{2, 1}, L"%lu3", {}},      // LUPrecEngineering is not in the catalog
-      {{2, 1}, L"%lu1", {}},      // nor LUPrecScientific
-      {{2, 1}, L"%lu0", {}},      // outside the linear table
-      {{2, 2}, L"%au5", {}},      // outside the angular table
-      {{2, 1}, L"%pr2", {}},      // no units element
-      {{2, 1}, L"", {}},
-      {{2, 1}, L"%lu", {}},       // malformed
-      {{1, 0}, L"%lu2", {}},      // a data type without format type
-      {{2, 8}, L"%lu2", {}},      // a format type the catalog lacks, and not numeric anyway
-      {{4, 0}, L"%lu2", {}},      // format type "Empty": not numeric
-      {{8, 0}, L"%lu2", {}},      // "Date"
-      {{0x10, 0}, L"%lu2", {}},   // no data type
+      {{2, 1}, L"%lu3", {}},                           // LUPrecEngineering is not in the catalog
+      {{2, 1}, L"%lu1", {}},                           // nor LUPrecScientific
+      {{2, 1}, L"%lu0", {}},                           // outside the linear table
+      {{2, 2}, L"%au5", {}},                           // outside the angular table
+      {{2, 1}, L"%pr2", {}},                           // no units element
+      {{2, 1}, L"", {}},        {{2, 1}, L"%lu", {}},  // malformed
+      {{1, 0}, L"%lu2", {}},                           // a data type without format type
+      {{2, 8}, L"%lu2", {}},                           // a format type the catalog lacks, and not numeric anyway
+      {{4, 0}, L"%lu2", {}},                           // format type "Empty": not numeric
+      {{8, 0}, L"%lu2", {}},                           // "Date"
+      {{0x10, 0}, L"%lu2", {}},                        // no data type
   };
   for (const PrecisionsCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.dataType.valueType) + "/" + std::to_string(c.dataType.unitType) + " " +

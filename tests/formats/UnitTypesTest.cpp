@@ -178,9 +178,9 @@ TEST_F(UnitTypesTest, TheFirstPrefixOrSuffixElementNamesTheUnit) {
   const UnitTypeCase cases[] = {
       {real, L"%lu2%ct4%qf1 SQ. FT.", kArea},  // literal text after a code: a suffix
       {real, L"%lu2 sq. ft.", kArea},
-      {real, L"%ps[|SQ. FT.]", kArea},       // an empty first text and a unit in the second
-      {real, L"$%lu2", kCurrency},           // literal text before any code: a prefix
-      {real, L"%ps[$]", kCurrency},          // a prefix alone
+      {real, L"%ps[|SQ. FT.]", kArea},  // an empty first text and a unit in the second
+      {real, L"$%lu2", kCurrency},      // literal text before any code: a prefix
+      {real, L"%ps[$]", kCurrency},     // a prefix alone
       {real, L"%lu2%pr0%%", kPercentage},
       {real, L"%lu2 ft", kDistance},
       // Both texts set, or neither: 0.

@@ -21,7 +21,8 @@ const fs::path kLibrary = kLibDir / "libTqFdUi.so";
 class LibraryCopy {
 public:
   explicit LibraryCopy(bool withResources) {
-    folder_ = fs::temp_directory_path() / ("tq_loader_" + std::to_string(::getpid()) + (withResources ? "_res" : "_bare"));
+    folder_ =
+        fs::temp_directory_path() / ("tq_loader_" + std::to_string(::getpid()) + (withResources ? "_res" : "_bare"));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     fs::copy_file(kLibrary, library());

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../xml/TestFiles.h"
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/testing/HostTesting.h>
+#include "../xml/TestFiles.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct Exports {
   DllMainFn dllMain = nullptr;
   BoolFn initDll = nullptr;
   BoolFn unloadDll = nullptr;
-  void** localResource = nullptr;         // ghLocalResource
+  void** localResource = nullptr;  // ghLocalResource
 
   explicit Exports(void* handle) {
     auto find = [&](const char* name) { return handle ? dlsym(handle, name) : nullptr; };
@@ -204,18 +204,16 @@ TEST_F(StartupTest, DllMainAttachesDetachesAndIgnoresOtherReasons) {
     bool resourceLoaded;  // afterwards
     bool catalogLoaded;
   } cases[] = {
-      {7, true, true},   // nothing changes
-      {2, true, true},
-      {0, false, false},  // detach: catalog emptied, resource module released
-      {0, false, false},  // again: nothing more to release
-      {1, true, true},    // attach: resource module loaded, catalog loaded again from the stored path
+      {7, true, true},                       // nothing changes
+      {2, true, true},   {0, false, false},  // detach: catalog emptied, resource module released
+      {0, false, false},                     // again: nothing more to release
+      {1, true, true},  // attach: resource module loaded, catalog loaded again from the stored path
   };
   for (const Case& c : cases) {
     EXPECT_EQ(e.dllMain(nullptr, c.reason), 1) << c.reason;
     EXPECT_EQ(*e.localResource != nullptr, c.resourceLoaded) << c.reason;
     EXPECT_EQ(e.hasField(1), c.catalogLoaded) << c.reason;
-    EXPECT_EQ(TqHostTesting::counters().liveResourceModules, residentModules_ + (c.resourceLoaded ? 1 : 0))
-        << c.reason;
+    EXPECT_EQ(TqHostTesting::counters().liveResourceModules, residentModules_ + (c.resourceLoaded ? 1 : 0)) << c.reason;
   }
   EXPECT_NE(resource, nullptr);
   EXPECT_EQ(gSnapshots.size(), 2u);  // one release, one load

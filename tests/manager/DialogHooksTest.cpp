@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "../xml/TestFiles.h"
-#include <tqhost/base/StringUtil.h>
 #include <tqfdui/manager/FieldManager.h>
+#include <tqhost/base/StringUtil.h>
 #include <tqhost/runtime/Services.h>
 #include <tqhost/testing/HostTesting.h>
+#include "../xml/TestFiles.h"
 
 // The hooks are the providing modules' own class; this test is such a module.
 class CTqFdUiFieldDialogHook {

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
+#include <tqfdui/manager/FieldManager.h>
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/database/DbField.h>
-#include <tqfdui/manager/FieldManager.h>
 #include <tqhost/runtime/FieldDialogSettings.h>
 #include <tqhost/runtime/Services.h>
 #include <tqhost/testing/FieldDialogTesting.h>
@@ -35,9 +35,8 @@ int fakeFieldDialog(TqDbField*& field, bool editing, TqDbDatabase* db, CWnd* par
   return 7;
 }
 
-std::int32_t fakeDataTypeDialog(std::intptr_t a1, std::intptr_t a2, std::intptr_t a3, std::int32_t a4,
-                                std::intptr_t a5, std::intptr_t a6, std::intptr_t a7, std::intptr_t a8,
-                                std::intptr_t a9) {
+std::int32_t fakeDataTypeDialog(std::intptr_t a1, std::intptr_t a2, std::intptr_t a3, std::int32_t a4, std::intptr_t a5,
+                                std::intptr_t a6, std::intptr_t a7, std::intptr_t a8, std::intptr_t a9) {
   std::intptr_t args[9] = {a1, a2, a3, a4, a5, a6, a7, a8, a9};
   for (int i = 0; i < 9; ++i) seen.dataTypeArgs[i] = args[i];
   return -1;

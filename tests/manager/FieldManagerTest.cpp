@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "../xml/TestFiles.h"
-#include <tqhost/base/StringUtil.h>
 #include <tqfdui/manager/FieldManager.h>
+#include <tqhost/base/StringUtil.h>
 #include <tqhost/testing/HostTesting.h>
+#include "../xml/TestFiles.h"
 
 namespace {
 

@@ -112,11 +112,8 @@ TEST_F(Arrays, InsertingAtAnIndexMovesLaterElementsUp) {
     std::vector<std::wstring> expected;
   };
   const Case cases[] = {
-      {0, true, {L"x", L"a", L"b"}},
-      {1, true, {L"a", L"x", L"b"}},
-      {2, true, {L"a", L"b", L"x"}},
-      {3, false, {L"a", L"b"}},
-      {NSNotFound, false, {L"a", L"b"}},
+      {0, true, {L"x", L"a", L"b"}}, {1, true, {L"a", L"x", L"b"}},     {2, true, {L"a", L"b", L"x"}},
+      {3, false, {L"a", L"b"}},      {NSNotFound, false, {L"a", L"b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -195,7 +192,8 @@ TEST_F(CharacterSets, MembershipFollowsTheCharactersGiven) {
       SCOPED_TRACE(static_cast<int>(c.c));
       EXPECT_EQ(set->characterIsMember(c.c), c.member);
     }
-    EXPECT_EQ(NSCharacterSet::characterSetWithCharactersInString(static_cast<const NSString*>(nullptr))->members(), L"");
+    EXPECT_EQ(NSCharacterSet::characterSetWithCharactersInString(static_cast<const NSString*>(nullptr))->members(),
+              L"");
   });
 }
 

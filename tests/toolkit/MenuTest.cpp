@@ -56,10 +56,8 @@ TEST_F(Menus, InsertingAtAnIndexMovesTheLaterItemsDown) {
     std::vector<std::wstring> expected;
   };
   const Case cases[] = {
-      {0, true, {L"New", L"Cut", L"Copy", L"Paste"}},
-      {3, true, {L"Cut", L"Copy", L"Paste", L"New"}},
-      {1, true, {L"Cut", L"New", L"Copy", L"Paste"}},
-      {4, false, {L"Cut", L"Copy", L"Paste"}},
+      {0, true, {L"New", L"Cut", L"Copy", L"Paste"}}, {3, true, {L"Cut", L"Copy", L"Paste", L"New"}},
+      {1, true, {L"Cut", L"New", L"Copy", L"Paste"}}, {4, false, {L"Cut", L"Copy", L"Paste"}},
       {-1, false, {L"Cut", L"Copy", L"Paste"}},
   };
   for (const Case& c : cases) {
@@ -118,7 +116,8 @@ TEST_F(Menus, AnItemKeepsItsRepresentedObjectButNotItsTarget) {
   bool objectGone = false;
   bool targetGone = false;
   TqEventCycle::run([&] {
-    NSMenuItem* it = autoreleased(alloc<NSMenuItem>()->initWithTitle_action_keyEquivalent(nullptr, SEL("go:"), nullptr));
+    NSMenuItem* it =
+        autoreleased(alloc<NSMenuItem>()->initWithTitle_action_keyEquivalent(nullptr, SEL("go:"), nullptr));
     EXPECT_EQ(it->title()->length(), 0u);
     EXPECT_EQ(it->keyEquivalent()->length(), 0u);
     EXPECT_EQ(it->action(), SEL("go:"));
@@ -164,11 +163,10 @@ TEST_F(Menus, ChoosingAnItemSendsItsActionToItsTargetWithTheItemAsSender) {
       bool sent;
     };
     const Case cases[] = {
-        {"edit:", true, false, true},
-        {"update:", true, false, false},  // the target does not respond
-        {"edit:", false, false, false},   // no target
-        {"", true, false, false},         // no action
-        {"edit:", true, true, false},     // a separator
+        {"edit:", true, false, true},   {"update:", true, false, false},  // the target does not respond
+        {"edit:", false, false, false},                                   // no target
+        {"", true, false, false},                                         // no action
+        {"edit:", true, true, false},                                     // a separator
     };
     for (const Case& c : cases) {
       NSMenuItem* it = c.separator ? NSMenuItem::separatorItem() : item(L"Edit", c.action);

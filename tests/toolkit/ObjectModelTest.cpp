@@ -189,9 +189,9 @@ class Target : public NSObject {
 public:
   const NSActionTable& actions() const override {
     static const NSActionTable table(&NSObject::actions(), {
-        NSActionTable::action("ping:", &Target::ping),
-        NSActionTable::action("pong:", &Target::pong),
-    });
+                                                               NSActionTable::action("ping:", &Target::ping),
+                                                               NSActionTable::action("pong:", &Target::pong),
+                                                           });
     return table;
   }
   void ping(NSObject*) { calls.push_back(L"ping"); }
@@ -203,9 +203,9 @@ class LoudTarget : public Target {
 public:
   const NSActionTable& actions() const override {
     static const NSActionTable table(&Target::actions(), {
-        NSActionTable::action("pong:", &LoudTarget::loudPong),
-        NSActionTable::action("shout:", &LoudTarget::shout),
-    });
+                                                             NSActionTable::action("pong:", &LoudTarget::loudPong),
+                                                             NSActionTable::action("shout:", &LoudTarget::shout),
+                                                         });
     return table;
   }
   void loudPong(NSObject*) { calls.push_back(L"PONG"); }
@@ -222,10 +222,9 @@ TEST_F(ObjectModel, ActionsAreFoundInTheClassTableAndItsSuperclasses) {
     const wchar_t* loudCall;
   };
   const Case cases[] = {
-      {"ping:", true, true, L"ping"},   // inherited
-      {"pong:", true, true, L"PONG"},   // replaced by the subclass
-      {"shout:", false, true, L"shout"},
-      {"ping", false, false, nullptr},  // another selector
+      {"ping:", true, true, L"ping"},                                      // inherited
+      {"pong:", true, true, L"PONG"},                                      // replaced by the subclass
+      {"shout:", false, true, L"shout"}, {"ping", false, false, nullptr},  // another selector
       {"", false, false, nullptr},
   };
   for (const Case& c : cases) {

@@ -83,7 +83,7 @@ TEST_F(Observing, AnObserverThatGoesIsNeverToldAgain) {
   Recorder* goes = alloc<Recorder>();
   subject->addObserver_forKeyPath_options_context(goes, L"items", 0, nullptr);
   subject->addObserver_forKeyPath_options_context(stays.get(), L"items", 0, nullptr);
-  goes->release();  // without removing itself
+  goes->release();                          // without removing itself
   subject->didChangeValueForKey(L"items");  // the sanitizers prove it is not reached
   EXPECT_EQ(stays->notes.size(), 1u);
 }
@@ -148,7 +148,8 @@ public:
 TEST_F(Controller, TheContentIsRetainedAndEachSetAnnouncesIt) {
   Ref<NSObjectController> controller = adopt(alloc<NSObjectController>()->init());
   Ref<Recorder> recorder = adopt(alloc<Recorder>());
-  controller->addObserver_forKeyPath_options_context(recorder.get(), L"content", NSKeyValueObservingOptionPrior, nullptr);
+  controller->addObserver_forKeyPath_options_context(recorder.get(), L"content", NSKeyValueObservingOptionPrior,
+                                                     nullptr);
   bool gone = false;
   Probe* probe = alloc<Probe>()->initWithFlag(&gone);
   controller->setContent(probe);

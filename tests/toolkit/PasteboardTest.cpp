@@ -17,7 +17,8 @@ TEST_F(Pasteboard, DeclaredTypesAreOfferedInOrderWithoutRepeats) {
     EXPECT_TRUE(typeNames(pb).empty());
     NSInteger count = pb->changeCount();
     NSInteger next = pb->declareTypes_owner(
-        NSArray::arrayWithObjects({str(L"TqMarker"), NSStringPboardType, chip(L"not a type"), str(L"TqMarker")}), nullptr);
+        NSArray::arrayWithObjects({str(L"TqMarker"), NSStringPboardType, chip(L"not a type"), str(L"TqMarker")}),
+        nullptr);
     EXPECT_EQ(next, count + 1);
     EXPECT_EQ(typeNames(pb), (std::vector<std::wstring>{L"TqMarker", L"NSStringPboardType"}));
     EXPECT_EQ(pb->availableTypeFromArray(NSArray::arrayWithObjects({str(L"Other"), NSStringPboardType})),

@@ -43,8 +43,8 @@ public:
 class FieldsDelegate : public NSObject, public NSTokenFieldDelegate, public TextMenuHook {
 public:
   bool chipPrefix = false;
-  Words editingStrings;        // asked of representedObjectForEditingString, in order
-  Words written;               // what the last copy handed over
+  Words editingStrings;  // asked of representedObjectForEditingString, in order
+  Words written;         // what the last copy handed over
   std::vector<Ref<NSObject>> clipboard;
   bool readGivesNil = false;
   std::vector<Ref<NSObject>> chosen;  // represented objects of chosen menu items
@@ -100,8 +100,8 @@ public:
   NSMenu* tokenField_menuForRepresentedObject(NSTokenField*, NSObject* object) override {
     NSMenu* menu = autoreleased(alloc<NSMenu>()->init());
     for (const wchar_t* title : {L"Edit", L"Update"}) {
-      NSMenuItem* item = autoreleased(alloc<NSMenuItem>()->initWithTitle_action_keyEquivalent(
-          str(title), SEL("pick:"), str(L"")));
+      NSMenuItem* item =
+          autoreleased(alloc<NSMenuItem>()->initWithTitle_action_keyEquivalent(str(title), SEL("pick:"), str(L"")));
       item->setTarget(this);
       item->setRepresentedObject(object);
       menu->addItem(item);
@@ -246,16 +246,12 @@ TEST_F(TokenFieldEditing, AFieldInNoWindowCannotBeEdited) {
 TEST_F(TokenFieldEditing, TypedTextEndsAtTokenEndingCharactersAndBecomesObjectsThroughTheDelegate) {
   struct Case {
     const wchar_t* typed;
-    Words withComma;    // the default set: a comma ends a piece
+    Words withComma;     // the default set: a comma ends a piece
     Words withoutComma;  // the comma and the blank removed from the set
   };
   const Case cases[] = {
-      {L"ab", {L"ab"}, {L"ab"}},
-      {L"a,b", {L"a", L"b"}, {L"a,b"}},
-      {L"a, b", {L"a", L" b"}, {L"a, b"}},
-      {L"a b", {L"a b"}, {L"a b"}},
-      {L",a", {L"a"}, {L",a"}},
-      {L"a,,b,", {L"a", L"b"}, {L"a,,b,"}},
+      {L"ab", {L"ab"}, {L"ab"}},    {L"a,b", {L"a", L"b"}, {L"a,b"}}, {L"a, b", {L"a", L" b"}, {L"a, b"}},
+      {L"a b", {L"a b"}, {L"a b"}}, {L",a", {L"a"}, {L",a"}},         {L"a,,b,", {L"a", L"b"}, {L"a,,b,"}},
       {L",", {}, {L","}},
   };
   for (const Case& c : cases) {
@@ -284,9 +280,8 @@ TEST_F(TokenFieldEditing, LoadingTheSubclassLeavesOtherTokenEndingCharactersInPl
     EXPECT_EQ(editor.field->tokenizingCharacterSet()->members(), L",");
   });
   TokenFieldUser user(editor.field.get());
-  TqEventCycle::run([&] {
-    editor.field->setTokenizingCharacterSet(NSCharacterSet::characterSetWithCharactersInString(L";"));
-  });
+  TqEventCycle::run(
+      [&] { editor.field->setTokenizingCharacterSet(NSCharacterSet::characterSetWithCharactersInString(L";")); });
   ASSERT_TRUE(user.type(L"a,b;c"));
   EXPECT_EQ(editor.value(), (Words{L"a,b", L"c"}));
 }
@@ -300,16 +295,16 @@ TEST_F(TokenFieldEditing, TypingJoinsTheTextPieceAtTheCaret) {
     NSUInteger caretAfter;
   };
   const Case cases[] = {
-      {{L"ab", L"[x]", L"cd"}, 2, L"Z", {L"abZ", L"[x]", L"cd"}, 3},   // the piece ending at the caret
-      {{L"ab", L"[x]", L"cd"}, 3, L"Z", {L"ab", L"[x]", L"Zcd"}, 4},   // after a token: the piece starting there
-      {{L"ab", L"[x]", L"cd"}, 4, L"Z", {L"ab", L"[x]", L"cZd"}, 5},   // inside a piece
+      {{L"ab", L"[x]", L"cd"}, 2, L"Z", {L"abZ", L"[x]", L"cd"}, 3},  // the piece ending at the caret
+      {{L"ab", L"[x]", L"cd"}, 3, L"Z", {L"ab", L"[x]", L"Zcd"}, 4},  // after a token: the piece starting there
+      {{L"ab", L"[x]", L"cd"}, 4, L"Z", {L"ab", L"[x]", L"cZd"}, 5},  // inside a piece
       {{L"ab", L"[x]", L"cd"}, 1, L"YZ", {L"aYZb", L"[x]", L"cd"}, 3},
-      {{L"[x]", L"ab"}, 0, L"Z", {L"Z", L"[x]", L"ab"}, 1},            // before a token: a new piece
+      {{L"[x]", L"ab"}, 0, L"Z", {L"Z", L"[x]", L"ab"}, 1},  // before a token: a new piece
       {{L"[x]", L"[y]"}, 1, L"Z", {L"[x]", L"Z", L"[y]"}, 2},
-      {{L"ab", L"cd"}, 2, L"Z", {L"abZ", L"cd"}, 3},                  // two pieces meet: the one before
-      {{L"ab"}, 2, L",Z", {L"ab", L"Z"}, 3},                          // unless a piece was just ended
+      {{L"ab", L"cd"}, 2, L"Z", {L"abZ", L"cd"}, 3},  // two pieces meet: the one before
+      {{L"ab"}, 2, L",Z", {L"ab", L"Z"}, 3},          // unless a piece was just ended
       {{L"ab", L"cd"}, 2, L",Z", {L"ab", L"Zcd"}, 3},
-      {{L"abcd"}, 2, L",", {L"abcd"}, 2},                              // an ending character alone changes nothing
+      {{L"abcd"}, 2, L",", {L"abcd"}, 2},  // an ending character alone changes nothing
       {{}, 0, L"Z", {L"Z"}, 1},
   };
   for (const Case& c : cases) {
@@ -364,12 +359,8 @@ TEST_F(TokenFieldEditing, DeletingASelectionCutsTextPiecesAndRemovesTheTokensIns
   };
   // "abc" takes 0-2, the token 3, "de" 4-5.
   const Case cases[] = {
-      {{1, 1}, {L"ac", L"[x]", L"de"}, 1},
-      {{3, 1}, {L"abc", L"de"}, 3},
-      {{2, 2}, {L"ab", L"de"}, 2},
-      {{2, 3}, {L"ab", L"e"}, 2},
-      {{1, 4}, {L"a", L"e"}, 1},
-      {{0, 6}, {}, 0},
+      {{1, 1}, {L"ac", L"[x]", L"de"}, 1},  {{3, 1}, {L"abc", L"de"}, 3}, {{2, 2}, {L"ab", L"de"}, 2},
+      {{2, 3}, {L"ab", L"e"}, 2},           {{1, 4}, {L"a", L"e"}, 1},    {{0, 6}, {}, 0},
       {{5, 10}, {L"abc", L"[x]", L"d"}, 5},  // cut to the text
   };
   for (const Case& c : cases) {
@@ -442,7 +433,7 @@ TEST_F(TokenFieldMenus, TheTextMenuProposesCutCopyPasteAndASubclassMayExtendIt) 
   ASSERT_EQ(editor.delegate->senders.size(), 1u);
   EXPECT_TRUE(editor.delegate->senders[0]->isKindOfClass<NSMenuItem>());
   EXPECT_EQ(editor.delegate->chosen[0].get(), nullptr);  // the insert entry carries no object
-  EXPECT_EQ(user.openMenu(), nullptr);                  // the menu closed
+  EXPECT_EQ(user.openMenu(), nullptr);                   // the menu closed
   EXPECT_FALSE(user.choose(L"Insert"));
 }
 
@@ -470,7 +461,8 @@ TEST_F(TokenFieldMenus, ATokensMenuComesFromTheDelegateAndItsCommandsCarryTheTok
   ASSERT_TRUE(user.choose(L"Update"));
   ASSERT_EQ(editor.delegate->chosen.size(), 1u);
   EXPECT_EQ(describe(NSArray::arrayWithObject(editor.delegate->chosen[0].get())), (Words{L"[y]"}));
-  TqEventCycle::run([&] { EXPECT_EQ(editor.delegate->chosen[0].get(), editor.field->objectValue()->objectAtIndex(2)); });
+  TqEventCycle::run(
+      [&] { EXPECT_EQ(editor.delegate->chosen[0].get(), editor.field->objectValue()->objectAtIndex(2)); });
   // Each request builds a fresh menu.
   NSMenu* first = user.openTokenMenu(1);
   Ref<NSMenu> keep(first);
@@ -524,9 +516,8 @@ TEST_F(TokenFieldPasteboard, CopyHandsTheSelectedObjectsToTheDelegate) {
     ASSERT_TRUE(user.select(c.selection.location, c.selection.length));
     ASSERT_TRUE(user.copy());
     EXPECT_EQ(editor.delegate->written, c.handed);
-    TqEventCycle::run([&] {
-      EXPECT_EQ(NSPasteboard::generalPasteboard()->stringForType(NSStringPboardType)->stdWString(), c.text);
-    });
+    TqEventCycle::run(
+        [&] { EXPECT_EQ(NSPasteboard::generalPasteboard()->stringForType(NSStringPboardType)->stdWString(), c.text); });
     EXPECT_EQ(editor.value(), (Words{L"abc", L"[x]", L"de"}));  // copying changes nothing
   }
 }

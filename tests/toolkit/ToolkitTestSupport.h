@@ -80,9 +80,12 @@ inline std::vector<std::wstring> describe(NSArray* objects) {
   std::vector<std::wstring> out;
   if (!objects) return out;
   for (NSObject* object : *objects) {
-    if (auto* s = dynamic_cast<NSString*>(object)) out.push_back(s->stdWString());
-    else if (auto* c = dynamic_cast<Chip*>(object)) out.push_back(L"[" + c->label() + L"]");
-    else out.push_back(L"?");
+    if (auto* s = dynamic_cast<NSString*>(object))
+      out.push_back(s->stdWString());
+    else if (auto* c = dynamic_cast<Chip*>(object))
+      out.push_back(L"[" + c->label() + L"]");
+    else
+      out.push_back(L"?");
   }
   return out;
 }
@@ -91,8 +94,10 @@ inline std::vector<std::wstring> describe(NSArray* objects) {
 inline NSArray* objectsOf(const std::vector<std::wstring>& texts) {
   NSMutableArray* objects = NSMutableArray::array();
   for (const std::wstring& t : texts) {
-    if (t.size() >= 2 && t.front() == L'[' && t.back() == L']') objects->addObject(chip(t.substr(1, t.size() - 2).c_str()));
-    else objects->addObject(str(t.c_str()));
+    if (t.size() >= 2 && t.front() == L'[' && t.back() == L']')
+      objects->addObject(chip(t.substr(1, t.size() - 2).c_str()));
+    else
+      objects->addObject(str(t.c_str()));
   }
   return objects;
 }

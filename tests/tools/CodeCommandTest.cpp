@@ -35,7 +35,8 @@ Outcome runTqfields(const std::vector<std::string>& args) {
   close(pipeFds[1]);
   Outcome outcome;
   char buffer[4096];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) outcome.out.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    outcome.out.append(buffer, static_cast<std::size_t>(n));
   close(pipeFds[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -85,7 +86,8 @@ TEST(CodeCommand, PrintsTheItemsTheComposedCodeAndTheValue) {
 TEST(CodeCommand, SeparatesSeveralCodesByABlankLine) {
   Outcome outcome = runTqfields({"code", "x", "y"});
   EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.out, "code x\ntext \"x\"\ncomposed x\nvalue \"x\"\n\ncode y\ntext \"y\"\ncomposed y\nvalue \"y\"\n");
+  EXPECT_EQ(outcome.out,
+            "code x\ntext \"x\"\ncomposed x\nvalue \"x\"\n\ncode y\ntext \"y\"\ncomposed y\nvalue \"y\"\n");
 }
 
 TEST(CodeCommand, WithoutACodeItFailsWithUsage) {

@@ -79,16 +79,15 @@ TEST_F(EditorScenario, TypingInsertingCopyingPastingConvertingAndUpdatingEndInTh
   // It converts the first pasted date to text.
   ASSERT_NE(editor->user->openTokenMenu(fieldTokenIndex(*editor, 3)), nullptr);
   ASSERT_TRUE(editor->user->choose(L"Convert Field to Text"));
-  EXPECT_EQ(codeOf(id), L"Drawing " + fileName + L", printed " + date + L" by " + author +
-                            L", printed 3/14/2026 by " + pasted);
+  EXPECT_EQ(codeOf(id),
+            L"Drawing " + fileName + L", printed " + date + L" by " + author + L", printed 3/14/2026 by " + pasted);
 
   // A day later it updates the other pasted date: the fields show the new day,
   // the converted text keeps the old one.
   TqHostTesting::setClock(dayOfMarch(15));
   ASSERT_NE(editor->user->openTokenMenu(fieldTokenIndex(*editor, 3)), nullptr);
   ASSERT_TRUE(editor->user->choose(L"Update Field"));
-  const std::wstring seen =
-      L"Drawing Drawing1, printed 3/15/2026 by Ada, printed 3/14/2026 by , printed 3/15/2026 by ";
+  const std::wstring seen = L"Drawing Drawing1, printed 3/15/2026 by Ada, printed 3/14/2026 by , printed 3/15/2026 by ";
   EXPECT_EQ(seenText(*editor), seen);
   ASSERT_TRUE(editor->user->leave());
   EXPECT_EQ(shownByText(textId), seen) << "the drawing shows what the user saw";
@@ -100,8 +99,8 @@ TEST_F(EditorScenario, TypingInsertingCopyingPastingConvertingAndUpdatingEndInTh
   ASSERT_TRUE(editor->user->paste());
   ASSERT_TRUE(editor->user->leave());
   EXPECT_EQ(shownTokens(*editor).back(), L"Rev. C, final");
-  EXPECT_EQ(codeOf(id), L"Drawing " + fileName + L", printed " + date + L" by " + author +
-                            L", printed 3/14/2026 by " + pasted + L"Rev. C, final");
+  EXPECT_EQ(codeOf(id), L"Drawing " + fileName + L", printed " + date + L" by " + author + L", printed 3/14/2026 by " +
+                            pasted + L"Rev. C, final");
   EXPECT_EQ(shownByText(textId), seen + L"Rev. C, final");
   EXPECT_EQ(seenText(*editor), seen + L"Rev. C, final");
   EXPECT_GE(recorder->commits, 5);

@@ -110,8 +110,8 @@ TEST_F(EditorController, TheCommitWritesTheFieldAndTellsATargetThatTakesTheActio
       Ref<TqOCFdFieldEditorController> controller = adopt(alloc<TqOCFdFieldEditorController>()->init());
       controller->setContent(fieldObject(id).get());
       Ref<KeyObserver> observer = adopt(alloc<KeyObserver>());
-      controller->addObserver_forKeyPath_options_context(observer.get(), L"fieldTokens",
-                                                         NSKeyValueObservingOptionPrior, nullptr);
+      controller->addObserver_forKeyPath_options_context(observer.get(), L"fieldTokens", NSKeyValueObservingOptionPrior,
+                                                         nullptr);
       if (c.setTarget) controller->setTarget(recorder.get());
       if (c.action) controller->setDidEditAction(SEL(c.action));
       controller->setFieldTokens(tokensOf({L"after <<", L"[\\TqText \"x\"]"}));
@@ -346,7 +346,7 @@ struct EditCase {
   const char* what;
   int result;
   int messages;
-  const wchar_t* code;   // the content's code afterwards
+  const wchar_t* code;  // the content's code afterwards
   int commits;
 };
 
@@ -405,8 +405,8 @@ TEST_F(EditorController, EditFieldDoesNothingWithoutASubFieldItCanOpen) {
     toErase->erase();
     toErase->close();
     Ref<TqOCField> memoryToken = fieldObject(inMemory);
-    NSObject* senders[] = {nullptr, wcharToNSString(L"not an item"), itemFor(wcharToNSString(L"text")),
-                           itemFor(nullptr), itemFor(memoryToken.get()), itemFor(erased.get())};
+    NSObject* senders[] = {nullptr,          wcharToNSString(L"not an item"), itemFor(wcharToNSString(L"text")),
+                           itemFor(nullptr), itemFor(memoryToken.get()),      itemFor(erased.get())};
     for (NSObject* sender : senders) editor->controller->editField(sender);
   });
   EXPECT_TRUE(TqHostTesting::fieldDialogCalls().empty());
@@ -505,7 +505,7 @@ TEST_F(EditorController, ConvertFieldToTextOfATokenNoLongerShownChangesNothing) 
 
 struct DisplayCase {
   const char* what;
-  int kind;  // 0 a string, 1 a field object, 2 another object
+  int kind;                // 0 a string, 1 a field object, 2 another object
   const wchar_t* display;  // null: nil
   NSTokenStyle style;
   bool editsAsItself;  // the editing string is the object itself (else nil)
@@ -523,9 +523,12 @@ TEST_F(EditorController, TokensShowAsTextPiecesOrRoundedFieldTokens) {
     for (const DisplayCase& c : cases) {
       SCOPED_TRACE(c.what);
       Ref<NSObject> object;
-      if (c.kind == 0) object.reset(wcharToNSString(L"plain"));
-      else if (c.kind == 1) object = fieldObject(id);
-      else object = adopt(alloc<NSObject>());
+      if (c.kind == 0)
+        object.reset(wcharToNSString(L"plain"));
+      else if (c.kind == 1)
+        object = fieldObject(id);
+      else
+        object = adopt(alloc<NSObject>());
       NSString* shown = controller->tokenField_displayStringForRepresentedObject(nullptr, object.get());
       if (c.display) {
         ASSERT_NE(shown, nullptr);

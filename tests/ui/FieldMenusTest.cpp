@@ -25,7 +25,7 @@ NSMenu* menuOf(const Words& titles) {
   NSMenu* menu = autoreleased(alloc<NSMenu>()->init());
   for (const std::wstring& title : titles) {
     auto item = adopt(alloc<NSMenuItem>()->initWithTitle_action_keyEquivalent(wcharToNSString(title.c_str()),
-                                                                             SEL("paste:"), NSString::string()));
+                                                                              SEL("paste:"), NSString::string()));
     menu->addItem(item.get());
   }
   return menu;
@@ -108,9 +108,11 @@ struct TextMenuCase {
 TEST_F(FieldMenus, TheInsertEntryFollowsPasteWithASeparator) {
   const TextMenuCase cases[] = {
       {"the editor's menu", {L"Cut", L"Copy", L"Paste"}, {L"Cut", L"Copy", L"Paste", L"-", L"Insert Field..."}},
-      {"paste first", {L"Paste", L"Select All", L"Spelling"},
+      {"paste first",
+       {L"Paste", L"Select All", L"Spelling"},
        {L"Paste", L"-", L"Insert Field...", L"Select All", L"Spelling"}},
-      {"no item titled exactly Paste", {L"Couper", L"Coller", L"paste", L"Paste "},
+      {"no item titled exactly Paste",
+       {L"Couper", L"Coller", L"paste", L"Paste "},
        {L"Couper", L"Coller", L"paste", L"Paste ", L"-", L"Insert Field..."}},
       {"two Paste items: after the first", {L"Paste", L"Paste"}, {L"Paste", L"-", L"Insert Field...", L"Paste"}},
       {"an empty menu", {}, {L"-", L"Insert Field..."}},
@@ -232,11 +234,17 @@ struct TitleCase {
 
 TEST_F(FieldMenus, MenuItemTitlesAreTheResourceTextsWithoutAmpersands) {
   const TitleCase ownTexts[] = {
-      {1032, L"Insert Field..."}, {1033, L"Edit Field..."}, {1034, L"Update Field"},
-      {1035, L"Convert Field to Text"}, {9999, L""},
+      {1032, L"Insert Field..."},
+      {1033, L"Edit Field..."},
+      {1034, L"Update Field"},
+      {1035, L"Convert Field to Text"},
+      {9999, L""},
   };
   const TitleCase testTexts[] = {
-      {1032, L"Insert a Field"}, {1033, L"Edit"}, {1034, L"Update"}, {1035, L""},
+      {1032, L"Insert a Field"},
+      {1033, L"Edit"},
+      {1034, L"Update"},
+      {1035, L""},
   };
   auto check = [](const TitleCase& c) {
     SCOPED_TRACE(c.id);

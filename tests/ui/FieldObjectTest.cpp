@@ -213,16 +213,22 @@ struct InsertCase {
 TEST_F(FieldObject, InsertingReplacesTheRangeOfPositionsWithASubFieldCountingOne) {
   // "Hello" (0-4), the sub-field (5), "World" (6-10).
   const InsertCase cases[] = {
-      {"at 5, before the sub-field", {5, 0}, {L"[\\TqText \"new\"]"},
+      {"at 5, before the sub-field",
+       {5, 0},
+       {L"[\\TqText \"new\"]"},
        L"Hello<<\\TqText \"new\">><<\\TqText \"x\">>World"},
       {"at 0", {0, 0}, {L"> "}, L"> Hello<<\\TqText \"x\">>World"},
       {"at the end", {11, 0}, {L"!"}, L"Hello<<\\TqText \"x\">>World!"},
       {"inside a text", {2, 0}, {L"[\\TqText \"n\"]"}, L"He<<\\TqText \"n\">>llo<<\\TqText \"x\">>World"},
       {"over the sub-field", {5, 1}, {L" and "}, L"Hello and World"},
       {"from text to text", {3, 5}, {L"-"}, L"Hel-rld"},
-      {"text and a field", {5, 0}, {L", ", L"[\\TqText \"y\"]", L" "},
+      {"text and a field",
+       {5, 0},
+       {L", ", L"[\\TqText \"y\"]", L" "},
        L"Hello, <<\\TqText \"y\">> <<\\TqText \"x\">>World"},
-      {"a location beyond 32 bits is cut to its low bits", {0x100000005ULL, 0}, {L"|"},
+      {"a location beyond 32 bits is cut to its low bits",
+       {0x100000005ULL, 0},
+       {L"|"},
        L"Hello|<<\\TqText \"x\">>World"},
   };
   for (const InsertCase& c : cases) {

@@ -65,9 +65,8 @@ TEST_F(FieldPasteboard, TheCopyIsMadeByTheControllerAsDeclaredTypesWithTheTokenF
     Ref<TqOCFdFieldEditorController> controller = adopt(alloc<TqOCFdFieldEditorController>()->init());
     Ref<TqOCFdUiTokenField> field = adopt(alloc<TqOCFdUiTokenField>()->init());
     Ref<TqOCField> sub = fieldObject(databaseField(L"\\TqText \"two\""));
-    NSArray* tokens = NSArray::arrayWithObjects(
-        {wcharToNSString(L"one "), sub.get(), alloc<NSObject>()->autorelease(), unopenableFieldObject().get(),
-         wcharToNSString(L" three")});
+    NSArray* tokens = NSArray::arrayWithObjects({wcharToNSString(L"one "), sub.get(), alloc<NSObject>()->autorelease(),
+                                                 unopenableFieldObject().get(), wcharToNSString(L" three")});
     EXPECT_TRUE(controller->tokenField_writeRepresentedObjects_toPasteboard(field.get(), tokens, general()));
     EXPECT_EQ(general()->owner(), field.get());
   });
@@ -163,7 +162,7 @@ TEST_F(FieldPasteboard, ACopyOfNoTokensDeclaresBothTypesWithAnEmptyTextAndPastes
   const int withCopy = liveFields();
   TqEventCycle::run([&] {
     EXPECT_TRUE(target->controller->tokenField_writeRepresentedObjects_toPasteboard(target->field.get(),
-                                                                                   NSArray::array(), general()));
+                                                                                    NSArray::array(), general()));
   });
   EXPECT_EQ(liveFields(), withCopy - 1);
   EXPECT_EQ(pasteboardTypes(), kBothTypes);
@@ -189,9 +188,8 @@ TEST_F(FieldPasteboard, APasteboardWithNeitherTypePastesNothing) {
   };
   TqToolkitTesting::clearPasteboard();
   EXPECT_EQ(pasteGives(), nullptr);
-  TqEventCycle::run([] {
-    general()->declareTypes_owner(NSArray::arrayWithObject(wcharToNSString(L"SomeOtherType")), nullptr);
-  });
+  TqEventCycle::run(
+      [] { general()->declareTypes_owner(NSArray::arrayWithObject(wcharToNSString(L"SomeOtherType")), nullptr); });
   EXPECT_EQ(pasteGives(), nullptr);
   EXPECT_EQ(codeOf(id), L"kept");
   TqEventCycle::run([&] { EXPECT_EQ(editor->controller->tokenField_readFromPasteboard(nullptr, nullptr), nullptr); });

@@ -13,8 +13,7 @@ const TqResourceString kStrings[] = {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const TqResourceString* tqResourceStringTable(
-    unsigned* count) {
+extern "C" __attribute__((visibility("default"))) const TqResourceString* tqResourceStringTable(unsigned* count) {
   if (count) *count = sizeof(kStrings) / sizeof(kStrings[0]);
   return kStrings;
 }

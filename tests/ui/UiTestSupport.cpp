@@ -29,8 +29,7 @@ std::unique_ptr<Editor> loadEditor(TqOCField* content) {
     // The connections of the interface file: outlet, delegate, value binding.
     editor->controller->setValue_forKey(editor->field.get(), L"fieldEditor");
     editor->field->setDelegate(editor->controller.get());
-    editor->field->bind_toObject_withKeyPath_options(NSValueBinding, editor->controller.get(), L"fieldTokens",
-                                                     nullptr);
+    editor->field->bind_toObject_withKeyPath_options(NSValueBinding, editor->controller.get(), L"fieldTokens", nullptr);
     editor->field->awakeFromNib();
     editor->controller->awakeFromNib();
     if (content) editor->controller->setContent(content);
@@ -136,10 +135,12 @@ std::vector<std::wstring> UiTest::describe(NSArray* tokens) {
   std::vector<std::wstring> out;
   if (!tokens) return out;
   for (NSObject* token : *tokens) {
-    if (auto* s = dynamic_cast<NSString*>(token)) out.push_back(s->stdWString());
+    if (auto* s = dynamic_cast<NSString*>(token))
+      out.push_back(s->stdWString());
     else if (auto* f = dynamic_cast<TqOCField*>(token))
       out.push_back(L"[" + TqHostTesting::fieldCode(hostFieldOf(f)) + L"]");
-    else out.push_back(L"?");
+    else
+      out.push_back(L"?");
   }
   return out;
 }
@@ -195,8 +196,10 @@ TestResources::TestResources(Role role) : role_(role) {
 
 TestResources::~TestResources() {
   if (!module_) return;
-  if (role_ == kCurrent) AfxSetResourceHandle(nullptr);
-  else ghLocalResource = savedLocal_;
+  if (role_ == kCurrent)
+    AfxSetResourceHandle(nullptr);
+  else
+    ghLocalResource = savedLocal_;
   TqUtResource::freeDll(module_, 0);
 }
 

@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
+#include <tqfdui/fieldcode/FieldWrapper.h>
+#include <tqfdui/ui/FieldEditorController.h>
+#include <tqfdui/ui/FieldObject.h>
+#include <tqfdui/ui/FieldPasteboard.h>
+#include <tqfdui/ui/FieldTokenField.h>
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/database/Database.h>
 #include <tqhost/database/DbField.h>
 #include <tqhost/database/DbText.h>
 #include <tqhost/database/Documents.h>
-#include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqhost/testing/FieldDialogTesting.h>
 #include <tqhost/testing/HostTesting.h>
 #include <tqhost/testing/ToolkitTesting.h>
 #include <tqhost/toolkit/Toolkit.h>
-#include <tqfdui/ui/FieldEditorController.h>
-#include <tqfdui/ui/FieldObject.h>
-#include <tqfdui/ui/FieldPasteboard.h>
-#include <tqfdui/ui/FieldTokenField.h>
 
 namespace ui_test {
 
@@ -64,8 +64,10 @@ public:
   int after = 0;
   void observeValueForKeyPath_ofObject_change_context(std::wstring_view, NSObject*, const KeyValueChange& change,
                                                       void*) override {
-    if (change.isPrior) ++prior;
-    else ++after;
+    if (change.isPrior)
+      ++prior;
+    else
+      ++after;
   }
 };
 

@@ -1,15 +1,15 @@
 // TqUiUnloadDriver.bundle: a test-only module that links the field support
 // library, so that a test program which does not link it can load the library
 // with it, run an editor flow, and unload the library again by unloading this module.
-#include <tqhost/database/DbField.h>
-#include <tqhost/database/DbText.h>
-#include <tqhost/database/Documents.h>
 #include <tqfdui/fieldcode/FieldWrapper.h>
-#include <tqhost/testing/ToolkitTesting.h>
-#include <tqhost/toolkit/Toolkit.h>
 #include <tqfdui/ui/FieldEditorController.h>
 #include <tqfdui/ui/FieldObject.h>
 #include <tqfdui/ui/FieldTokenField.h>
+#include <tqhost/database/DbField.h>
+#include <tqhost/database/DbText.h>
+#include <tqhost/database/Documents.h>
+#include <tqhost/testing/ToolkitTesting.h>
+#include <tqhost/toolkit/Toolkit.h>
 
 #define TQ_DRIVER_EXPORT extern "C" __attribute__((visibility("default")))
 

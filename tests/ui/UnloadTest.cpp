@@ -29,8 +29,7 @@ bool libraryLoaded() {
 int gFieldsAtResourceRelease = -1;
 
 void observeResources(TqHostTesting::ResourceEvent event, const wchar_t*) {
-  if (event == TqHostTesting::ResourceEvent::Releasing)
-    gFieldsAtResourceRelease = TqHostTesting::counters().liveFields;
+  if (event == TqHostTesting::ResourceEvent::Releasing) gFieldsAtResourceRelease = TqHostTesting::counters().liveFields;
 }
 
 struct UnloadCase {

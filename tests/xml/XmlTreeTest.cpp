@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "TestFiles.h"
 #include <tqhost/testing/HostTesting.h>
 #include <tqhost/xml/CFString.h>
 #include <tqhost/xml/CFURL.h>
 #include <tqhost/xml/CaseFold.h>
 #include <tqhost/xml/XmlTree.h>
+#include "TestFiles.h"
 
 namespace {
 
@@ -103,7 +103,9 @@ TEST(XmlTreeText, AdjacentCharacterDataIsOneNodeAndBlankRunsAreDropped) {
     Strings children;
   } cases[] = {
       {"<r>one\ntwo\r\nthree</r>", kCFXMLParserSkipWhitespace, {"text:one\ntwo\nthree"}},
-      {"<r>a &amp; b &lt;c&gt; &#233;&#x20AC;</r>", kCFXMLParserSkipWhitespace, {"text:a & b <c> \xC3\xA9\xE2\x82\xAC"}},
+      {"<r>a &amp; b &lt;c&gt; &#233;&#x20AC;</r>",
+       kCFXMLParserSkipWhitespace,
+       {"text:a & b <c> \xC3\xA9\xE2\x82\xAC"}},
       {"<r>\n  <a/>\n  <b/>\n</r>", kCFXMLParserSkipWhitespace, {"element:a", "element:b"}},
       {"<r>\n  <a/>\n</r>", 0, {"text:\n  ", "element:a", "text:\n"}},
       {"<r>  padded  </r>", kCFXMLParserSkipWhitespace, {"text:  padded  "}},
@@ -141,13 +143,21 @@ TEST(XmlTreeNames, ElementNamesMatchWithoutRegardToCaseForAllOfUnicode) {
       {"FIELDS", "Fields", true},
       {"Field", "Fields", false},
       {"Field", "Fiel", false},
-      {"\xC3\x89l\xC3\xA9ment", "\xC3\xA9L\xC3\x89MENT", true},              // Élément, éLÉMENT
-      {"\xCE\xA3\xCE\xBF\xCF\x82", "\xCF\x83\xCE\x9F\xCE\xA3", true},        // Σος, σΟΣ
+      {"\xC3\x89l\xC3\xA9ment", "\xC3\xA9L\xC3\x89MENT", true},                        // Élément, éLÉMENT
+      {"\xCE\xA3\xCE\xBF\xCF\x82", "\xCF\x83\xCE\x9F\xCE\xA3", true},                  // Σος, σΟΣ
       {"\xD0\x9F\xD0\xBE\xD0\xBB\xD0\xB5", "\xD0\xBF\xD0\x9E\xD0\x9B\xD0\x95", true},  // Поле, пОЛЕ
-      {"\xE2\x84\xAA" "elvin", "kelvin", true},                              // the Kelvin sign folds to k
-      {"stra\xC3\x9F" "e", "STRA\xE1\xBA\x9E" "E", true},                   // ß and ẞ
-      {"stra\xC3\x9F" "e", "strasse", false},                                // no folding changes the length
-      {"\xC4\xB1x", "ix", false},                                            // dotless ı is not i
+      {"\xE2\x84\xAA"
+       "elvin",
+       "kelvin", true},  // the Kelvin sign folds to k
+      {"stra\xC3\x9F"
+       "e",
+       "STRA\xE1\xBA\x9E"
+       "E",
+       true},  // ß and ẞ
+      {"stra\xC3\x9F"
+       "e",
+       "strasse", false},          // no folding changes the length
+      {"\xC4\xB1x", "ix", false},  // dotless ı is not i
   };
   for (const Case& c : cases) {
     Document doc(std::string("<") + c.element + "/>");
@@ -169,7 +179,7 @@ TEST(XmlTreeNames, AttributeNamesMatchExactlyAndKeepTheirOrder) {
     const char* value;  // null: absent
   } cases[] = {
       {"name", "lower"}, {"Name", "upper"}, {"NAME", nullptr}, {"b", "two & \"three\""},
-      {"c", ""},         {"tab", "a b c"},   // attribute values are normalised
+      {"c", ""},         {"tab", "a b c"},  // attribute values are normalised
       {"", nullptr},
   };
   for (const Case& c : cases) {
@@ -493,11 +503,10 @@ TEST(CaseFolding, SimpleFoldingsOfOneCharacter) {
     char32_t c;
     char32_t folded;
   } cases[] = {
-      {U'A', U'a'},         {U'z', U'z'},         {U'0', U'0'},         {0xC0, 0xE0},   // À
-      {0xB5, 0x3BC},        {0x3A3, 0x3C3},       {0x3C2, 0x3C3},       {0x212A, U'k'},  // µ Σ ς K
-      {0x1E9E, 0xDF},       {0xDF, 0xDF},         {0x130, 0x130},       {0x131, 0x131},  // ẞ ß İ ı
-      {0x100, 0x101},       {0x101, 0x101},       {0x10400, 0x10428},   {0x13A0, 0x13A0},
-      {0xAB70, 0x13A0},     {0x110000, 0x110000},
+      {U'A', U'a'},   {U'z', U'z'},   {U'0', U'0'},       {0xC0, 0xE0},    // À
+      {0xB5, 0x3BC},  {0x3A3, 0x3C3}, {0x3C2, 0x3C3},     {0x212A, U'k'},  // µ Σ ς K
+      {0x1E9E, 0xDF}, {0xDF, 0xDF},   {0x130, 0x130},     {0x131, 0x131},  // ẞ ß İ ı
+      {0x100, 0x101}, {0x101, 0x101}, {0x10400, 0x10428}, {0x13A0, 0x13A0}, {0xAB70, 0x13A0}, {0x110000, 0x110000},
   };
   for (const Case& c : cases)
     EXPECT_EQ(static_cast<std::uint32_t>(TqUt::foldCase(c.c)), static_cast<std::uint32_t>(c.folded))

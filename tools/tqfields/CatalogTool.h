@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include <tqfdui/formats/WordMaps.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/PathUtil.h>
 #include <tqhost/base/StringUtil.h>
-#include <tqfdui/formats/WordMaps.h>
 #include <tqhost/xml/XmlTree.h>
 
 namespace TqTool {
@@ -51,7 +51,8 @@ inline int explainLoadFailure(const std::string& file) {
   TqXmlNode* document = TqXmlParseFile(path.c_str(), kCFXMLParserSkipWhitespace, &result);
   if (!document) {
     if (result.line > 0)
-      std::fprintf(stderr, "tqfields: %s:%d: %s\n", file.c_str(), result.line, utf8(result.description.c_str()).c_str());
+      std::fprintf(stderr, "tqfields: %s:%d: %s\n", file.c_str(), result.line,
+                   utf8(result.description.c_str()).c_str());
     else
       std::fprintf(stderr, "tqfields: %s: %s\n", file.c_str(), utf8(result.description.c_str()).c_str());
     return 1;

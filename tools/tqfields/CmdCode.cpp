@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <string>
 
-#include "Commands.h"
+#include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/database/DbField.h>
-#include <tqfdui/fieldcode/FieldWrapper.h>
+#include "Commands.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CatalogTool.h"
-#include "Commands.h"
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqhost/runtime/HostApplication.h>
+#include "CatalogTool.h"
+#include "Commands.h"
 
 namespace {
 

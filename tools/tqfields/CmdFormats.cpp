@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "Commands.h"
-#include "FormatTool.h"
 #include <tqfdui/formats/DataTypeQueries.h>
 #include <tqfdui/formats/FormatInfo.h>
+#include "Commands.h"
+#include "FormatTool.h"
 
 namespace {
 
@@ -68,8 +68,7 @@ int formatsOfFormatType(const std::string& name) {
 int formatsOfDataType(const TqDataType& type) {
   const CTqFdUiDataType* record = TqFdUiGetDataType(type);
   if (!record) {
-    std::fprintf(stderr, "tqfields formats: the catalog has no data type for %s\n",
-                 TqTool::dataTypeText(type).c_str());
+    std::fprintf(stderr, "tqfields formats: the catalog has no data type for %s\n", TqTool::dataTypeText(type).c_str());
     return 1;
   }
   std::string found = "Data type " + utf8(TqFdUiGetDisplayName(type)) + " (" + TqTool::dataTypeText(record->dataType);

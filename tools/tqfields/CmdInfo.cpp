@@ -1,13 +1,13 @@
 // tqfields info: what the host found when it loaded the library.
 #include <cstdio>
 
-#include "Commands.h"
-#include "HostSession.h"
-#include <tqhost/base/StringUtil.h>
 #include <tqfdui/lifecycle/ModuleEntry.h>
 #include <tqfdui/lifecycle/ResourceModule.h>
+#include <tqhost/base/StringUtil.h>
 #include <tqhost/runtime/ModuleNames.h>
 #include <tqhost/runtime/Services.h>
+#include "Commands.h"
+#include "HostSession.h"
 
 int runInfo(const CommandLine&) {
   HostSession session;

@@ -7,14 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CatalogTool.h"
-#include "Commands.h"
 #include <tqfdui/catalog/CatalogTags.h>
 #include <tqfdui/catalog/CatalogXml.h>
 #include <tqfdui/catalog/FieldCategory.h>
-#include <tqhost/database/FormatParser.h>
 #include <tqfdui/formats/PrecisionFormats.h>
+#include <tqhost/database/FormatParser.h>
 #include <tqhost/xml/ResourceString.h>
+#include "CatalogTool.h"
+#include "Commands.h"
 
 namespace {
 
@@ -93,8 +93,10 @@ private:
       bool exact = false;
       const wchar_t* near = nullptr;
       for (const wchar_t* k : known) {
-        if (name == k) exact = true;
-        else if (!near && name.CompareNoCase(k) == 0) near = k;
+        if (name == k)
+          exact = true;
+        else if (!near && name.CompareNoCase(k) == 0)
+          near = k;
       }
       if (!exact && near)
         add(element, "attribute " + quoted(utf8(name)) + " of " + nameOf(element) +
@@ -118,8 +120,8 @@ private:
         continue;
       }
       if (std::find(seen.begin(), seen.end(), match) != seen.end())
-        add(child, "a second " + utf8(match) + " element inside " + nameOf(element) +
-                       " is not read (only the first counts)");
+        add(child,
+            "a second " + utf8(match) + " element inside " + nameOf(element) + " is not read (only the first counts)");
       else
         seen.push_back(match);
     }
@@ -149,8 +151,8 @@ private:
                       const std::string& what) {
     auto [it, inserted] = seen.emplace(std::move(key), FirstSeen{TqXmlNodeGetLine(element), what});
     if (!inserted)
-      add(element, "duplicate " + what + " (first at line " + std::to_string(it->second.line) +
-                       "): lookups find the first one");
+      add(element,
+          "duplicate " + what + " (first at line " + std::to_string(it->second.line) + "): lookups find the first one");
   }
 
   template <class Visit>
@@ -174,8 +176,7 @@ private:
       TqXmlNode* first = nullptr;
       for (int i = 0; !first && i < TqXmlNodeGetChildCount(document); ++i)
         if (IsNodeElementType(TqXmlNodeGetChildAtIndex(document, i))) first = TqXmlNodeGetChildAtIndex(document, i);
-      add(first ? TqXmlNodeGetLine(first) : 1,
-          "no FieldCatalog element at the top level: the catalog does not load");
+      add(first ? TqXmlNodeGetLine(first) : 1, "no FieldCatalog element at the top level: the catalog does not load");
       return;
     }
     checkChildren(root, {XMLTAG_TORQUEL});
@@ -245,8 +246,8 @@ private:
     tqdbDeleteArray(elements);
     const std::string shown = "format string " + quoted(utf8(formatString)) + " " + whose;
     if (status != TqFdFormatStatus::kOk) {
-      add(element, shown + " does not parse: " + utf8(tqdbFormatStatusText(status)) + " at offset " +
-                       std::to_string(offset));
+      add(element,
+          shown + " does not parse: " + utf8(tqdbFormatStatusText(status)) + " at offset " + std::to_string(offset));
       return;
     }
     int kind = 0;
@@ -254,9 +255,9 @@ private:
     if (!GetDoubleFormat(formatType, formatString, kind, number)) return;
     const CStdStr precisionType = GetPrecisionFormatType(formatType, formatString);
     if (precisionType.IsEmpty() || isFormatType(precisionType)) return;
-    add(element, shown + " has " + (kind == TqFdFormatKind::kAngularUnits ? "angular" : "linear") +
-                     " units mode " + std::to_string(number) + ", whose precision format type " +
-                     quoted(utf8(precisionType)) + " is not in the catalog: it offers no precisions");
+    add(element, shown + " has " + (kind == TqFdFormatKind::kAngularUnits ? "angular" : "linear") + " units mode " +
+                     std::to_string(number) + ", whose precision format type " + quoted(utf8(precisionType)) +
+                     " is not in the catalog: it offers no precisions");
   }
 
   void lintCategories(TqXmlNode* list) {

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "Commands.h"
-#include "FormatTool.h"
-#include <tqhost/base/TqArray.h>
-#include <tqhost/database/FormatParser.h>
 #include <tqfdui/formats/DataTypeQueries.h>
 #include <tqfdui/formats/PrecisionFormats.h>
+#include <tqhost/base/TqArray.h>
+#include <tqhost/database/FormatParser.h>
+#include "Commands.h"
+#include "FormatTool.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ using TqTool::utf8;
 std::string whyNone(const TqDataType& type, const CStdStr& formatString) {
   const CTqFdUiDataType* record = TqFdUiGetDataType(type);
   if (!record) return "the catalog has no data type for " + TqTool::dataTypeText(type);
-  std::string dataType = "data type " + utf8(TqFdUiGetDisplayName(type)) + " (" +
-                         TqTool::dataTypeText(record->dataType) + ")";
+  std::string dataType =
+      "data type " + utf8(TqFdUiGetDisplayName(type)) + " (" + TqTool::dataTypeText(record->dataType) + ")";
   if (record->formatType.IsEmpty()) return dataType + " has no format type";
   int kind = 0;
   int number = 0;

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <string>
 
+#include <tqfdui/catalog/FieldCatalog.h>
+#include <tqfdui/manager/FieldManager.h>
 #include "CatalogTool.h"
 #include "Commands.h"
 #include "HostSession.h"
-#include <tqfdui/catalog/FieldCatalog.h>
-#include <tqfdui/manager/FieldManager.h>
 
 namespace {
 
@@ -17,9 +17,7 @@ std::string resolved(TqUtResString& text) {
   return utf8(text.GetText());
 }
 
-std::string categoryId(std::uint32_t id) {
-  return id == kTqNoCategoryId ? std::string("-1") : std::to_string(id);
-}
+std::string categoryId(std::uint32_t id) { return id == kTqNoCategoryId ? std::string("-1") : std::to_string(id); }
 
 void printCategories(CTqFdUiFieldCatalog& catalog) {
   std::printf("\nCategories\n");

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "CatalogTool.h"
-#include "Commands.h"
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqhost/runtime/HostApplication.h>
+#include "CatalogTool.h"
+#include "Commands.h"
 
 int runStats(const CommandLine& line) {
   if (line.args.size() != 1) {

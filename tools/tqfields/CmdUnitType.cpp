@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include <tqfdui/formats/UnitTypes.h>
 #include "Commands.h"
 #include "FormatTool.h"
-#include <tqfdui/formats/UnitTypes.h>
 
 int runUnitType(const CommandLine& line) {
   if (line.args.empty() || line.args.size() > 2) {

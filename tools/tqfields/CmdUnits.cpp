@@ -3,9 +3,9 @@
 #include <cwctype>
 #include <string>
 
+#include <tqfdui/formats/UnitTypes.h>
 #include "Commands.h"
 #include "FormatTool.h"
-#include <tqfdui/formats/UnitTypes.h>
 
 namespace {
 

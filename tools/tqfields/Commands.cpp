@@ -9,10 +9,13 @@ const std::vector<Command>& commands() {
       {"lint", "FILE", "report what the loader would refuse or silently pass over", runLint},
       {"stats", "FILE", "count the records of a catalog file and time its load", runStats},
       {"code", "CODE...", "split field codes into text and sub-fields and write them back", runCode},
-      {"formats", "VALUETYPE[:UNITTYPE] | --format-type NAME", "the formats a caller offers, as the list shows them", runFormats},
-      {"precisions", "VALUETYPE[:UNITTYPE] FORMAT", "the precision formats for a data type and its format", runPrecisions},
+      {"formats", "VALUETYPE[:UNITTYPE] | --format-type NAME", "the formats a caller offers, as the list shows them",
+       runFormats},
+      {"precisions", "VALUETYPE[:UNITTYPE] FORMAT", "the precision formats for a data type and its format",
+       runPrecisions},
       {"units", "", "the unit list with types, formats and factors", runUnits},
-      {"unit-type", "VALUETYPE[:UNITTYPE] [FORMAT]", "the unit type found from a format string's unit text", runUnitType},
+      {"unit-type", "VALUETYPE[:UNITTYPE] [FORMAT]", "the unit type found from a format string's unit text",
+       runUnitType},
   };
   return table;
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 struct CommandLine {
-  std::string baseFolder;          // --base DIR, or the bundled data
-  std::vector<std::string> args;   // the command's own arguments
+  std::string baseFolder;         // --base DIR, or the bundled data
+  std::vector<std::string> args;  // the command's own arguments
 };
 
 struct Command {

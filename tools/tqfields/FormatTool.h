@@ -9,15 +9,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "CatalogTool.h"
-#include "Commands.h"
-#include "HostSession.h"
-#include <tqhost/base/CStdContainer.h>
-#include <tqhost/base/CStdStr.h>
-#include <tqhost/base/TqDataType.h>
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqfdui/formats/WordMaps.h>
 #include <tqfdui/manager/FieldManager.h>
+#include <tqhost/base/CStdContainer.h>
+#include <tqhost/base/CStdStr.h>
+#include <tqhost/base/TqDataType.h>
+#include "CatalogTool.h"
+#include "Commands.h"
+#include "HostSession.h"
 
 namespace TqTool {
 

@@ -1,10 +1,10 @@
 // A host session of the command-line program.
 #include "HostSession.h"
 
+#include <tqfdui/lifecycle/ModuleEntry.h>
 #include <tqhost/base/HostTypes.h>
 #include <tqhost/base/PathUtil.h>
 #include <tqhost/base/StringUtil.h>
-#include <tqfdui/lifecycle/ModuleEntry.h>
 #include <tqhost/runtime/ModuleNames.h>
 #include <tqhost/runtime/Services.h>
 

@@ -25,8 +25,10 @@ void printUsage(std::FILE* out) {
   const int column = 42;
   for (const Command& c : commands()) {
     int written = std::fprintf(out, "  %-10s %s", c.name, c.usage);
-    if (written >= column) std::fprintf(out, "\n%*s", column, "");
-    else std::fprintf(out, "%*s", column - written, "");
+    if (written >= column)
+      std::fprintf(out, "\n%*s", column, "");
+    else
+      std::fprintf(out, "%*s", column - written, "");
     std::fprintf(out, "%s\n", c.summary);
   }
   std::fprintf(out, "\nWithout a command, runs info. 'tqfields COMMAND --help' describes one command.\n");

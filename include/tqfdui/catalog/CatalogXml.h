@@ -2,8 +2,8 @@
 // child elements by name, read attributes, texts and children by index.
 #pragma once
 
-#include <tqhost/base/CStdStr.h>
 #include <tqfdui/lifecycle/TqFdUiExport.h>
+#include <tqhost/base/CStdStr.h>
 #include <tqhost/xml/CFString.h>
 #include <tqhost/xml/CFURL.h>
 #include <tqhost/xml/XmlTree.h>

@@ -2,10 +2,10 @@
 // with its display name and the format type whose formats suit it.
 #pragma once
 
+#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CObject.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/TqDataType.h>
-#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/xml/ResourceString.h>
 #include <tqhost/xml/XmlTree.h>
 
@@ -23,9 +23,9 @@ public:
   // not resolved. False only for a null node, which changes nothing.
   bool Load(TqXmlNode* node);
 
-  CStdStr name;                // the name attribute
-  TqUtResString displayName;   // from the DisplayName child
-  TqDataType dataType;         // value type, then unit type; both 0 at construction
-  CStdStr formatType;          // the name of a format type
-  CStdStr format;              // the format attribute, kept for callers
+  CStdStr name;               // the name attribute
+  TqUtResString displayName;  // from the DisplayName child
+  TqDataType dataType;        // value type, then unit type; both 0 at construction
+  CStdStr formatType;         // the name of a format type
+  CStdStr format;             // the format attribute, kept for callers
 };

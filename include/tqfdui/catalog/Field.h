@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CObject.h>
 #include <tqhost/base/CStdContainer.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/CTypedPtrArray.h>
 #include <tqhost/base/StringUtil.h>
-#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/xml/ResourceString.h>
 #include <tqhost/xml/XmlTree.h>
 
@@ -33,15 +33,15 @@ public:
   bool Load(TqXmlNode* node);
 
   std::uint32_t fieldId = 0;
-  CStdStr evalId;              // the evaluator that computes the field
+  CStdStr evalId;  // the evaluator that computes the field
   CStdStr name;
   std::int32_t fieldType = 1;
-  TqUtResString displayName;   // the name shown to the user
-  TqUtResString fieldCode;     // the field's code text
-  CStdStr fieldFormatType;     // the name of a format type
+  TqUtResString displayName;  // the name shown to the user
+  TqUtResString fieldCode;    // the field's code text
+  CStdStr fieldFormatType;    // the name of a format type
   CStdStr fieldFormat;
-  CStdStr fieldCategories;     // category names separated by "," or ";"
-  CStdStr optionDialogClass;   // the class of the field's option dialog
+  CStdStr fieldCategories;    // category names separated by "," or ";"
+  CStdStr optionDialogClass;  // the class of the field's option dialog
   std::int32_t evalOption = 63;
   std::int32_t visible = -1;
 };

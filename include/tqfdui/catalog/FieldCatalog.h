@@ -5,18 +5,18 @@
 #include <memory>
 #include <vector>
 
-#include <tqhost/base/CObject.h>
-#include <tqhost/base/CStdContainer.h>
-#include <tqhost/base/CStdStr.h>
-#include <tqhost/base/CTypedPtrArray.h>
-#include <tqhost/base/TqArray.h>
-#include <tqhost/base/TqDataType.h>
 #include <tqfdui/catalog/DataType.h>
 #include <tqfdui/catalog/Field.h>
 #include <tqfdui/catalog/FieldCategory.h>
 #include <tqfdui/catalog/FormatType.h>
 #include <tqfdui/catalog/Unit.h>
 #include <tqfdui/lifecycle/TqFdUiExport.h>
+#include <tqhost/base/CObject.h>
+#include <tqhost/base/CStdContainer.h>
+#include <tqhost/base/CStdStr.h>
+#include <tqhost/base/CTypedPtrArray.h>
+#include <tqhost/base/TqArray.h>
+#include <tqhost/base/TqDataType.h>
 #include <tqhost/xml/XmlTree.h>
 
 // The catalog owns every record; a record pointer handed out stays valid until
@@ -93,8 +93,7 @@ public:
   // 4294967295, or the first of all). False without writing anything when
   // `field` is null; otherwise the outs are set to null first, and a null or
   // empty text gives false.
-  bool GetField(const wchar_t* text, CTqFdUiField** field, CTqFdUiFieldCategory** category,
-                signed char byName) const;
+  bool GetField(const wchar_t* text, CTqFdUiField** field, CTqFdUiFieldCategory** category, signed char byName) const;
   // With identifiers: appends every field whose evalId is in the list, in
   // catalog order, and returns their number. Without (null): appends every
   // field and returns 0.

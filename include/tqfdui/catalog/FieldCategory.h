@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
+#include <tqfdui/catalog/Field.h>
+#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CObject.h>
 #include <tqhost/base/CStdContainer.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/CTypedPtrArray.h>
-#include <tqfdui/catalog/Field.h>
-#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/xml/ResourceString.h>
 #include <tqhost/xml/XmlTree.h>
 

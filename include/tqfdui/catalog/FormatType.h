@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CObject.h>
 #include <tqhost/base/CStdStr.h>
-#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/xml/ResourceString.h>
 #include <tqhost/xml/XmlTree.h>
 
@@ -35,7 +35,7 @@ public:
   // only for a null node, which changes nothing.
   bool Load(TqXmlNode* node);
 
-  CStdStr name;                                    // the name attribute
-  TqUtResString helpText;                          // from the HelpText child
+  CStdStr name;                                         // the name attribute
+  TqUtResString helpText;                               // from the HelpText child
   std::vector<std::unique_ptr<TQFDUI_FORMAT>> formats;  // in file order; owned
 };

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
+#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CObject.h>
 #include <tqhost/base/TqString.h>
-#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/xml/XmlTree.h>
 
 class TQFD_API CTqFdUiUnit : public CObject {
@@ -23,10 +23,10 @@ public:
   // a null node, which changes nothing.
   bool Load(TqXmlNode* node);
 
-  TqString name;                   // the name attribute, as format strings write it
-  TqString displayName;            // resolved when the unit is loaded
+  TqString name;         // the name attribute, as format strings write it
+  TqString displayName;  // resolved when the unit is loaded
   std::int32_t position = 3;
-  std::int32_t unitType = 0;       // unit type bits
-  std::int32_t unitFormat = 0;     // unit format bits
+  std::int32_t unitType = 0;    // unit type bits
+  std::int32_t unitFormat = 0;  // unit format bits
   double conversionFactor = 1.0;
 };

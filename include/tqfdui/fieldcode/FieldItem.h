@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <tqhost/base/TqArray.h>
 #include <tqfdui/lifecycle/TqFdUiExport.h>
+#include <tqhost/base/TqArray.h>
 
 class TqField;
 

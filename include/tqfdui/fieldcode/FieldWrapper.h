@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
+#include <tqfdui/fieldcode/FieldItem.h>
+#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/TqArray.h>
 #include <tqhost/database/DbField.h>
 #include <tqhost/database/ObjectId.h>
-#include <tqfdui/fieldcode/FieldItem.h>
-#include <tqfdui/lifecycle/TqFdUiExport.h>
 
 class TqDbDatabase;
 
@@ -85,6 +85,6 @@ public:
   void insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length);
 
 private:
-  TqDbField* fieldPtr = nullptr;       // the field, when it lives in memory
-  TqDbObjectId fieldObjectId;          // the field's id, when it lives in a database
+  TqDbField* fieldPtr = nullptr;  // the field, when it lives in memory
+  TqDbObjectId fieldObjectId;     // the field's id, when it lives in a database
 };

@@ -1,9 +1,9 @@
 // The text field of a host object, made from a field code when the object has none.
 #pragma once
 
+#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/database/DbField.h>
 #include <tqhost/database/DbObject.h>
-#include <tqfdui/lifecycle/TqFdUiExport.h>
 
 // Gives the object's field "TEXT" in `field`. An object without any field first
 // gets a new one made from code (with the value 1 under "TQFD_FIELDTEXT_ATTDEF").

@@ -2,11 +2,11 @@
 // data type or format type, copied into records that belong to the caller.
 #pragma once
 
+#include <tqfdui/catalog/DataType.h>
+#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/CTypedPtrArray.h>
 #include <tqhost/base/TqDataType.h>
-#include <tqfdui/catalog/DataType.h>
-#include <tqfdui/lifecycle/TqFdUiExport.h>
 
 // One entry of the data type list. Made with new by the query; the caller deletes it.
 struct TQFDUI_DATATYPE_INFO {

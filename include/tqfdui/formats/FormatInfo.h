@@ -2,9 +2,9 @@
 // separator that a separator format string sets.
 #pragma once
 
-#include <tqhost/base/CStdStr.h>
 #include <tqfdui/catalog/FormatType.h>
 #include <tqfdui/lifecycle/TqFdUiExport.h>
+#include <tqhost/base/CStdStr.h>
 
 // Reads a format entry for a format list: its resolved display name, its resolved
 // format string with the suffix appended, and its version. A null entry changes

@@ -2,19 +2,18 @@
 // precision format type that goes with it, trailing zeros and the linear units setting.
 #pragma once
 
+#include <tqfdui/formats/DataTypeQueries.h>
+#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/CTypedPtrArray.h>
 #include <tqhost/base/TqDataType.h>
-#include <tqfdui/formats/DataTypeQueries.h>
-#include <tqfdui/lifecycle/TqFdUiExport.h>
 
 // Finds the first units element of a numeric format string: `kind` gets 0x400
 // (linear) or 0x800 (angular) and `number` the units mode, and the result is
 // true. Both outputs are 0 and the result is false when the format type name is
 // none of "LUnits", "AUnits", "Area", "Point", "Currency" and "Percentage" (in any
 // case), when the format string is empty or malformed, or when it has no units element.
-TQFD_API bool GetDoubleFormat(const CStdStr& formatTypeName, const CStdStr& formatString, int& kind,
-                              int& number);
+TQFD_API bool GetDoubleFormat(const CStdStr& formatTypeName, const CStdStr& formatString, int& kind, int& number);
 
 // The name of the catalog format type that lists the precision formats for the
 // units mode of the format string: linear modes 1 to 5 give "LUPrecScientific",

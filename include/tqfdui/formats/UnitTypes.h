@@ -2,9 +2,9 @@
 // from the unit text of its format string.
 #pragma once
 
+#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/TqArray.h>
 #include <tqhost/base/TqDataType.h>
-#include <tqfdui/lifecycle/TqFdUiExport.h>
 
 // The catalog's unit list: one TqUnit per catalog unit, in catalog order, built
 // on the first call after each catalog load and returned unchanged while it holds

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include <tqhost/base/CStdStr.h>
 #include <tqfdui/lifecycle/TqFdUiExport.h>
+#include <tqhost/base/CStdStr.h>
 
 // One word of a map and what it stands for.
 struct TqWordMapEntry {
@@ -15,27 +15,26 @@ struct TqWordMapEntry {
 
 // Value types, the first value of TqDataType.
 inline constexpr TqWordMapEntry kTqValueTypeWords[] = {
-    {L"General", 0x200}, {L"Long", 1},       {L"Double", 2},     {L"String", 4},      {L"Date", 8},
+    {L"General", 0x200}, {L"Long", 1},       {L"Double", 2},      {L"String", 4},    {L"Date", 8},
     {L"Point", 0x10},    {L"3dPoint", 0x20}, {L"ObjectId", 0x40}, {L"Buffer", 0x80}, {L"Resbuf", 0x100},
 };
 
 // Unit type bits, the second value of TqDataType and the unit type of a unit.
 inline constexpr TqWordMapEntry kTqUnitTypeWords[] = {
-    {L"Unitless", 0}, {L"Distance", 1},  {L"Angle", 2},       {L"Area", 4},
+    {L"Unitless", 0}, {L"Distance", 1},    {L"Angle", 2},         {L"Area", 4},
     {L"Volume", 8},   {L"Currency", 0x10}, {L"Percentage", 0x20},
 };
 
 // Unit format bits of a unit. Scientific to Fractional are the linear units
 // modes 1 to 5, each as the bit 2^(mode - 1).
 inline constexpr TqWordMapEntry kTqUnitFormatWords[] = {
-    {L"Formatless", 0}, {L"Feet", 0x80},       {L"Inches", 0x40},       {L"Scientific", 1},
-    {L"Decimal", 2},    {L"Engineering", 4},   {L"Architectural", 8},   {L"Fractional", 0x10},
-    {L"Current", 0x20},
+    {L"Formatless", 0},  {L"Feet", 0x80},       {L"Inches", 0x40},     {L"Scientific", 1}, {L"Decimal", 2},
+    {L"Engineering", 4}, {L"Architectural", 8}, {L"Fractional", 0x10}, {L"Current", 0x20},
 };
 
 // Format flags of format type names.
 inline constexpr TqWordMapEntry kTqFormatFlagWords[] = {
-    {L"", 0},          {L"String", 1},     {L"Filename", 2},   {L"Date", 0x10},  {L"Bytes", 0x20},
+    {L"", 0},           {L"String", 1},     {L"Filename", 2},  {L"Date", 0x10},    {L"Bytes", 0x20},
     {L"LUnits", 0x400}, {L"AUnits", 0x800}, {L"Area", 0x1000}, {L"Scale", 0x8000},
 };
 

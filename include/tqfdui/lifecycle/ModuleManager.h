@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include <tqhost/base/HostTypes.h>
 #include <tqfdui/lifecycle/TqFdUiExport.h>
+#include <tqhost/base/HostTypes.h>
 
 // Reasons passed to DllMain.
 inline constexpr std::uint32_t kTqDllProcessDetach = 0;

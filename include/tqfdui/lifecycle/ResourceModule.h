@@ -1,9 +1,9 @@
 // The library's resource module TqFieldRes.dll and its string resources.
 #pragma once
 
+#include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/HostTypes.h>
-#include <tqfdui/lifecycle/TqFdUiExport.h>
 
 // The loaded resource module; null until InitLocalResDll succeeds, and again
 // after the detach step has released it.

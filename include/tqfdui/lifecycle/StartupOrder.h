@@ -7,10 +7,10 @@
 #pragma once
 
 namespace TqStartup {
-inline constexpr int kRootKey = 1001;         // the registry root text
-inline constexpr int kFieldManager = 1002;    // the one field manager with its catalog
-inline constexpr int kModuleManager = 1003;   // the attach step (resource module, manager start)
-inline constexpr int kFieldPasteboard = 1004; // the field pasteboard and its manager
+inline constexpr int kRootKey = 1001;          // the registry root text
+inline constexpr int kFieldManager = 1002;     // the one field manager with its catalog
+inline constexpr int kModuleManager = 1003;    // the attach step (resource module, manager start)
+inline constexpr int kFieldPasteboard = 1004;  // the field pasteboard and its manager
 }  // namespace TqStartup
 
 #define TQ_STARTUP(step) __attribute__((init_priority(step)))

@@ -27,8 +27,7 @@ using TqInvokeDataTypeDialogFn = std::int32_t (*)(std::intptr_t, std::intptr_t, 
 // leave a new field in `field`) or to edit `field` (`editing` non-zero, passed on
 // as true). No dialog context. Returns the dialog's result, or 0 when the dialog
 // module cannot be loaded or lacks the function.
-TQFD_API int TqFdUiInvokeFieldDialog(TqDbField*& field, signed char editing, TqDbDatabase* database,
-                                     CWnd* parent);
+TQFD_API int TqFdUiInvokeFieldDialog(TqDbField*& field, signed char editing, TqDbDatabase* database, CWnd* parent);
 // The same with a dialog context and no parent window.
 TQFD_C_API int TqFdUiInvokeFieldDialogInt(TqDbField*& field, bool editing, TqDbDatabase* database,
                                           CTqFdUiFieldDialogContext* context);

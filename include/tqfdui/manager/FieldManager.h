@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include <tqhost/base/CObject.h>
-#include <tqhost/base/CStdStr.h>
-#include <tqhost/base/CTypedPtrArray.h>
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqfdui/manager/FieldDialogHook.h>
+#include <tqhost/base/CObject.h>
+#include <tqhost/base/CStdStr.h>
+#include <tqhost/base/CTypedPtrArray.h>
 
 class CTqFdUiImpFieldManager;
 

@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include <tqfdui/lifecycle/TqFdUiExport.h>
+#include <tqfdui/ui/FieldTokenField.h>
 #include <tqhost/toolkit/FoundationTypes.h>
 #include <tqhost/toolkit/NSObjectController.h>
 #include <tqhost/toolkit/NSTokenFieldDelegate.h>
 #include <tqhost/toolkit/Ref.h>
 #include <tqhost/toolkit/Selector.h>
-#include <tqfdui/ui/FieldTokenField.h>
 
 class NSArray;
 class NSEvent;

@@ -74,5 +74,5 @@ protected:
 
 private:
   std::unique_ptr<TqField> mPtr;  // the field's wrapper, owned
-  bool mIsModified = false;      // set by setFieldTokens
+  bool mIsModified = false;       // set by setFieldTokens
 };

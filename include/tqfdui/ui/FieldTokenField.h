@@ -17,8 +17,8 @@ class TqOCFdUiTokenField;
 class TQFD_API TqOCFdUiTokenFieldMenuForEventAtIndex {
 public:
   virtual ~TqOCFdUiTokenFieldMenuForEventAtIndex();
-  virtual NSMenu* tqOCFdUiTokenField_menu_forEvent_atIndex(TqOCFdUiTokenField* tokenField, NSMenu* menu,
-                                                           NSEvent* event, NSUInteger charIndex) = 0;
+  virtual NSMenu* tqOCFdUiTokenField_menu_forEvent_atIndex(TqOCFdUiTokenField* tokenField, NSMenu* menu, NSEvent* event,
+                                                           NSUInteger charIndex) = 0;
 };
 
 // A token field with no state of its own; its delegate is the editor controller.
@@ -36,8 +36,7 @@ public:
   // Hands the proposed menu to the delegate's
   // tqOCFdUiTokenField_menu_forEvent_atIndex when it implements it, and returns
   // the proposed menu (nil stays nil).
-  NSMenu* textView_menu_forEvent_atIndex(NSTextView* view, NSMenu* menu, NSEvent* event,
-                                         NSUInteger charIndex) override;
+  NSMenu* textView_menu_forEvent_atIndex(NSTextView* view, NSMenu* menu, NSEvent* event, NSUInteger charIndex) override;
 
 protected:
   ~TqOCFdUiTokenField() override;

@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string>
 
-#include <tqhost/base/StringUtil.h>
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqfdui/manager/FieldManager.h>
+#include <tqhost/base/StringUtil.h>
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;

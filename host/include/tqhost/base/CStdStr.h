@@ -22,7 +22,7 @@ public:
   // A one-character string.
   explicit CStdStr(wchar_t ch);
   CStdStr(const wchar_t* text, std::size_t length);
-  CStdStr(std::wstring_view text);  // NOLINT(google-explicit-constructor)
+  CStdStr(std::wstring_view text);      // NOLINT(google-explicit-constructor)
   CStdStr(std::wstring text) noexcept;  // NOLINT(google-explicit-constructor)
   CStdStr(const CStdStr&) = default;
   CStdStr(CStdStr&&) noexcept = default;
@@ -95,9 +95,7 @@ public:
   CStdStr Right(int count) const;
 
   friend bool operator==(const CStdStr& a, const CStdStr& b) noexcept { return a.text_ == b.text_; }
-  friend bool operator==(const CStdStr& a, const wchar_t* b) noexcept {
-    return b ? a.text_ == b : a.text_.empty();
-  }
+  friend bool operator==(const CStdStr& a, const wchar_t* b) noexcept { return b ? a.text_ == b : a.text_.empty(); }
   friend bool operator<(const CStdStr& a, const CStdStr& b) noexcept { return a.text_ < b.text_; }
   friend CStdStr operator+(const CStdStr& a, const CStdStr& b);
   friend CStdStr operator+(const CStdStr& a, const wchar_t* b);

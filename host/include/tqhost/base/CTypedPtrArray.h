@@ -22,15 +22,13 @@ public:
   }
   // The pointer at index, or null when the index lies outside the array.
   TYPE GetAt(int index) const noexcept {
-    return index >= 0 && static_cast<std::size_t>(index) < items_.size()
-               ? items_[static_cast<std::size_t>(index)]
-               : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < items_.size() ? items_[static_cast<std::size_t>(index)]
+                                                                         : nullptr;
   }
   TYPE operator[](int index) const noexcept { return GetAt(index); }
   // Replaces the pointer at index; an index outside the array changes nothing.
   void SetAt(int index, TYPE item) noexcept {
-    if (index >= 0 && static_cast<std::size_t>(index) < items_.size())
-      items_[static_cast<std::size_t>(index)] = item;
+    if (index >= 0 && static_cast<std::size_t>(index) < items_.size()) items_[static_cast<std::size_t>(index)] = item;
   }
   // Inserts at index (0 to size); any other index changes nothing.
   void InsertAt(int index, TYPE item) {
@@ -40,8 +38,7 @@ public:
   }
   // Removes the entry at index; the later ones move up. Any other index changes nothing.
   void RemoveAt(int index) {
-    if (index >= 0 && static_cast<std::size_t>(index) < items_.size())
-      items_.erase(items_.begin() + index);
+    if (index >= 0 && static_cast<std::size_t>(index) < items_.size()) items_.erase(items_.begin() + index);
   }
   void RemoveAll() noexcept { items_.clear(); }
 

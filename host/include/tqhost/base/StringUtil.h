@@ -28,8 +28,8 @@ inline constexpr int kParseAnyDelimiter = 0x08;  // each delimiter character sep
 // Splits text at delimiters and appends the pieces to `out` in order; returns the
 // number appended. A null or empty text appends nothing; a null or empty delimiter
 // text gives the whole text as one piece.
-TQHOST_API int ParseDelimitedString(const wchar_t* text, const wchar_t* delimiters,
-                                    CStdContainer<CStdStr>& out, int options);
+TQHOST_API int ParseDelimitedString(const wchar_t* text, const wchar_t* delimiters, CStdContainer<CStdStr>& out,
+                                    int options);
 
 // Position of the first entry of `list` equal to `text`, or -1. Option 0 compares
 // exactly (case counts); option 1 ignores case as ms_wcsicmp does. A null text gives -1.

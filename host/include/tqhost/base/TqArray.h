@@ -11,8 +11,7 @@
 template <class T>
 class TqArray {
 public:
-  explicit TqArray(int physicalLength = 0, int growLength = 8)
-      : growLength_(growLength > 0 ? growLength : 8) {
+  explicit TqArray(int physicalLength = 0, int growLength = 8) : growLength_(growLength > 0 ? growLength : 8) {
     if (physicalLength > 0) items_.reserve(static_cast<std::size_t>(physicalLength));
   }
 
@@ -20,7 +19,9 @@ public:
   int logicalLength() const noexcept { return length(); }
   int physicalLength() const noexcept { return static_cast<int>(items_.capacity()); }
   int growLength() const noexcept { return growLength_; }
-  void setGrowLength(int growLength) noexcept { if (growLength > 0) growLength_ = growLength; }
+  void setGrowLength(int growLength) noexcept {
+    if (growLength > 0) growLength_ = growLength;
+  }
   bool isEmpty() const noexcept { return items_.empty(); }
 
   T& at(int index) { return items_.at(static_cast<std::size_t>(index)); }
@@ -74,8 +75,8 @@ public:
 private:
   void reserveFor(std::size_t needed) {
     if (needed <= items_.capacity()) return;
-    std::size_t grown = items_.capacity() + std::max<std::size_t>(
-                                                static_cast<std::size_t>(growLength_), items_.capacity() / 2);
+    std::size_t grown =
+        items_.capacity() + std::max<std::size_t>(static_cast<std::size_t>(growLength_), items_.capacity() / 2);
     items_.reserve(std::max(needed, grown));
   }
 

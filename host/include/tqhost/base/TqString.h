@@ -10,7 +10,7 @@
 class TQHOST_API TqString {
 public:
   TqString() = default;
-  TqString(const wchar_t* text);  // NOLINT(google-explicit-constructor)
+  TqString(const wchar_t* text);     // NOLINT(google-explicit-constructor)
   TqString(std::wstring_view text);  // NOLINT(google-explicit-constructor)
   TqString(const TqString&) = default;
   TqString(TqString&&) noexcept = default;
@@ -29,9 +29,7 @@ public:
   TqString& operator+=(wchar_t ch);
 
   friend bool operator==(const TqString& a, const TqString& b) noexcept { return a.text_ == b.text_; }
-  friend bool operator==(const TqString& a, const wchar_t* b) noexcept {
-    return b ? a.text_ == b : a.text_.empty();
-  }
+  friend bool operator==(const TqString& a, const wchar_t* b) noexcept { return b ? a.text_ == b : a.text_.empty(); }
 
 private:
   std::wstring text_;

@@ -31,7 +31,6 @@ namespace TqUt {
 // ends inside a conversion) is malformed: it and the rest of the format are
 // copied to the output as they stand, and no further argument is read, so a
 // bad format can never make the formatter read an argument of the wrong type.
-TQHOST_API void formatWide(std::wstring& out, const wchar_t* format, std::va_list args,
-                           std::size_t maxLength);
+TQHOST_API void formatWide(std::wstring& out, const wchar_t* format, std::va_list args, std::size_t maxLength);
 
 }  // namespace TqUt

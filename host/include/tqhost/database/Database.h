@@ -59,7 +59,7 @@ private:
   std::uint32_t serial_ = 0;
   std::wstring fileName_;
   std::map<std::wstring, std::wstring> properties_;  // by lower-case name
-  std::vector<std::unique_ptr<TqDbObject>> table_;  // handle - 1 → object; null once deleted
+  std::vector<std::unique_ptr<TqDbObject>> table_;   // handle - 1 → object; null once deleted
   int liveObjects_ = 0;
   bool closing_ = false;
 };

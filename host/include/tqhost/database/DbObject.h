@@ -120,8 +120,7 @@ protected:
 
 private:
   friend class TqDbDatabase;
-  friend int tqdbOpenObject(TqDbObject*& object, TqDbObjectId id, const TqRxClass* desc, int mode,
-                            bool openErased);
+  friend int tqdbOpenObject(TqDbObject*& object, TqDbObjectId id, const TqRxClass* desc, int mode, bool openErased);
   friend struct TqDbObjectAccess;
 
   void joinDatabase(TqDbDatabase* database);
@@ -132,8 +131,8 @@ private:
   std::vector<TqDbObject*> held_;  // everything held, current and dropped
   std::vector<std::pair<std::wstring, TqDbField*>> namedFields_;
   std::vector<bool> opens_;  // the opens not yet closed, oldest first; true: for write
-  bool erased_ = false;   // erased by erase(), or orphaned in its database
-  bool dropped_ = false;  // its holder no longer holds it as a current part
+  bool erased_ = false;      // erased by erase(), or orphaned in its database
+  bool dropped_ = false;     // its holder no longer holds it as a current part
 };
 
 // Opens the object with the id: for read (mode 0) or for write (mode 1). The out
@@ -147,8 +146,9 @@ TQHOST_API int tqdbOpenObject(TqDbObject*& object, TqDbObjectId id, const TqRxCl
 // The same for an out pointer of a derived class: an object that is not of that
 // class is not opened (kNotThatKind).
 template <class T>
-  requires(std::is_base_of_v<TqDbObject, T> && !std::is_same_v<T, TqDbObject>)
-int tqdbOpenObject(T*& object, TqDbObjectId id, const TqRxClass* desc, int mode, bool openErased = false) {
+requires(std::is_base_of_v<TqDbObject, T> &&
+         !std::is_same_v<T, TqDbObject>) int tqdbOpenObject(T*& object, TqDbObjectId id, const TqRxClass* desc,
+                                                            int mode, bool openErased = false) {
   object = nullptr;
   TqDbObject* opened = nullptr;
   int status = tqdbOpenObject(opened, id, desc ? desc : T::desc(), mode, openErased);

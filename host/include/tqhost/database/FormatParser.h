@@ -102,8 +102,7 @@ struct TQHOST_API TQFD_FORMAT {
 // string, in which case nothing is appended. A null format parses like "".
 // When `errorOffset` is given it receives the index of the '%' that opens the
 // rejected code (the string's length for kNoMemory), or -1 on success.
-TQHOST_API int tqdbParseFormat(const wchar_t* format, TqArray<TQFD_FORMAT*>& elements,
-                               int* errorOffset = nullptr);
+TQHOST_API int tqdbParseFormat(const wchar_t* format, TqArray<TQFD_FORMAT*>& elements, int* errorOffset = nullptr);
 
 // Deletes every element of the list and leaves the list empty; the list's own
 // storage stays with the caller. Null entries are skipped.

@@ -33,8 +33,9 @@ public:
   int getObject(TqDbObject*& object, TqDbObjectId id, int mode, bool openErased = false);
   // The same for an out pointer of a derived class (kNotThatKind for another class).
   template <class T>
-    requires(std::is_base_of_v<TqDbObject, T> && !std::is_same_v<T, TqDbObject>)
-  int getObject(T*& object, TqDbObjectId id, int mode, bool openErased = false) {
+  requires(std::is_base_of_v<TqDbObject, T> && !std::is_same_v<T, TqDbObject>) int getObject(T*& object,
+                                                                                             TqDbObjectId id, int mode,
+                                                                                             bool openErased = false) {
     object = nullptr;
     TqDbObject* opened = nullptr;
     int status = getObject(opened, id, mode, openErased);

@@ -5,9 +5,9 @@
 
 #include <tqhost/base/HostExport.h>
 
-inline constexpr int RTNORM = 5100;    // the call succeeded
-inline constexpr int RTERROR = -5001;  // the call failed
-inline constexpr short RTSHORT = 5003; // result type: 16-bit integer
+inline constexpr int RTNORM = 5100;     // the call succeeded
+inline constexpr int RTERROR = -5001;   // the call failed
+inline constexpr short RTSHORT = 5003;  // result type: 16-bit integer
 
 // A result buffer holding one value.
 struct TqResBuf {

@@ -86,8 +86,10 @@ public:
   // True when the object is a T or of a class derived from T.
   template <class T>
   bool isKindOfClass() const {
-    if constexpr (std::is_base_of_v<T, NSObject>) return true;
-    else return dynamic_cast<const T*>(this) != nullptr;
+    if constexpr (std::is_base_of_v<T, NSObject>)
+      return true;
+    else
+      return dynamic_cast<const T*>(this) != nullptr;
   }
   // Equality of value; the base class compares identity. Null gives false.
   virtual bool isEqual(const NSObject* other) const;
@@ -133,8 +135,8 @@ public:
   // goes away drops its observers, so no pointer dangles either way.
   // Registers `observer` for announcements of `keyPath` on this object; a nil
   // observer or an empty key is ignored. `context` is handed back unchanged.
-  void addObserver_forKeyPath_options_context(NSObject* observer, std::wstring_view keyPath,
-                                              NSUInteger options, void* context);
+  void addObserver_forKeyPath_options_context(NSObject* observer, std::wstring_view keyPath, NSUInteger options,
+                                              void* context);
   // Removes every registration of `observer` for `keyPath`; false when there was none.
   bool removeObserver_forKeyPath(NSObject* observer, std::wstring_view keyPath);
   // Removes the registrations of `observer` for `keyPath` made with `context`;

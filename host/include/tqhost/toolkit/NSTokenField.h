@@ -126,13 +126,12 @@ public:
 
   // The field as delegate of its own editor: the text context menu to show.
   // This class returns `menu` unchanged; a subclass may override it.
-  NSMenu* textView_menu_forEvent_atIndex(NSTextView* view, NSMenu* menu, NSEvent* event,
-                                         NSUInteger charIndex) override;
+  NSMenu* textView_menu_forEvent_atIndex(NSTextView* view, NSMenu* menu, NSEvent* event, NSUInteger charIndex) override;
 
   // Supports NSValueBinding only (false for any other binding, a nil object or
   // an empty key). A new binding replaces the old one.
-  bool bind_toObject_withKeyPath_options(std::wstring_view binding, NSObject* observable,
-                                         std::wstring_view keyPath, NSObject* options) override;
+  bool bind_toObject_withKeyPath_options(std::wstring_view binding, NSObject* observable, std::wstring_view keyPath,
+                                         NSObject* options) override;
   void unbind(std::wstring_view binding) override;
   void observeValueForKeyPath_ofObject_change_context(std::wstring_view keyPath, NSObject* object,
                                                       const KeyValueChange& change, void* context) override;
@@ -142,7 +141,7 @@ private:
 
   // One represented object (or the text being typed) as the editor lays it out.
   struct Run {
-    Ref<NSObject> object;  // null for the text being typed
+    Ref<NSObject> object;   // null for the text being typed
     std::size_t index = 0;  // its index in objects_ (the typed text: where it will go)
     NSUInteger start = 0;
     NSUInteger width = 0;
@@ -180,11 +179,11 @@ private:
   void reloadFromBinding();
 
   std::vector<Ref<NSObject>> objects_;
-  bool typing_ = false;            // a piece is being typed
-  std::size_t typingIndex_ = 0;    // where in objects_ it goes
+  bool typing_ = false;          // a piece is being typed
+  std::size_t typingIndex_ = 0;  // where in objects_ it goes
   std::wstring typingText_;
-  bool endedPiece_ = false;        // a token-ending character was typed at the caret
-  bool userEdited_ = false;        // the user changed the value during this editing
+  bool endedPiece_ = false;  // a token-ending character was typed at the caret
+  bool userEdited_ = false;  // the user changed the value during this editing
   Ref<NSCharacterSet> tokenizingSet_;
   NSTokenStyle tokenStyle_ = NSTokenStyleDefault;
   Ref<NSTextView> editor_;

@@ -15,7 +15,7 @@
 // leave it alone). Read it only through the functions below.
 struct TqCFString {
   const char* data = nullptr;
-  std::uint32_t size = 0;      // bytes
+  std::uint32_t size = 0;          // bytes
   mutable std::int32_t refs = -1;  // references of a created string; negative when borrowed
 };
 using CFStringRef = const TqCFString*;

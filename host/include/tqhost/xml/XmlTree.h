@@ -32,22 +32,22 @@ inline constexpr unsigned kCFXMLParserSkipWhitespace = 8;
 
 enum class TqXmlStatus {
   Ok,
-  NoPath,              // a null or empty path
-  CannotOpen,          // the file does not exist or cannot be opened
-  NotAFile,            // the path names a folder, a device or another thing that is not a plain file
-  ReadFailed,          // the file could not be read to its end
-  TooLarge,            // larger than the parser takes in one piece (2 GB)
-  Malformed,           // not well-formed XML
-  UnsupportedEncoding, // an encoding that is neither the parser's own nor a single-byte one
-  EntityLimit,         // entity expansion beyond the parser's amplification limit
+  NoPath,               // a null or empty path
+  CannotOpen,           // the file does not exist or cannot be opened
+  NotAFile,             // the path names a folder, a device or another thing that is not a plain file
+  ReadFailed,           // the file could not be read to its end
+  TooLarge,             // larger than the parser takes in one piece (2 GB)
+  Malformed,            // not well-formed XML
+  UnsupportedEncoding,  // an encoding that is neither the parser's own nor a single-byte one
+  EntityLimit,          // entity expansion beyond the parser's amplification limit
   OutOfMemory,
 };
 
 // The outcome of a parse: a status, where the parser stopped and why.
 struct TqXmlParseResult {
   TqXmlStatus status = TqXmlStatus::Ok;
-  int line = 0;    // 1-based line of the error; 0 when the file was not parsed
-  int column = 0;  // 1-based column of the error; 0 when the file was not parsed
+  int line = 0;              // 1-based line of the error; 0 when the file was not parsed
+  int column = 0;            // 1-based column of the error; 0 when the file was not parsed
   std::wstring description;  // empty on success
 
   explicit operator bool() const { return status == TqXmlStatus::Ok; }
@@ -61,12 +61,10 @@ struct TqXmlParseResult {
 // single-byte encodings that the system's converter knows (windows-1252 ...).
 TQHOST_API TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResult* result = nullptr);
 // The same for a document held in memory.
-TQHOST_API TqXmlNode* TqXmlParseMemory(std::string_view data, unsigned options,
-                                       TqXmlParseResult* result = nullptr);
+TQHOST_API TqXmlNode* TqXmlParseMemory(std::string_view data, unsigned options, TqXmlParseResult* result = nullptr);
 // The platform's form: parses the file at a file URL. `allocator` is for future
 // use (pass null); `version` is the node version, 1.
-TQHOST_API TqXmlNode* CFXMLTreeCreateWithDataFromURL(void* allocator, CFURLRef url, unsigned options,
-                                                     int version);
+TQHOST_API TqXmlNode* CFXMLTreeCreateWithDataFromURL(void* allocator, CFURLRef url, unsigned options, int version);
 
 // Takes one reference on the document that holds the node and returns the
 // node; any node keeps its whole document alive. Null is returned unchanged.

@@ -16,10 +16,10 @@ namespace TqHostTesting {
 
 // What the next field dialogs do, until the script is cleared.
 struct FieldDialogScript {
-  int result = 1;                                // the result code the dialog returns
-  std::function<TqDbField*()> newField;          // inserting: the new field left in the slot (or null)
-  std::function<void(TqDbField*)> edit;          // editing: what the dialog does to the field it is given
-  std::int32_t dataTypeResult = 1;               // the data type dialog's result code
+  int result = 1;                        // the result code the dialog returns
+  std::function<TqDbField*()> newField;  // inserting: the new field left in the slot (or null)
+  std::function<void(TqDbField*)> edit;  // editing: what the dialog does to the field it is given
+  std::int32_t dataTypeResult = 1;       // the data type dialog's result code
 };
 
 // The arguments one field dialog received.

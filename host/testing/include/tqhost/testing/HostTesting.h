@@ -32,12 +32,12 @@ struct LoadAttempt {
 
 // Counters of host calls and of host objects alive now.
 struct Counters {
-  int linkerHandOvers = 0;       // application handles given to the dynamic linker
-  int mdiAwareRegistrations = 0; // tqrxRegisterAppMDIAware calls
-  int graphicsFlushes = 0;       // flushQueuedGraphics calls
-  int liveStringBuffers = 0;     // tqutNewString buffers not yet freed
-  int liveResourceModules = 0;   // resource modules loaded and not yet released
-  int liveFormatElements = 0;    // parsed format elements (TQFD_FORMAT) not yet deleted
+  int linkerHandOvers = 0;        // application handles given to the dynamic linker
+  int mdiAwareRegistrations = 0;  // tqrxRegisterAppMDIAware calls
+  int graphicsFlushes = 0;        // flushQueuedGraphics calls
+  int liveStringBuffers = 0;      // tqutNewString buffers not yet freed
+  int liveResourceModules = 0;    // resource modules loaded and not yet released
+  int liveFormatElements = 0;     // parsed format elements (TQFD_FORMAT) not yet deleted
   // The drawing database. Live counts describe objects alive now; the others
   // count events since start-up or the last reset.
   int liveFields = 0;        // TqDbField objects made and not yet destroyed
@@ -47,8 +47,8 @@ struct Counters {
   int opensMade = 0;         // opens of database objects made (by id, by name, in transactions)
   int strayCloses = 0;       // closes of database objects that were not open
   int closedAccesses = 0;    // uses of database objects that were not open (or not for write when writing)
-  int liveXmlDocuments = 0;      // parsed XML documents not yet released
-  int liveCFObjects = 0;         // created strings and URLs not yet released
+  int liveXmlDocuments = 0;  // parsed XML documents not yet released
+  int liveCFObjects = 0;     // created strings and URLs not yet released
 };
 
 // Message boxes shown since the last clear, oldest first.

@@ -19,14 +19,14 @@ namespace TqToolkitTesting {
 // Counts of the toolkit's objects. Constants (NSString::constantString, the
 // general pasteboard) are never counted.
 struct ToolkitCounters {
-  int liveObjects = 0;                  // objects alive now
-  long long allocated = 0;              // objects made since the process started
-  long long deallocated = 0;            // objects deallocated since the process started
-  int overReleases = 0;                 // releases (or autoreleases) of objects already deallocating
-  int unbalancedDeallocations = 0;      // deallocations of objects that were not alive: a second deletion
+  int liveObjects = 0;                     // objects alive now
+  long long allocated = 0;                 // objects made since the process started
+  long long deallocated = 0;               // objects deallocated since the process started
+  int overReleases = 0;                    // releases (or autoreleases) of objects already deallocating
+  int unbalancedDeallocations = 0;         // deallocations of objects that were not alive: a second deletion
   unsigned long long pendingReleases = 0;  // references the autorelease pools will release
-  int poolDepth = 0;                    // pools in place above the base pool
-  bool cycleRunning = false;            // an event cycle is running
+  int poolDepth = 0;                       // pools in place above the base pool
+  bool cycleRunning = false;               // an event cycle is running
 };
 
 TQHOST_API ToolkitCounters toolkitCounters();

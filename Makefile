@@ -1,10 +1,10 @@
 # Two set-up commands: `make run` and `make test`. Both install the Debian
 # packages the build needs when they are missing, then build with CMake presets.
 
-DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build-release build-asan bench clean
+.PHONY: run test deps build-release build-asan bench format clean
 
 run: deps build-release
 	./build/release/bin/tqfields show
@@ -35,6 +35,10 @@ build-release:
 build-asan:
 	@cmake --preset asan > /dev/null
 	cmake --build --preset asan
+
+# Formats every C++ file of the tree as .clang-format says; make test checks it.
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf build

@@ -20,6 +20,14 @@ inline void require(bool condition, const char* property) {
   std::abort();
 }
 
+// Stops the run when two texts differ, showing both.
+inline void requireEqual(const std::wstring& actual, const std::wstring& expected, const char* property) {
+  if (actual == expected) return;
+  std::fprintf(stderr, "actual:   \"%s\"\nexpected: \"%s\"\n", TqUt::toUtf8(actual).c_str(),
+               TqUt::toUtf8(expected).c_str());
+  require(false, property);
+}
+
 // Each byte one character, except the bytes 0xF0 to 0xFF, which stand for wide
 // characters that the code treats apart: so short inputs reach every one.
 inline std::wstring widen(std::string_view bytes) {

@@ -136,12 +136,6 @@ void checkSplit(FuzzedDataProvider& input) {
   deleteWrappers(items);
 }
 
-// Text as a field's code holds it: the reference tag never enters a code.
-std::wstring asInCode(std::wstring text) {
-  std::replace(text.begin(), text.end(), kTqDbReferenceTag, L'\xFFFD');
-  return text;
-}
-
 // The items, one string each: "t:<text>" or "f:<the sub-field's code>".
 std::vector<std::wstring> describe(TqFieldItemArray& items) {
   std::vector<std::wstring> out;
@@ -205,7 +199,7 @@ void checkRoundTrip(FuzzedDataProvider& input) {
       originals.emplace_back(sub, TqHostTesting::fieldCode(sub));
     }
     const std::vector<std::wstring> expectedItems = written(made.items);
-    const bool knownFault = textRepeatsASubFieldCode(made.items) || holdsASubFieldTooHigh(made.items);
+    const bool knownFault = knownFaultWhenWritten(codePieces(made.items));
 
     target.setSubFields(made.items);
     requireHostBalanced("writing items");
@@ -233,7 +227,7 @@ void checkRoundTrip(FuzzedDataProvider& input) {
     // Writing back what was read changes nothing.
     const std::wstring code = TqHostTesting::fieldCode(field);
     const std::vector<TqDbField*> subFields = TqHostTesting::subFields(field);
-    const bool knownFaultAgain = textRepeatsASubFieldCode(read) || holdsASubFieldTooHigh(read);
+    const bool knownFaultAgain = knownFaultWhenWritten(codePieces(read));
     target.setSubFields(read);
     requireHostBalanced("writing back what was read");
     require(TqHostTesting::fieldCode(field) == code, "writing back what was read keeps the code");

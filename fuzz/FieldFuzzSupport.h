@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <tqfdui/fieldcode/FieldItem.h>
@@ -83,6 +84,7 @@ inline void requireHostBalanced(const char* step) {
 
 // A fresh host for each input, on a fixed clock so that date fields evaluate alike.
 inline void startInput() {
+  inputTrace().clear();
   TqHostTesting::reset();
   std::tm noon{};
   noon.tm_year = 126;
@@ -121,15 +123,19 @@ inline std::wstring fuzzedText(FuzzedDataProvider& input, std::size_t most) {
   return text;
 }
 
+// Reads pieces, and adds them to the input's trace.
 inline std::vector<Piece> fuzzedPieces(FuzzedDataProvider& input, int most) {
   std::vector<Piece> pieces;
   const int count = input.ConsumeIntegralInRange(0, most);
+  inputTrace() += "[";
   for (int i = 0; i < count; ++i) {
     Piece piece;
     piece.kind = static_cast<Piece::Kind>(input.ConsumeIntegralInRange(0, 3));
     if (piece.kind != Piece::Again) piece.text = fuzzedText(input, 160);
+    inputTrace() += std::string(" ") + "TFDA"[piece.kind] + "\"" + TqUt::toUtf8(piece.text) + "\"";
     pieces.push_back(std::move(piece));
   }
+  inputTrace() += " ]";
   return pieces;
 }
 
@@ -176,20 +182,41 @@ inline void deleteWrappers(TqFieldItemArray& items) {
     if (item) delete item->field();
 }
 
+// Text as a field's code holds it: the reference tag never enters a code.
+inline std::wstring asInCode(std::wstring text) {
+  std::replace(text.begin(), text.end(), kTqDbReferenceTag, L'\xFFFD');
+  return text;
+}
+
+// A field's text as the host will compose it: runs of text and sub-fields.
+using CodePiece = std::variant<std::wstring, const TqDbField*>;
+
+inline std::vector<CodePiece> codePieces(TqFieldItemArray& items) {
+  std::vector<CodePiece> out;
+  for (const TqFieldItem* item : items) {
+    if (item->type == TqFieldItem::kText) {
+      out.emplace_back(std::wstring(item->text()));
+    } else if (const TqDbField* field = fieldOf(*item->field())) {
+      out.emplace_back(field);
+    }
+  }
+  return out;
+}
+
 // Known faults, passed over until their fixes land (then these go, with their uses):
 //
 // Writing items back gives the host the code and the sub-fields, and the host
 // places each sub-field at the first match of its code from the left, so a text
 // item that repeats a later sub-field's code takes its place: true when that
-// would happen to `items` written as one code.
-inline bool textRepeatsASubFieldCode(TqFieldItemArray& items) {
+// would happen to the pieces written as one code.
+inline bool textRepeatsASubFieldCode(const std::vector<CodePiece>& pieces) {
   std::wstring code;
   std::vector<std::pair<std::size_t, std::wstring>> placed;  // where each sub-field's code stands, and the code
-  for (const TqFieldItem* item : items) {
-    if (item->type == TqFieldItem::kText) {
-      code += item->text();
-    } else if (const TqDbField* field = fieldOf(*item->field())) {
-      placed.emplace_back(code.size(), codeForParent(field));
+  for (const CodePiece& piece : pieces) {
+    if (const auto* text = std::get_if<std::wstring>(&piece)) {
+      code += asInCode(*text);
+    } else {
+      placed.emplace_back(code.size(), codeForParent(std::get<const TqDbField*>(piece)));
       code += placed.back().second;
     }
   }
@@ -204,13 +231,17 @@ inline bool textRepeatsASubFieldCode(TqFieldItemArray& items) {
 // The host holds sub-fields at most TqDbField::kMaxNesting levels deep and
 // keeps a deeper one's code as text, so a sub-field that is already that high
 // silently becomes text in its parent: true when the items hold one.
-inline bool holdsASubFieldTooHigh(TqFieldItemArray& items) {
-  for (const TqFieldItem* item : items) {
-    if (item->type != TqFieldItem::kField) continue;
-    const TqDbField* field = fieldOf(*item->field());
-    if (field && heightOf(field) + 1 > TqDbField::kMaxNesting) return true;
+inline bool holdsASubFieldTooHigh(const std::vector<CodePiece>& pieces) {
+  for (const CodePiece& piece : pieces) {
+    const auto* field = std::get_if<const TqDbField*>(&piece);
+    if (field && heightOf(*field) + 1 > TqDbField::kMaxNesting) return true;
   }
   return false;
+}
+
+// Either of the known faults would change the pieces once written.
+inline bool knownFaultWhenWritten(const std::vector<CodePiece>& pieces) {
+  return textRepeatsASubFieldCode(pieces) || holdsASubFieldTooHigh(pieces);
 }
 
 }  // namespace TqFuzz

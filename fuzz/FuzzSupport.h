@@ -13,9 +13,16 @@
 
 namespace TqFuzz {
 
+// What a target read from the input, shown when a property fails.
+inline std::string& inputTrace() {
+  static std::string trace;
+  return trace;
+}
+
 // Stops the run (libFuzzer keeps the input as a crash) when a property fails.
 inline void require(bool condition, const char* property) {
   if (condition) return;
+  if (!inputTrace().empty()) std::fprintf(stderr, "input: %s\n", inputTrace().c_str());
   std::fprintf(stderr, "property failed: %s\n", property);
   std::abort();
 }

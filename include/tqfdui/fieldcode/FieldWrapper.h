@@ -81,7 +81,7 @@ public:
   // (a text item counts its characters, a field item one position) with copies
   // of newItems; their wrappers stay the caller's. Nothing happens when newItems
   // is empty. A range outside the text removes nothing there; when no item ends
-  // at the start, the new items go first.
+  // at the start, the new items go first. A negative length counts as 0.
   void insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length);
 
 private:

@@ -1,17 +1,19 @@
 # Two set-up commands: `make run` and `make test`. Both install the Debian
 # packages the build needs when they are missing, then build with CMake presets.
 
-DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
+DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format \
+                   clang libclang-rt-14-dev valgrind
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build-release build-asan bench format clean
+.PHONY: run test deps build-release build-asan build-fuzz bench fuzz memcheck format clean
 
 run: deps build-release
 	./build/release/bin/tqfields show
 
-test: deps build-release build-asan
+test: deps build-release build-asan build-fuzz
 	ctest --preset release
 	ctest --preset asan
+	ctest --preset fuzz
 
 bench: deps build-release
 	@for b in build/release/bin/bench_*; do echo "== $$b"; $$b; done
@@ -35,6 +37,40 @@ build-release:
 build-asan:
 	@cmake --preset asan > /dev/null
 	cmake --build --preset asan
+
+build-fuzz:
+	@cmake --preset fuzz > /dev/null
+	cmake --build --preset fuzz
+
+# Runs every fuzz target for FUZZ_SECONDS from its seeds in the tree. What the
+# fuzzer adds to a corpus goes to build/fuzz/corpus/<target>/ (the tree's seed
+# folders are only read), and an input that fails to build/fuzz/artifacts/.
+FUZZ_SECONDS ?= 60
+fuzz: deps build-fuzz
+	@mkdir -p build/fuzz/artifacts build/fuzz/logs
+	@while read -r target dict seeds; do \
+	  corpus=build/fuzz/corpus/$${target#fuzz_}; log=build/fuzz/logs/$$target.log; mkdir -p $$corpus; \
+	  echo "== $$target, $(FUZZ_SECONDS) s (log: $$log)"; \
+	  if build/fuzz/bin/$$target -max_total_time=$(FUZZ_SECONDS) -dict=$$dict -print_final_stats=1 \
+	       -artifact_prefix=build/fuzz/artifacts/$$target- $$corpus $$seeds > $$log 2>&1; then \
+	    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|peak_rss_mb)' $$log; \
+	  else \
+	    tail -40 $$log; echo "$$target failed: its input is in build/fuzz/artifacts/"; exit 1; \
+	  fi; \
+	done < build/fuzz/fuzz-targets.txt
+
+# The release suite under valgrind; any error or leak fails its test. Tests that
+# only run cmake scripts (style, exports, packaging) are left out: they run no
+# code of ours. glibc's AVX2 wmemcmp compares 32 bytes at a time and reads past
+# the end of a string's block, which valgrind 3.19 reports as invalid reads, so
+# glibc is told to pick its SSE versions, which valgrind follows exactly.
+MEMCHECK_OPTIONS := --error-exitcode=86 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+                    --trace-children=yes --trace-children-skip=*/sh,*/bash
+memcheck: deps build-release
+	@touch build/release/DartConfiguration.tcl
+	cd build/release && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 ctest -j4 -T memcheck -E '^check_' --output-on-failure \
+	  --overwrite MemoryCheckCommand=$$(command -v valgrind) \
+	  --overwrite "MemoryCheckCommandOptions=$(MEMCHECK_OPTIONS)"
 
 # Formats every C++ file of the tree as .clang-format says; make test checks it.
 format:

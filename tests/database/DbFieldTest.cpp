@@ -2,6 +2,7 @@
 // hand-over of children, sub-fields that leave, and copies.
 #include "DatabaseTestSupport.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,78 @@ TEST_F(FieldCodes, NestingStopsAtTheLimitAndTheRestStaysText) {
   for (const TqDbField* f = field; !TqHostTesting::subFields(f).empty(); f = TqHostTesting::subFields(f)[0]) ++depth;
   EXPECT_EQ(depth, TqDbField::kMaxNesting);
   delete field;
+}
+
+// `levels` pairs of markers around "x".
+std::wstring nested(int levels) {
+  std::wstring code;
+  for (int i = 0; i < levels; ++i) code += L"<<";
+  code += L"x";
+  for (int i = 0; i < levels; ++i) code += L">>";
+  return code;
+}
+
+// How many levels of sub-fields lie below the field.
+int heightOf(const TqDbField* field) {
+  int height = 0;
+  for (const TqDbField* sub : TqHostTesting::subFields(field)) height = std::max(height, 1 + heightOf(sub));
+  return height;
+}
+
+// The field at the bottom of a chain of first sub-fields.
+const TqDbField* deepest(const TqDbField* field) {
+  while (!TqHostTesting::subFields(field).empty()) field = TqHostTesting::subFields(field)[0];
+  return field;
+}
+
+TEST_F(FieldCodes, TheDeepestLevelIsHeldAndTheNextStaysText) {
+  // kMaxNesting pairs: every pair a sub-field, the deepest holding plain "x".
+  TqDbField* atLimit = memoryField(nested(TqDbField::kMaxNesting).c_str());
+  EXPECT_EQ(heightOf(atLimit), TqDbField::kMaxNesting);
+  EXPECT_EQ(TqHostTesting::fieldCode(deepest(atLimit)), L"x");
+  // One pair more: as many levels, and the innermost pair is text in the deepest.
+  TqDbField* beyond = memoryField(nested(TqDbField::kMaxNesting + 1).c_str());
+  EXPECT_EQ(heightOf(beyond), TqDbField::kMaxNesting);
+  EXPECT_EQ(TqHostTesting::fieldCode(deepest(beyond)), L"<<x>>");
+  EXPECT_EQ(TqHostTesting::fieldCode(beyond), nested(TqDbField::kMaxNesting + 1));
+  delete atLimit;
+  delete beyond;
+}
+
+TEST_F(FieldChildren, AChildIsPlacedUpToTheNestingLimitAndNotBeyond) {
+  // A child of height h below a field at depth d nests d + 1 + h levels deep.
+  struct Case {
+    const char* what;
+    int parentDepth;
+    int childHeight;
+    bool placed;
+  };
+  const Case cases[] = {
+      {"a top field, the highest child it holds", 0, TqDbField::kMaxNesting - 1, true},
+      {"a top field, one level too high", 0, TqDbField::kMaxNesting, false},
+      {"a sub-field, the highest child it holds", 1, TqDbField::kMaxNesting - 2, true},
+      {"a sub-field, one level too high", 1, TqDbField::kMaxNesting - 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TqDbField* top = memoryField(c.parentDepth == 0 ? L"" : L"<<>>");
+    TqDbField* parent = c.parentDepth == 0 ? top : TqHostTesting::subFields(top)[0];
+    TqDbField* child = memoryField(nested(c.childHeight).c_str());
+    ASSERT_EQ(heightOf(child), c.childHeight);
+    const std::wstring code = L"a<<" + TqHostTesting::fieldCode(child) + L">>b";
+    TqArray<TqDbField*> children(0, 8);
+    children.append(child);
+    parent->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children);
+    EXPECT_EQ(TqHostTesting::fieldCode(parent), code) << "the code is the same either way";
+    const std::vector<TqDbField*> subs = TqHostTesting::subFields(parent);
+    if (c.placed) {
+      EXPECT_EQ(subs, std::vector<TqDbField*>{child});
+    } else {
+      EXPECT_TRUE(subs.empty()) << "too deep: the child's code stays text";
+    }
+    EXPECT_EQ(TqHostTesting::holderOf(child), parent) << "taken over either way";
+    delete top;
+  }
 }
 
 TEST_F(FieldCodes, ManyUnpairedMarkersAreText) {

@@ -3,6 +3,7 @@
 // writing back what was read, and insertion against a model of positions.
 #include "FieldTestSupport.h"
 
+#include <iterator>
 #include <memory>
 #include <random>
 #include <variant>
@@ -197,6 +198,111 @@ TEST_F(CodeProperties, WritingBackWhatWasReadChangesNothing) {
     EXPECT_EQ(describe(again), firstRead);
     deleteWrappers(items);
     deleteWrappers(again);
+    delete memory;
+  }
+}
+
+// A field's text as runs: text (adjacent text items joined, empty ones left
+// out, since reading cuts text at every candidate) and sub-fields.
+using TextRun = std::variant<std::wstring, const TqDbField*>;
+
+void addRun(std::vector<TextRun>& runs, const TextRun& run) {
+  if (const auto* text = std::get_if<std::wstring>(&run)) {
+    if (text->empty()) return;
+    if (!runs.empty())
+      if (auto* last = std::get_if<std::wstring>(&runs.back())) {
+        *last += *text;
+        return;
+      }
+  }
+  runs.push_back(run);
+}
+
+std::vector<TextRun> runsOf(TqField& wrapper) {
+  std::vector<TextRun> out;
+  TqFieldItemArray items;
+  wrapper.getSubFields(items);
+  for (const TqFieldItem* item : items) {
+    if (item->type == TqFieldItem::kText)
+      addRun(out, std::wstring(item->text()));
+    else
+      addRun(out, static_cast<const TqDbField*>(FieldModelTest::fieldOf(*item->field())));
+  }
+  FieldModelTest::deleteWrappers(items);
+  return out;
+}
+
+std::string describeRuns(const std::vector<TextRun>& runs) {
+  std::string out;
+  for (const TextRun& run : runs) {
+    if (const auto* text = std::get_if<std::wstring>(&run))
+      out += " t:\"" + TqUt::toUtf8(*text) + "\"";
+    else
+      out += " f:\"" + TqUt::toUtf8(TqHostTesting::fieldCode(std::get<const TqDbField*>(run))) + "\"";
+  }
+  return out;
+}
+
+TEST_F(CodeProperties, WrittenItemsComeBackWithTheirKindsTextsAndChildrenInOrder) {
+  // Sub-field codes, some alike, some with sub-fields or markers of their own;
+  // texts are built from markers, from these codes (with and without markers)
+  // and from text that looks like references.
+  const std::wstring codes[] = {L"\\TqText \"A\"",     L"\\TqText \"A\"", L"x<<\\TqText \"B\">>y",
+                                L"<<\\TqText \"A\">>", L"\\TqDate",       L"<< a"};
+  const std::wstring lookAlikes[] = {L"<<\\_FldIdx 0>>", L"<<\\_FldPtr 1>>", L"<<\\_FldId 2>>", L"<<\\_ObjRef 3>>",
+                                     L"<<_FldIdx 0>>"};
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Generator g(seed);
+    const bool inDatabase = seed % 2 == 0;
+    std::vector<std::unique_ptr<TqField>> wrappers;
+    std::vector<TextRun> written;
+    std::wstring expectedCode;
+    TqFieldItemArray items;
+    const int count = g.below(9);
+    for (int i = 0; i < count; ++i) {
+      const std::wstring& code = codes[g.below(static_cast<int>(std::size(codes)))];
+      if (g.chance(40)) {
+        TqDbField* child = memoryField(code.c_str());
+        wrappers.push_back(std::make_unique<TqField>());
+        wrappers.back()->attach(child);
+        items.append(new TqFieldItem(wrappers.back().get()));
+        addRun(written, static_cast<const TqDbField*>(child));
+        expectedCode += L"<<" + code + L">>";
+        continue;
+      }
+      std::wstring text;
+      for (int piece = g.below(4); piece >= 0; --piece) {
+        switch (g.below(6)) {
+          case 0: text += g.chance(50) ? L"<<" : L">>"; break;
+          case 1: text += L"<<" + code + L">>"; break;
+          case 2: text += code; break;
+          case 3: text += lookAlikes[g.below(static_cast<int>(std::size(lookAlikes)))]; break;
+          case 4: text += g.text(L"<> ab", 3); break;
+          default: text += L"<<" + g.text(L"ab", 2);
+        }
+      }
+      items.addItem(text.c_str());
+      addRun(written, text);
+      expectedCode += text;
+    }
+
+    TqField target;
+    TqDbField* memory = attachNewField(target, L"old <<\\TqText \"old\">>", inDatabase);
+    EXPECT_TRUE(target.setSubFields(items));
+    TqDbField* field = fieldOf(target);
+    // Other readers see the plain code with markers.
+    EXPECT_EQ(TqHostTesting::fieldCode(field), expectedCode);
+    EXPECT_EQ(target.fieldCodeText().str(), L"<<" + expectedCode + L">>");
+    std::vector<TextRun> read = runsOf(target);
+    EXPECT_EQ(read, written) << "read" << describeRuns(read) << "\nwritten" << describeRuns(written);
+    // Read, written back and read again, nothing moves.
+    TqFieldItemArray again;
+    target.getSubFields(again);
+    EXPECT_TRUE(target.setSubFields(again));
+    deleteWrappers(again);
+    EXPECT_EQ(TqHostTesting::fieldCode(fieldOf(target)), expectedCode);
+    EXPECT_EQ(runsOf(target), written);
     delete memory;
   }
 }

@@ -3,6 +3,7 @@
 // writing back what was read, and insertion against a model of positions.
 #include "FieldTestSupport.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -110,6 +111,81 @@ TEST_F(CodeProperties, SplittingKeepsEveryCharacterAndMatchesReferencesToChildre
     EXPECT_EQ(composed.str(), expected);
     ASSERT_EQ(listed.length(), fields);
     for (int k = 0; k < fields; ++k) EXPECT_EQ(listed[k], children[k]);
+    deleteWrappers(items);
+  }
+}
+
+// The items of a code as the splitting rules give them, worked out the slow
+// way with one search per marker occurrence: "t:<text>" for a text item,
+// "f<k>" for a field item that takes child k.
+std::vector<std::wstring> splitByTheRules(const std::wstring& code, int childCount) {
+  const wchar_t* startMarker = nullptr;
+  const wchar_t* endMarker = nullptr;
+  tqdbGetFieldMarkers(startMarker, endMarker);
+  const std::wstring start(startMarker);
+  const std::wstring end(endMarker);
+  std::vector<std::pair<std::size_t, bool>> boundaries;  // offset, and whether it is a start
+  for (std::size_t p = code.find(start); p != std::wstring::npos; p = code.find(start, p + 1))
+    boundaries.emplace_back(p, true);
+  for (std::size_t p = code.find(end); p != std::wstring::npos; p = code.find(end, p + 1))
+    boundaries.emplace_back(p + end.size(), false);
+  std::sort(boundaries.begin(), boundaries.end(), [](const auto& a, const auto& b) {
+    return a.first < b.first || (a.first == b.first && !a.second && b.second);
+  });
+  std::vector<std::wstring> out;
+  std::size_t cursor = 0;
+  int k = 0;
+  for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
+    const auto [from, isStart] = boundaries[i];
+    const auto [to, nextIsStart] = boundaries[i + 1];
+    if (!isStart || nextIsStart) continue;
+    if (from > cursor) out.push_back(L"t:" + code.substr(cursor, from - cursor));
+    cursor = std::max(cursor, from);
+    int type = 0;
+    if (!tqdbIsReferenceField(code.substr(from, to - from).c_str(), type, nullptr) || type < 1 || type > 3) continue;
+    if (k >= childCount) continue;
+    out.push_back(L"f" + std::to_wstring(k++));
+    cursor = to;
+  }
+  if (cursor < code.size()) out.push_back(L"t:" + code.substr(cursor));
+  return out;
+}
+
+TEST_F(CodeProperties, SplittingLongCodesAgreesWithTheRulesWhereverTheMarkersFall) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Generator g(seed);
+    // Pieces of every kind with runs of text between them, so that markers and
+    // references fall at every offset of the splitter's blocks of 64 positions.
+    std::wstring code;
+    int references = 0;
+    for (int piece = g.below(12); piece >= 0; --piece) {
+      code += g.text(g.chance(30) ? L"<>ab" : L"abcdefgh", 80);
+      GeneratedCode generated = generateCode(g);
+      code += generated.code;
+      references += static_cast<int>(generated.childReferences.size());
+    }
+    const int childCount = g.below(references + 2);
+    std::vector<std::unique_ptr<TqDbField>> owned;
+    TqArray<TqDbField*> children(0, 8);
+    for (int i = 0; i < childCount; ++i) {
+      owned.push_back(std::make_unique<TqDbField>());
+      children.append(owned.back().get());
+    }
+    TqFieldItemArray items;
+    TqField::fieldItemsFromCode(items, CStdStr(code), children);
+    std::vector<std::wstring> split;
+    for (const TqFieldItem* item : items) {
+      if (item->type == TqFieldItem::kText) {
+        split.push_back(L"t:" + std::wstring(item->text()));
+        continue;
+      }
+      const TqDbField* child = fieldOf(*item->field());
+      int k = 0;
+      while (k < children.length() && children[k] != child) ++k;
+      split.push_back(L"f" + std::to_wstring(k));
+    }
+    EXPECT_EQ(split, splitByTheRules(code, childCount)) << TqUt::toUtf8(code);
     deleteWrappers(items);
   }
 }
@@ -249,8 +325,15 @@ TEST_F(CodeProperties, WrittenItemsComeBackWithTheirKindsTextsAndChildrenInOrder
   // and from text that looks like references.
   const std::wstring codes[] = {L"\\TqText \"A\"",     L"\\TqText \"A\"", L"x<<\\TqText \"B\">>y",
                                 L"<<\\TqText \"A\">>", L"\\TqDate",       L"<< a"};
-  const std::wstring lookAlikes[] = {L"<<\\_FldIdx 0>>", L"<<\\_FldPtr 1>>", L"<<\\_FldId 2>>", L"<<\\_ObjRef 3>>",
-                                     L"<<_FldIdx 0>>"};
+  // The host's own references among them: their tag never enters a code (it
+  // becomes U+FFFD), so they stay text.
+  const std::wstring lookAlikes[] = {L"<<\\_FldIdx 0>>",
+                                     L"<<\\_FldPtr 1>>",
+                                     L"<<\\_FldId 2>>",
+                                     L"<<\\_ObjRef 3>>",
+                                     L"<<_FldIdx 0>>",
+                                     TqHostTesting::referenceText(1, 0),
+                                     TqHostTesting::referenceText(3, 1)};
   for (unsigned seed = 1; seed <= 400; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     Generator g(seed);
@@ -283,6 +366,7 @@ TEST_F(CodeProperties, WrittenItemsComeBackWithTheirKindsTextsAndChildrenInOrder
         }
       }
       items.addItem(text.c_str());
+      std::replace(text.begin(), text.end(), kTqDbReferenceTag, L'\xFFFD');
       addRun(written, text);
       expectedCode += text;
     }

@@ -130,7 +130,7 @@ struct TqXmlDocument {
 };
 
 // One node; nothing here points back to the document but the root's payload,
-// so that a node stays at 48 bytes.
+// so that a node stays at 56 bytes.
 struct TqXmlNode {
   TqXmlNode* parent = nullptr;  // null for the document
   TqXmlNode** children = nullptr;
@@ -144,7 +144,9 @@ struct TqXmlNode {
   } payload{nullptr};
   std::uint32_t childCount = 0;
   std::uint32_t attributeCount = 0;  // elements only
-  std::uint32_t line = 0;
+  std::uint32_t line = 0;            // 1-based; 0 for the document
+  std::uint32_t column = 0;          // 1-based, in characters; 0 for the document
+  std::uint32_t offset = 0;          // bytes from the start of the input
   TqXmlNodeKind kind = TqXmlNodeKind::None;
 
   bool hasText() const {
@@ -161,11 +163,19 @@ struct TqXmlNode {
     return top->payload.doc;
   }
 };
-static_assert(sizeof(TqXmlNode) <= 48, "nodes stay small: a large document is mostly nodes");
+static_assert(sizeof(TqXmlNode) <= 56, "nodes stay small: a large document is mostly nodes");
 
 namespace {
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where a node starts in the input: line and column as the parser counts them
+// (1-based, columns in characters), and the byte offset.
+struct Position {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  std::uint32_t offset = 0;
+};
 
 // Builds a document from the parser's events. Every handler catches what it
 // throws (only allocation can fail) and stops the parser: no exception may
@@ -222,14 +232,14 @@ public:
       b.flushText();
       b.inCdata_ = true;
       b.cdata_.clear();
-      b.cdataLine_ = b.currentLine();
+      b.cdataAt_ = b.currentPosition();
     });
   }
   static void XMLCALL onCdataEnd(void* self) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.inCdata_ = false;
       TqXmlNode* node = b.newNode(TqXmlNodeKind::CDataSection);
-      node->line = b.cdataLine_;
+      place(node, b.cdataAt_);
       node->setText(b.string(b.cdata_));
     });
   }
@@ -267,9 +277,19 @@ private:
     }
   }
 
-  std::uint32_t currentLine() const {
-    XML_Size line = XML_GetCurrentLineNumber(parser_);
-    return line > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(line);
+  Position currentPosition() const {
+    auto clamp = [](XML_Size value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value); };
+    Position at;
+    at.line = clamp(XML_GetCurrentLineNumber(parser_));
+    at.column = clamp(XML_GetCurrentColumnNumber(parser_) + 1);
+    XML_Index offset = XML_GetCurrentByteIndex(parser_);
+    at.offset = offset < 0 ? 0 : clamp(static_cast<XML_Size>(offset));
+    return at;
+  }
+  static void place(TqXmlNode* node, const Position& at) {
+    node->line = at.line;
+    node->column = at.column;
+    node->offset = at.offset;
   }
 
   // A new node, the last child so far of the innermost open node.
@@ -278,7 +298,7 @@ private:
     TqXmlNode* node = doc_->arena.make<TqXmlNode>();
     node->parent = open_.back().node;
     node->kind = kind;
-    node->line = currentLine();
+    place(node, currentPosition());
     pending_.back() = node;
     return node;
   }
@@ -362,7 +382,7 @@ private:
       cdata_.append(s, static_cast<std::size_t>(len));
       return;
     }
-    if (text_.empty()) textLine_ = currentLine();
+    if (text_.empty()) textAt_ = currentPosition();
     text_.append(s, static_cast<std::size_t>(len));
   }
 
@@ -378,7 +398,7 @@ private:
       }
     if (!(blank && (options_ & kCFXMLParserSkipWhitespace))) {
       TqXmlNode* node = newNode(TqXmlNodeKind::Text);
-      node->line = textLine_;
+      place(node, textAt_);
       node->setText(string(text_));
     }
     text_.clear();
@@ -396,9 +416,9 @@ private:
   std::unordered_map<std::string_view, CFStringRef> names_;
   std::unordered_map<const XML_Char*, CFStringRef> attributeNames_;
   std::string text_;
-  std::uint32_t textLine_ = 0;
+  Position textAt_;
   std::string cdata_;
-  std::uint32_t cdataLine_ = 0;
+  Position cdataAt_;
   bool inCdata_ = false;
   bool outOfMemory_ = false;
 };
@@ -689,4 +709,14 @@ bool TqXmlNodeIsElementNamed(const TqXmlNode* node, CFStringRef name) {
 int TqXmlNodeGetLine(const TqXmlNode* node) {
   if (!node) return 0;
   return node->line > INT_MAX ? INT_MAX : static_cast<int>(node->line);
+}
+
+int TqXmlNodeGetColumn(const TqXmlNode* node) {
+  if (!node) return 0;
+  return node->column > INT_MAX ? INT_MAX : static_cast<int>(node->column);
+}
+
+int TqXmlNodeGetOffset(const TqXmlNode* node) {
+  if (!node || node->kind == TqXmlNodeKind::Document) return -1;
+  return node->offset > INT_MAX ? INT_MAX : static_cast<int>(node->offset);
 }

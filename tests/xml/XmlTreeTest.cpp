@@ -208,6 +208,41 @@ TEST(XmlTreeNames, LinesOfNodes) {
   EXPECT_EQ(TqXmlNodeGetLine(nullptr), 0);
 }
 
+TEST(XmlTreeNames, ColumnsAndOffsetsOfNodes) {
+  // Columns count characters (the two-byte "\xC3\xA9" is one), offsets count bytes;
+  // a line ends at LF, at CR LF and at a lone CR alike.
+  const std::string xml = "<r>\n  <a x=\"\xC3\xA9\"/><b>t</b>\r\n <!--c-->\r<![CDATA[d]]>\n\t<?p q?></r>";
+  Document doc(xml);
+  ASSERT_TRUE(doc.root) << TqUt::toUtf8(doc.result.description);
+  TqXmlNode* r = doc.child(0);
+  struct Case {
+    TqXmlNode* node;
+    int line;
+    int column;
+    std::string startsWith;  // what the input holds at the offset
+  } cases[] = {
+      {r, 1, 1, "<r>"},
+      {childOf(r, 0), 2, 3, "<a "},
+      {childOf(r, 1), 2, 13, "<b>"},
+      {childOf(childOf(r, 1), 0), 2, 16, "t</b>"},
+      {childOf(r, 2), 3, 2, "<!--c"},
+      {childOf(r, 3), 4, 1, "<![CDATA["},
+      {childOf(r, 4), 5, 2, "<?p"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startsWith);
+    EXPECT_EQ(TqXmlNodeGetLine(c.node), c.line);
+    EXPECT_EQ(TqXmlNodeGetColumn(c.node), c.column);
+    int offset = TqXmlNodeGetOffset(c.node);
+    ASSERT_GE(offset, 0);
+    EXPECT_EQ(xml.compare(static_cast<std::size_t>(offset), c.startsWith.size(), c.startsWith), 0);
+  }
+  EXPECT_EQ(TqXmlNodeGetColumn(doc.root), 0);
+  EXPECT_EQ(TqXmlNodeGetOffset(doc.root), -1);
+  EXPECT_EQ(TqXmlNodeGetColumn(nullptr), 0);
+  EXPECT_EQ(TqXmlNodeGetOffset(nullptr), -1);
+}
+
 // References ---------------------------------------------------------------------
 
 TEST(XmlTreeReferences, AnyNodeKeepsItsDocumentAliveUntilTheLastRelease) {

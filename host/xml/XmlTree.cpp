@@ -193,6 +193,14 @@ public:
 
   bool outOfMemory() const { return outOfMemory_; }
 
+  // The innermost element still open, or null: the one that a stray end tag or
+  // the end of the input leaves unclosed.
+  const TqXmlNode* openElement() const {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+      if (it->node->kind == TqXmlNodeKind::Element) return it->node;
+    return nullptr;
+  }
+
   // Closes the last text run and whatever is still open, the document last.
   std::unique_ptr<TqXmlDocument> finish() {
     flushText();
@@ -485,6 +493,47 @@ int XMLCALL onUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
   return XML_STATUS_OK;
 }
 
+// A name as a message shows it: a long one is cut after 200 bytes, at the start
+// of a character.
+std::string shownName(std::string_view name) {
+  constexpr std::size_t kLongest = 200;
+  if (name.size() <= kLongest) return std::string(name);
+  std::size_t cut = kLongest;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(name.substr(0, cut)) + "...";
+}
+
+// The name of the end tag at which the parser stopped (it stops at the name,
+// right after "</"), read from the input; empty when the input there is not in
+// an encoding of 8-bit units (UTF-16) or the parser keeps no input.
+std::string endTagName(XML_Parser parser) {
+  int offset = 0;
+  int size = 0;
+  const char* input = XML_GetInputContext(parser, &offset, &size);
+  if (!input || offset < 2 || offset > size || input[offset - 2] != '<' || input[offset - 1] != '/') return {};
+  std::string_view rest(input + offset, static_cast<std::size_t>(size - offset));
+  std::size_t end = 0;
+  while (end < rest.size() && !isXmlSpace(rest[end]) && rest[end] != '>') ++end;
+  return shownName(rest.substr(0, end));
+}
+
+// What the parser saw where it stopped: its own words, and for an end tag that
+// closes another element or an input that ends inside one, that element.
+std::wstring errorText(XML_Parser parser, XML_Error code, const TqXmlNode* open) {
+  const XML_LChar* words = XML_ErrorString(code);
+  std::string text = words ? words : "not well-formed";
+  if (open && (code == XML_ERROR_TAG_MISMATCH || code == XML_ERROR_NO_ELEMENTS)) {
+    text += ": " + shownName(TqCFStringGetUtf8(open->name)) + " opened at line " + std::to_string(open->line);
+    if (code == XML_ERROR_NO_ELEMENTS) {
+      text += " is not closed";
+    } else {
+      std::string closing = endTagName(parser);
+      if (!closing.empty()) text += ", closed by " + closing;
+    }
+  }
+  return TqUt::fromUtf8(text);
+}
+
 void setResult(TqXmlParseResult* result, TqXmlStatus status, int line, int column, std::wstring description) {
   if (!result) return;
   result->status = status;
@@ -549,10 +598,9 @@ TqXmlNode* parseWith(unsigned options, TqXmlParseResult* result, Feed&& feed) {
         kind = TqXmlStatus::EntityLimit;
       XML_Size line = XML_GetErrorLineNumber(handle.parser);
       XML_Size column = XML_GetErrorColumnNumber(handle.parser);
-      const XML_LChar* text = XML_ErrorString(code);
       setResult(result, kind, line > INT_MAX ? INT_MAX : static_cast<int>(line),
                 column >= INT_MAX ? INT_MAX : static_cast<int>(column) + 1,
-                TqUt::fromUtf8(text ? text : "not well-formed"));
+                errorText(handle.parser, code, builder.openElement()));
       return nullptr;
     }
     std::unique_ptr<TqXmlDocument> doc = builder.finish();

@@ -299,6 +299,38 @@ TEST(XmlTreeFiles, WhatCannotBeParsedSaysWhyAndWhere) {
   }
 }
 
+TEST(XmlTreeFiles, AStrayEndTagOrAnEarlyEndNamesTheOpenElement) {
+  std::string longName(300, 'n');
+  std::string utf16;
+  for (char c : std::string("<r>\n<a></r>")) utf16 += std::string{c, '\0'};
+  struct Case {
+    const char* name;
+    std::string xml;
+    int line;
+    int column;
+    std::string description;
+  } cases[] = {
+      {"mismatched tag", "<FieldCatalog>\n  <Field>\n  </Fields>", 3, 5,
+       "mismatched tag: Field opened at line 2, closed by Fields"},
+      {"end tag with blanks", "<a><b></c >", 1, 9, "mismatched tag: b opened at line 1, closed by c"},
+      {"long names are cut", "<" + longName + "></x>", 1, 305,
+       "mismatched tag: " + longName.substr(0, 200) + "... opened at line 1, closed by x"},
+      {"UTF-16 input names the open element only", "\xFF\xFE" + utf16, 2, 6, "mismatched tag: a opened at line 2"},
+      {"the input ends inside elements", "<FieldCatalog>\n<Torquel>\n", 3, 1,
+       "no element found: Torquel opened at line 2 is not closed"},
+      {"an empty input has no element open", "", 1, 1, "no element found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc(c.xml);
+    EXPECT_EQ(doc.root, nullptr);
+    EXPECT_EQ(doc.result.status, TqXmlStatus::Malformed);
+    EXPECT_EQ(doc.result.line, c.line);
+    EXPECT_EQ(doc.result.column, c.column);
+    EXPECT_EQ(TqUt::toUtf8(doc.result.description), c.description);
+  }
+}
+
 TEST(XmlTreeFiles, PathsThatAreNotReadableFiles) {
   TempFolder folder;
   std::string fifo = folder.path() + "/pipe";

@@ -225,15 +225,20 @@ BENCHMARK(SplitAndCompose)->Arg(kFullLength / 4)->Arg(kFullLength)->Unit(benchma
 BENCHMARK(Insert)->Arg(kFullItems / 4)->Arg(kFullItems / 2)->Arg(kFullItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(Figures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Keeps the counters of the figures' run.
-class Recorder : public benchmark::ConsoleReporter {
+// Keeps the counters of the figures' run, and hands every run on to the
+// reporter that --benchmark_format asks for.
+class Recorder : public benchmark::BenchmarkReporter {
 public:
+  bool ReportContext(const Context& context) override { return shown->ReportContext(context); }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && run.benchmark_name() == "Figures/iterations:1")
         for (const auto& [name, counter] : run.counters) figures[name] = counter.value;
-    ConsoleReporter::ReportRuns(runs);
+    shown->ReportRuns(runs);
   }
+  void Finalize() override { shown->Finalize(); }
+
+  BenchmarkReporter* const shown = benchmark::CreateDefaultDisplayReporter();  // the library's own
   std::map<std::string, double> figures;
 };
 
@@ -248,7 +253,8 @@ int main(int argc, char** argv) {
     auto it = f.find(name);
     return it == f.end() ? 0.0 : it->second;
   };
-  if (!f.empty()) {
+  // The summary follows a table for people, never JSON or CSV.
+  if (!f.empty() && dynamic_cast<benchmark::ConsoleReporter*>(recorder.shown)) {
     std::printf("\n%d characters, %d sub-fields (MB = a million characters), best of paired runs\n", kFullLength,
                 kFullLength / kMillion * kSubFieldsPerMillion);
     std::printf("marker scan:         %9.1f MB/s\n", at("scan_MB_per_s"));

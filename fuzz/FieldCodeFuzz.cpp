@@ -199,19 +199,27 @@ void checkRoundTrip(FuzzedDataProvider& input) {
       originals.emplace_back(sub, TqHostTesting::fieldCode(sub));
     }
     const std::vector<std::wstring> expectedItems = written(made.items);
-    const bool knownFault = knownFaultWhenWritten(codePieces(made.items));
+    const std::wstring codeBefore = TqHostTesting::fieldCode(field);
+    const std::vector<TqDbField*> subFieldsBefore = TqHostTesting::subFields(field);
+    const bool tooDeep = tooDeepForATopField(made.items);
 
-    target.setSubFields(made.items);
+    require(target.setSubFields(made.items) == !tooDeep, "items are written unless a sub-field nests too deep");
     requireHostBalanced("writing items");
-    requireEqual(TqHostTesting::fieldCode(field), expectedCode, "the field's code is the items' code");
     for (const auto& [original, code] : originals)
       require(TqHostTesting::isLiveField(original) && TqHostTesting::fieldCode(original) == code,
               "a sub-field written elsewhere keeps its code");
+    if (tooDeep) {
+      requireEqual(TqHostTesting::fieldCode(field), codeBefore, "refused items leave the code as it was");
+      require(TqHostTesting::subFields(field) == subFieldsBefore, "refused items leave the sub-fields as they were");
+      for (const TqDbField* fresh : made.fresh) require(!fresh->isOwned(), "a refused sub-field is not taken over");
+    } else {
+      requireEqual(TqHostTesting::fieldCode(field), expectedCode, "the field's code is the items' code");
+    }
 
     TqFieldItemArray read;
     target.getSubFields(read);
     requireHostBalanced("reading items");
-    if (!knownFault) {
+    if (!tooDeep) {
       require(written(read) == expectedItems, "the items come back as they were written");
       std::vector<const TqDbField*> children;
       for (const TqFieldItem* item : read)
@@ -227,12 +235,10 @@ void checkRoundTrip(FuzzedDataProvider& input) {
     // Writing back what was read changes nothing.
     const std::wstring code = TqHostTesting::fieldCode(field);
     const std::vector<TqDbField*> subFields = TqHostTesting::subFields(field);
-    const bool knownFaultAgain = knownFaultWhenWritten(codePieces(read));
-    target.setSubFields(read);
+    require(target.setSubFields(read), "what was read is written back");
     requireHostBalanced("writing back what was read");
-    require(TqHostTesting::fieldCode(field) == code, "writing back what was read keeps the code");
-    if (!knownFaultAgain)
-      require(TqHostTesting::subFields(field) == subFields, "writing back what was read keeps the sub-fields");
+    requireEqual(TqHostTesting::fieldCode(field), code, "writing back what was read keeps the code");
+    require(TqHostTesting::subFields(field) == subFields, "writing back what was read keeps the sub-fields");
 
     // Composing in memory gives the same code and lists the sub-fields in order.
     CStdStr composed;
@@ -245,7 +251,7 @@ void checkRoundTrip(FuzzedDataProvider& input) {
     }
     requireHostBalanced("composing");
     require(composed.str() == code, "composing in memory gives the field's code");
-    if (!knownFaultAgain) require(listedFields == subFields, "composing lists the sub-fields in order");
+    require(listedFields == subFields, "composing lists the sub-fields in order");
 
     target.updateField(workingDatabase());
     requireHostBalanced("evaluating");

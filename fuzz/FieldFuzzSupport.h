@@ -1,7 +1,6 @@
 // What the field code fuzz targets share: a field's text described by fuzzed
 // pieces (runs of text and sub-fields of several origins), made into host
-// fields and items, the host's counters checked after every step, and the
-// known faults that a target passes over until their fixes land.
+// fields and items, and the host's counters checked after every step.
 #pragma once
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -10,8 +9,6 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <utility>
-#include <variant>
 #include <vector>
 
 #include <tqfdui/fieldcode/FieldItem.h>
@@ -188,60 +185,15 @@ inline std::wstring asInCode(std::wstring text) {
   return text;
 }
 
-// A field's text as the host will compose it: runs of text and sub-fields.
-using CodePiece = std::variant<std::wstring, const TqDbField*>;
-
-inline std::vector<CodePiece> codePieces(TqFieldItemArray& items) {
-  std::vector<CodePiece> out;
+// True when writing the items into a top field would nest a sub-field deeper
+// than the host allows: the host then refuses the code and changes nothing.
+inline bool tooDeepForATopField(TqFieldItemArray& items) {
   for (const TqFieldItem* item : items) {
-    if (item->type == TqFieldItem::kText) {
-      out.emplace_back(std::wstring(item->text()));
-    } else if (const TqDbField* field = fieldOf(*item->field())) {
-      out.emplace_back(field);
-    }
-  }
-  return out;
-}
-
-// Known faults, passed over until their fixes land (then these go, with their uses):
-//
-// Writing items back gives the host the code and the sub-fields, and the host
-// places each sub-field at the first match of its code from the left, so a text
-// item that repeats a later sub-field's code takes its place: true when that
-// would happen to the pieces written as one code.
-inline bool textRepeatsASubFieldCode(const std::vector<CodePiece>& pieces) {
-  std::wstring code;
-  std::vector<std::pair<std::size_t, std::wstring>> placed;  // where each sub-field's code stands, and the code
-  for (const CodePiece& piece : pieces) {
-    if (const auto* text = std::get_if<std::wstring>(&piece)) {
-      code += asInCode(*text);
-    } else {
-      placed.emplace_back(code.size(), codeForParent(std::get<const TqDbField*>(piece)));
-      code += placed.back().second;
-    }
-  }
-  std::size_t from = 0;
-  for (const auto& [at, own] : placed) {
-    if (code.find(own, from) != at) return true;
-    from = at + own.size();
+    if (item->type != TqFieldItem::kField) continue;
+    const TqDbField* field = fieldOf(*item->field());
+    if (field && 1 + heightOf(field) > TqDbField::kMaxNesting) return true;
   }
   return false;
-}
-//
-// The host holds sub-fields at most TqDbField::kMaxNesting levels deep and
-// keeps a deeper one's code as text, so a sub-field that is already that high
-// silently becomes text in its parent: true when the items hold one.
-inline bool holdsASubFieldTooHigh(const std::vector<CodePiece>& pieces) {
-  for (const CodePiece& piece : pieces) {
-    const auto* field = std::get_if<const TqDbField*>(&piece);
-    if (field && heightOf(*field) + 1 > TqDbField::kMaxNesting) return true;
-  }
-  return false;
-}
-
-// Either of the known faults would change the pieces once written.
-inline bool knownFaultWhenWritten(const std::vector<CodePiece>& pieces) {
-  return textRepeatsASubFieldCode(pieces) || holdsASubFieldTooHigh(pieces);
 }
 
 }  // namespace TqFuzz

@@ -37,9 +37,10 @@ std::wstring show(const std::vector<Position>& positions) {
   return out;
 }
 
-// The positions of items; `asItIs` says which sub-fields the host keeps as they
-// are when the items are written (those read from the field itself, or free
-// fields listed once), the others are copied.
+// The positions of items; with `fieldsAsTheyAre` every sub-field is known as
+// itself (those read from a field), otherwise only those that the host keeps as
+// they are when the items are written (free fields listed once), the others
+// being copied.
 std::vector<Position> positionsOf(TqFieldItemArray& items, bool fieldsAsTheyAre) {
   std::vector<Position> out;
   std::vector<const TqDbField*> listed;
@@ -62,28 +63,6 @@ std::vector<Position> positionsOf(TqField& wrapper) {
   wrapper.getSubFields(items);
   std::vector<Position> out = positionsOf(items, true);
   deleteWrappers(items);
-  return out;
-}
-
-// The pieces the host composes for a row of positions: runs of text and sub-fields.
-std::vector<CodePiece> piecesOf(const std::vector<Position>& positions, TqFieldItemArray& newItems) {
-  std::vector<CodePiece> out;
-  std::vector<const TqDbField*> newFields;
-  for (const TqFieldItem* item : newItems)
-    if (item->type == TqFieldItem::kField) newFields.push_back(fieldOf(*item->field()));
-  std::size_t next = 0;
-  for (const Position& p : positions) {
-    if (!p.isField) {
-      if (out.empty() || !std::holds_alternative<std::wstring>(out.back())) out.emplace_back(std::wstring());
-      std::get<std::wstring>(out.back()) += p.character;
-    } else if (p.field) {
-      out.emplace_back(p.field);
-    } else {
-      // A copy: the new field it copies stands for it, having the same code.
-      while (next < newFields.size() && TqHostTesting::fieldCode(newFields[next]) != p.code) ++next;
-      if (next < newFields.size()) out.emplace_back(newFields[next++]);
-    }
-  }
   return out;
 }
 
@@ -128,15 +107,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (x < start || x >= end) expected.push_back(before[static_cast<std::size_t>(x)]);
     const long long at = start >= 0 && start <= width ? start : 0;
     expected.insert(expected.begin() + at, newPositions.begin(), newPositions.end());
-    const bool knownFault = knownFaultWhenWritten(piecesOf(expected, newItems.items));
+    // A new sub-field that would nest too deep makes the host refuse the new code.
+    const bool refused = newItems.items.isEmpty() || tooDeepForATopField(newItems.items);
 
-    target.insertField(newItems.items, start, length);
+    require(target.insertField(newItems.items, start, length) == !refused,
+            "insertion writes the field unless there is nothing to insert or a new sub-field nests too deep");
     requireHostBalanced("inserting");
     const std::vector<Position> after = positionsOf(target);
     requireHostBalanced("reading the positions");
-    if (newItems.items.isEmpty()) {
-      requireEqual(TqHostTesting::fieldCode(fieldOf(target)), codeBefore, "no new items leave the field untouched");
-    } else if (!knownFault) {
+    if (refused) {
+      requireEqual(TqHostTesting::fieldCode(fieldOf(target)), codeBefore,
+                   "a refused insertion leaves the field untouched");
+      for (const TqDbField* fresh : newItems.fresh) require(!fresh->isOwned(), "a refused sub-field is not taken over");
+    } else {
       bool same = after.size() == expected.size();
       for (std::size_t k = 0; same && k < after.size(); ++k) same = after[k].matches(expected[k]);
       if (!same) requireEqual(show(after), show(expected), "insertion agrees with the model of positions");

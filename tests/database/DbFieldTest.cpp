@@ -3,6 +3,7 @@
 #include "DatabaseTestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -120,15 +121,6 @@ TEST_F(FieldCodes, NestingStopsAtTheLimitAndTheRestStaysText) {
   delete field;
 }
 
-// `levels` pairs of markers around "x".
-std::wstring nested(int levels) {
-  std::wstring code;
-  for (int i = 0; i < levels; ++i) code += L"<<";
-  code += L"x";
-  for (int i = 0; i < levels; ++i) code += L">>";
-  return code;
-}
-
 // How many levels of sub-fields lie below the field.
 int heightOf(const TqDbField* field) {
   int height = 0;
@@ -144,52 +136,16 @@ const TqDbField* deepest(const TqDbField* field) {
 
 TEST_F(FieldCodes, TheDeepestLevelIsHeldAndTheNextStaysText) {
   // kMaxNesting pairs: every pair a sub-field, the deepest holding plain "x".
-  TqDbField* atLimit = memoryField(nested(TqDbField::kMaxNesting).c_str());
+  TqDbField* atLimit = memoryField(TqHostTesting::nestedCode(TqDbField::kMaxNesting).c_str());
   EXPECT_EQ(heightOf(atLimit), TqDbField::kMaxNesting);
   EXPECT_EQ(TqHostTesting::fieldCode(deepest(atLimit)), L"x");
   // One pair more: as many levels, and the innermost pair is text in the deepest.
-  TqDbField* beyond = memoryField(nested(TqDbField::kMaxNesting + 1).c_str());
+  TqDbField* beyond = memoryField(TqHostTesting::nestedCode(TqDbField::kMaxNesting + 1).c_str());
   EXPECT_EQ(heightOf(beyond), TqDbField::kMaxNesting);
   EXPECT_EQ(TqHostTesting::fieldCode(deepest(beyond)), L"<<x>>");
-  EXPECT_EQ(TqHostTesting::fieldCode(beyond), nested(TqDbField::kMaxNesting + 1));
+  EXPECT_EQ(TqHostTesting::fieldCode(beyond), TqHostTesting::nestedCode(TqDbField::kMaxNesting + 1));
   delete atLimit;
   delete beyond;
-}
-
-TEST_F(FieldChildren, AChildIsPlacedUpToTheNestingLimitAndNotBeyond) {
-  // A child of height h below a field at depth d nests d + 1 + h levels deep.
-  struct Case {
-    const char* what;
-    int parentDepth;
-    int childHeight;
-    bool placed;
-  };
-  const Case cases[] = {
-      {"a top field, the highest child it holds", 0, TqDbField::kMaxNesting - 1, true},
-      {"a top field, one level too high", 0, TqDbField::kMaxNesting, false},
-      {"a sub-field, the highest child it holds", 1, TqDbField::kMaxNesting - 2, true},
-      {"a sub-field, one level too high", 1, TqDbField::kMaxNesting - 1, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TqDbField* top = memoryField(c.parentDepth == 0 ? L"" : L"<<>>");
-    TqDbField* parent = c.parentDepth == 0 ? top : TqHostTesting::subFields(top)[0];
-    TqDbField* child = memoryField(nested(c.childHeight).c_str());
-    ASSERT_EQ(heightOf(child), c.childHeight);
-    const std::wstring code = L"a<<" + TqHostTesting::fieldCode(child) + L">>b";
-    TqArray<TqDbField*> children(0, 8);
-    children.append(child);
-    parent->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children);
-    EXPECT_EQ(TqHostTesting::fieldCode(parent), code) << "the code is the same either way";
-    const std::vector<TqDbField*> subs = TqHostTesting::subFields(parent);
-    if (c.placed) {
-      EXPECT_EQ(subs, std::vector<TqDbField*>{child});
-    } else {
-      EXPECT_TRUE(subs.empty()) << "too deep: the child's code stays text";
-    }
-    EXPECT_EQ(TqHostTesting::holderOf(child), parent) << "taken over either way";
-    delete top;
-  }
 }
 
 TEST_F(FieldCodes, ManyUnpairedMarkersAreText) {
@@ -343,6 +299,106 @@ TEST_F(FieldChildren, ChildrenAreFoundLeftToRightByTheirWholeCode) {
     EXPECT_EQ(TqHostTesting::fieldCode(parent), c.code);
     delete parent;
   }
+}
+
+TEST_F(FieldChildren, OffsetsPlaceEachChildWhereItsCodeStands) {
+  // A text that repeats a child's code ahead of it, or around it, stays text
+  // when the offsets say where the child stands.
+  struct Case {
+    const char* what;
+    const wchar_t* code;
+    std::vector<std::int32_t> offsets;  // one per listed child
+    const wchar_t* textBefore;          // the text before the first child
+    std::size_t children;               // the children placed
+  };
+  const Case cases[] = {
+      {"the child after its own code", L"<<X>> and <<X>>", {10}, L"<<X>> and ", 1},
+      {"the child between two copies of its code", L"<<X>><<X>><<X>>", {5}, L"<<X>>", 1},
+      {"two children after their codes", L"<<X>><<X>><<X>><<X>>", {10, 15}, L"<<X>><<X>>", 2},
+      {"an offset where the code is not: found from the left", L"ab<<X>>", {0}, L"ab", 1},
+      {"an offset past the end: found from the left", L"ab<<X>>", {99}, L"ab", 1},
+      {"a negative offset: found from the left", L"<<X>>ab<<X>>", {-1}, L"", 1},
+      {"no offset for the child: found from the left", L"<<X>>ab<<X>>", {}, L"", 1},
+      {"an offset before the place of the child before", L"<<X>><<X>>", {5, 0}, L"<<X>>", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* parent = new TqDbField;
+    TqArray<TqDbField*> children(0, 8);
+    TqArray<std::int32_t> offsets(0, 8);
+    for (std::size_t k = 0; k < std::max<std::size_t>(c.offsets.size(), 1); ++k) children.append(memoryField(L"X"));
+    for (std::int32_t offset : c.offsets) offsets.append(offset);
+    EXPECT_EQ(parent->setFieldCode(c.code, TqDbField::kTakeChildren, &children, &offsets), TqDb::kOk);
+    EXPECT_EQ(TqHostTesting::fieldCode(parent), c.code) << "the stored code is the plain code";
+    TqArray<TqDbField*> listed(0, 8);
+    std::wstring withReferences = parent->getFieldCode(TqDbField::kCodeWithReferences, &listed, 0);
+    EXPECT_EQ(withReferences.substr(0, withReferences.find(L"<<\xFDD0")), c.textBefore);
+    EXPECT_EQ(TqHostTesting::subFields(parent).size(), c.children);
+    EXPECT_EQ(TqHostTesting::subFields(parent)[0], children[0]);
+    for (int k = 0; k < children.length(); ++k) EXPECT_EQ(TqHostTesting::holderOf(children[k]), parent);
+    delete parent;
+  }
+}
+
+TEST_F(FieldChildren, AChildThatWouldNestTooDeepLeavesEverythingAsItWas) {
+  for (int levels : {TqDbField::kMaxNesting - 1, TqDbField::kMaxNesting}) {
+    SCOPED_TRACE(testing::Message() << levels << " levels below the child");
+    const bool fits = 1 + levels <= TqDbField::kMaxNesting;
+    TqDbField* parent = memoryField(L"before <<old>>");
+    TqDbField* old = TqHostTesting::subFields(parent)[0];
+    TqDbField* child = memoryField(TqHostTesting::nestedCode(levels).c_str());
+    TqArray<TqDbField*> children(0, 8);
+    children.append(child);
+    const std::wstring code = L"new <<" + TqHostTesting::nestedCode(levels) + L">>";
+    EXPECT_EQ(parent->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children),
+              fits ? TqDb::kOk : TqDb::kTooDeep);
+    if (fits) {
+      EXPECT_EQ(TqHostTesting::subFields(parent), std::vector<TqDbField*>{child}) << "the deepest that fits is held";
+      EXPECT_EQ(TqHostTesting::fieldCode(parent), code);
+    } else {
+      EXPECT_EQ(TqHostTesting::fieldCode(parent), L"before <<old>>");
+      EXPECT_EQ(TqHostTesting::subFields(parent), std::vector<TqDbField*>{old});
+      EXPECT_EQ(TqHostTesting::holderOf(child), nullptr) << "not taken over: still its maker's";
+      delete child;
+    }
+    delete parent;
+  }
+}
+
+TEST_F(FieldChildren, BelowASubFieldTheLimitCountsTheLevelsAbove) {
+  // A sub-field of a top field holds children one level lower than the top field does.
+  for (int levels : {TqDbField::kMaxNesting - 2, TqDbField::kMaxNesting - 1}) {
+    SCOPED_TRACE(testing::Message() << levels << " levels below the child");
+    const bool fits = 1 + 1 + levels <= TqDbField::kMaxNesting;
+    TqDbField* top = memoryField(L"<<before>>");
+    TqDbField* parent = TqHostTesting::subFields(top)[0];
+    TqDbField* child = memoryField(TqHostTesting::nestedCode(levels).c_str());
+    TqArray<TqDbField*> children(0, 8);
+    children.append(child);
+    const std::wstring code = L"<<" + TqHostTesting::nestedCode(levels) + L">>";
+    EXPECT_EQ(parent->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children),
+              fits ? TqDb::kOk : TqDb::kTooDeep);
+    EXPECT_EQ(TqHostTesting::fieldCode(parent), fits ? code : L"before");
+    EXPECT_EQ(TqHostTesting::holderOf(child), fits ? parent : nullptr);
+    if (!fits) delete child;
+    delete top;
+  }
+}
+
+TEST_F(FieldChildren, ARefusedChildHandedInOpenIsClosedAllTheSame) {
+  TqDbObjectId deepId = databaseField(TqHostTesting::nestedCode(TqDbField::kMaxNesting).c_str());
+  TqDbObjectId parentId = databaseField(L"kept");
+  TqDbField* deep = nullptr;
+  ASSERT_EQ(tqdbOpenObject(deep, deepId, nullptr, TqDb::kForWrite), TqDb::kOk);
+  TqDbField* parent = nullptr;
+  ASSERT_EQ(tqdbOpenObject(parent, parentId, nullptr, TqDb::kForWrite), TqDb::kOk);
+  TqArray<TqDbField*> children(0, 8);
+  children.append(deep);
+  const std::wstring code = L"<<" + TqHostTesting::nestedCode(TqDbField::kMaxNesting) + L">>";
+  EXPECT_EQ(parent->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children), TqDb::kTooDeep);
+  EXPECT_EQ(TqHostTesting::openCount(deep), 0);
+  EXPECT_EQ(TqHostTesting::fieldCode(parent), L"kept");
+  parent->close();
 }
 
 TEST_F(FieldCopies, CopyOfADatabaseFieldLivesInMemoryWithCopiesOfItsSubFields) {

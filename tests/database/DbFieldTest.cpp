@@ -341,47 +341,32 @@ TEST_F(FieldChildren, OffsetsPlaceEachChildWhereItsCodeStands) {
 }
 
 TEST_F(FieldChildren, AChildThatWouldNestTooDeepLeavesEverythingAsItWas) {
-  for (int levels : {TqDbField::kMaxNesting - 1, TqDbField::kMaxNesting}) {
-    SCOPED_TRACE(testing::Message() << levels << " levels below the child");
-    const bool fits = 1 + levels <= TqDbField::kMaxNesting;
-    TqDbField* parent = memoryField(L"before <<old>>");
-    TqDbField* old = TqHostTesting::subFields(parent)[0];
-    TqDbField* child = memoryField(TqHostTesting::nestedCode(levels).c_str());
-    TqArray<TqDbField*> children(0, 8);
-    children.append(child);
-    const std::wstring code = L"new <<" + TqHostTesting::nestedCode(levels) + L">>";
-    EXPECT_EQ(parent->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children),
-              fits ? TqDb::kOk : TqDb::kTooDeep);
-    if (fits) {
-      EXPECT_EQ(TqHostTesting::subFields(parent), std::vector<TqDbField*>{child}) << "the deepest that fits is held";
-      EXPECT_EQ(TqHostTesting::fieldCode(parent), code);
-    } else {
-      EXPECT_EQ(TqHostTesting::fieldCode(parent), L"before <<old>>");
-      EXPECT_EQ(TqHostTesting::subFields(parent), std::vector<TqDbField*>{old});
-      EXPECT_EQ(TqHostTesting::holderOf(child), nullptr) << "not taken over: still its maker's";
-      delete child;
+  // A child with `levels` levels below it, placed in a field `depth` levels below
+  // a top field, nests depth + 1 + levels deep: the deepest that fits, and one more.
+  for (int depth : {0, 1}) {
+    for (int levels : {TqDbField::kMaxNesting - 1 - depth, TqDbField::kMaxNesting - depth}) {
+      SCOPED_TRACE(testing::Message() << depth << " levels above the field, " << levels << " below the child");
+      const bool fits = depth + 1 + levels <= TqDbField::kMaxNesting;
+      TqDbField* top = memoryField(depth == 0 ? L"before <<old>>" : L"<<before <<old>>>>");
+      TqDbField* parent = depth == 0 ? top : TqHostTesting::subFields(top)[0];
+      TqDbField* old = TqHostTesting::subFields(parent)[0];
+      TqDbField* child = memoryField(TqHostTesting::nestedCode(levels).c_str());
+      TqArray<TqDbField*> children(0, 8);
+      children.append(child);
+      const std::wstring code = L"new <<" + TqHostTesting::nestedCode(levels) + L">>";
+      EXPECT_EQ(parent->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children),
+                fits ? TqDb::kOk : TqDb::kTooDeep);
+      if (fits) {
+        EXPECT_EQ(TqHostTesting::subFields(parent), std::vector<TqDbField*>{child}) << "the deepest that fits is held";
+        EXPECT_EQ(TqHostTesting::fieldCode(parent), code);
+      } else {
+        EXPECT_EQ(TqHostTesting::fieldCode(parent), L"before <<old>>");
+        EXPECT_EQ(TqHostTesting::subFields(parent), std::vector<TqDbField*>{old});
+        EXPECT_EQ(TqHostTesting::holderOf(child), nullptr) << "not taken over: still its maker's";
+        delete child;
+      }
+      delete top;
     }
-    delete parent;
-  }
-}
-
-TEST_F(FieldChildren, BelowASubFieldTheLimitCountsTheLevelsAbove) {
-  // A sub-field of a top field holds children one level lower than the top field does.
-  for (int levels : {TqDbField::kMaxNesting - 2, TqDbField::kMaxNesting - 1}) {
-    SCOPED_TRACE(testing::Message() << levels << " levels below the child");
-    const bool fits = 1 + 1 + levels <= TqDbField::kMaxNesting;
-    TqDbField* top = memoryField(L"<<before>>");
-    TqDbField* parent = TqHostTesting::subFields(top)[0];
-    TqDbField* child = memoryField(TqHostTesting::nestedCode(levels).c_str());
-    TqArray<TqDbField*> children(0, 8);
-    children.append(child);
-    const std::wstring code = L"<<" + TqHostTesting::nestedCode(levels) + L">>";
-    EXPECT_EQ(parent->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children),
-              fits ? TqDb::kOk : TqDb::kTooDeep);
-    EXPECT_EQ(TqHostTesting::fieldCode(parent), fits ? code : L"before");
-    EXPECT_EQ(TqHostTesting::holderOf(child), fits ? parent : nullptr);
-    if (!fits) delete child;
-    delete top;
   }
 }
 

@@ -106,9 +106,8 @@ public:
   // 0; the match's resolution stays in the record) equals `text`, and
   // optionally its category (one category, however often it is named: that
   // one; several: the first whose catId is not 4294967295, or the first of
-  // all). False without writing anything when
-  // `field` is null; otherwise the outs are set to null first, and a null or
-  // empty text gives false.
+  // all). False without writing anything when `field` is null; otherwise the
+  // outs are set to null first, and a null or empty text gives false.
   bool GetField(const wchar_t* text, CTqFdUiField** field, CTqFdUiFieldCategory** category, signed char byName) const;
   // With identifiers: appends every field whose evalId is in the list, in
   // catalog order, and returns their number. Without (null): appends every
@@ -133,9 +132,9 @@ public:
   int GetCategory(const CStdContainer<CStdStr>& identifiers, CTypedPtrArray<CTqFdUiFieldCategory*>& result) const;
   // The category of the first field with that fieldId: its one category
   // (however often its FieldCategories names it), or of several the first
-  // whose catId is not 4294967295. Null for the id
-  // 4294967295, an unknown field, a field without categories, or one whose
-  // several categories all have the id 4294967295.
+  // whose catId is not 4294967295. Null for the id 4294967295, an unknown
+  // field, a field without categories, or one whose several categories all
+  // have the id 4294967295.
   CTqFdUiFieldCategory* GetCategoryOfField(unsigned fieldId) const;
 
   // The first format type with that name; null for a null name or none.

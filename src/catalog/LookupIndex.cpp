@@ -275,9 +275,13 @@ void LookupIndex::indexCodes(const CTqFdUiFieldCatalog& catalog) {
 void LookupIndex::followLocale(const CTqFdUiFieldCatalog& catalog) {
   std::locale global;
   if (global == keys_.locale()) return;
+  // A table left half filled (out of memory) must not answer: until both are
+  // filled again the index describes nothing, and the catalog builds anew.
+  complete_ = false;
   keys_ = NoCaseKeys(global);
   indexNames(catalog);
   indexCodes(catalog);
+  complete_ = true;
 }
 
 void LookupIndex::followResources(const CTqFdUiFieldCatalog& catalog) {
@@ -285,11 +289,13 @@ void LookupIndex::followResources(const CTqFdUiFieldCatalog& catalog) {
   HINSTANCE module = AfxGetResourceHandle();
   wchar_t buffer[TQ_MAX_PATH];
   if (module == codesModule_ && fileOf(module, buffer) == codesModuleFile_) return;
+  complete_ = false;
   indexCodes(catalog);
+  complete_ = true;
 }
 
 bool LookupIndex::describes(const CTqFdUiFieldCatalog& catalog) const {
-  return fieldCount_ == static_cast<std::size_t>(catalog.GetFieldCount()) &&
+  return complete_ && fieldCount_ == static_cast<std::size_t>(catalog.GetFieldCount()) &&
          categoryCount_ == static_cast<std::size_t>(catalog.GetCategoryCount()) &&
          dataTypeCount_ == static_cast<std::size_t>(catalog.GetDataTypeCount()) &&
          unitCount_ == static_cast<std::size_t>(catalog.GetUnitCount());
@@ -353,12 +359,6 @@ CTqFdUiDataType* LookupIndex::dataType(const CTqFdUiFieldCatalog& catalog, const
 CTqFdUiUnit* LookupIndex::unitByName(const CTqFdUiFieldCatalog& catalog, std::wstring_view name) {
   return lookUp(unitsByName_, catalog, &CTqFdUiFieldCatalog::GetUnitAt, unitKeys_.hash(name),
                 [&](const CTqFdUiUnit& unit) { return unitKeys_.same(unit.name.str(), name); });
-}
-
-std::size_t LookupIndex::memory() const {
-  return sizeof(*this) + fieldsById_.memory() + fieldsByName_.memory() + fieldsByCode_.memory() +
-         categoriesById_.memory() + categoriesByName_.memory() + dataTypes_.memory() + genericDataTypes_.memory() +
-         unitsByName_.memory();
 }
 
 }  // namespace TqCatalogIndex

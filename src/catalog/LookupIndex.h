@@ -74,7 +74,8 @@ public:
   LookupIndex(const LookupIndex&) = delete;
   LookupIndex& operator=(const LookupIndex&) = delete;
 
-  // Whether the catalog's lists have the lengths they had when the index was built.
+  // Whether the catalog's lists have the lengths they had when the index was
+  // built, and no table was left half filled by a failed rebuild.
   bool describes(const CTqFdUiFieldCatalog& catalog) const;
 
   // Each: the first record, in file order, that the lookup of the same name
@@ -97,9 +98,6 @@ public:
   // the classic locale.
   CTqFdUiUnit* unitByName(const CTqFdUiFieldCatalog& catalog, std::wstring_view name);
 
-  // Bytes held by the tables.
-  std::size_t memory() const;
-
 private:
   // Sees to it that the names and codes are keyed in the global locale, and
   // the codes with the current resource module.
@@ -116,6 +114,7 @@ private:
   // Remembers the resource module that the codes were resolved in.
   void noteCodesModule();
 
+  bool complete_ = true;
   std::size_t fieldCount_ = 0;
   std::size_t categoryCount_ = 0;
   std::size_t dataTypeCount_ = 0;

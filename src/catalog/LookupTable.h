@@ -54,9 +54,6 @@ public:
     }
   }
 
-  // Bytes held.
-  std::size_t memory() const { return slots_.capacity() * sizeof(Slot); }
-
 private:
   struct Slot {
     std::uint32_t tag = 0;

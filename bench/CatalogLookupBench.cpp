@@ -231,7 +231,7 @@ void BM_Lookup(benchmark::State& state, std::string lookup, bool indexed) {
   for (auto _ : state) askRound(lookup, indexed, catalog, probes, count);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double perQuestion = seconds / static_cast<double>(state.iterations() * count);
-  state.SetItemsProcessed(state.iterations() * count);
+  state.counters["ns_per_question"] = perQuestion * 1e9;
   auto [slot, added] = fastest().emplace(resultKey(lookup, indexed, fields), perQuestion);
   if (!added) slot->second = std::min(slot->second, perQuestion);
 }
@@ -251,9 +251,9 @@ void BM_Figures(benchmark::State& state) {
     const double linear = timeOf(lookup, false, kHeadlineSize);
     const double small = timeOf(lookup, true, kSizes.front());
     const double large = timeOf(lookup, true, kSizes.back());
-    state.counters["fig_" + lookup + "_us_100k"] = indexed * 1e6;
-    if (indexed > 0) state.counters["fig_" + lookup + "_speedup_100k"] = linear / indexed;
-    if (small > 0) state.counters["fig_" + lookup + "_flatness"] = large / small;
+    if (indexed > 0) state.counters["fig_" + lookup + "_us_100k"] = indexed * 1e6;
+    if (indexed > 0 && linear > 0) state.counters["fig_" + lookup + "_speedup_100k"] = linear / indexed;
+    if (small > 0 && large > 0) state.counters["fig_" + lookup + "_flatness"] = large / small;
   }
 }
 
@@ -287,6 +287,7 @@ void printTable() {
     return small > 0 ? timeOf(lookup, indexed, kSizes.back()) / small : 0.0;
   };
   for (const std::string& lookup : kLookups) {
+    if (timeOf(lookup, true, kSizes.front()) <= 0 && timeOf(lookup, true, kSizes.back()) <= 0) continue;  // not run
     std::printf("%-18s", lookup.c_str());
     for (int fields : kSizes) {
       const double indexed = timeOf(lookup, true, fields);
@@ -297,13 +298,14 @@ void printTable() {
   }
 }
 
-// Shows the fastest of the repetitions of each benchmark, and the figures.
+// Shows the fastest of the repetitions of each lookup; the figures are shown
+// by the table that follows (and written with every run to a JSON output).
 class FastestReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> shown;
     for (const Run& run : runs)
-      if (run.run_type != Run::RT_Aggregate ? run.repetitions <= 1 : run.aggregate_name == "min") shown.push_back(run);
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") shown.push_back(run);
     if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
 };

@@ -1,6 +1,8 @@
 // LookupIndex: building the catalog's lookup indexes and answering from them.
 #include "catalog/LookupIndex.h"
 
+#include <algorithm>
+
 #include <tqhost/runtime/ModuleNames.h>
 #include <tqhost/runtime/ResourceModules.h>
 #include <tqhost/xml/ResourceString.h>
@@ -69,16 +71,17 @@ struct Filling {
 template <class K>
 Filling(FirstMatchTable&, K) -> Filling<K>;
 
-// How many records ahead of the one being added fill() asks for the keyed
-// members; the texts they point to are asked for half as far ahead.
-constexpr std::size_t kAhead = 16;
+// The distance between the stages of fill(), in records.
+constexpr std::size_t kAhead = 8;
 
 // Fills tables with the records of one of the catalog's lists, in list order
 // (or from the end, `backwards`), passing over null records and those that a
 // key does not include: each under the hash of its key; of records with the
-// same key only the first added stays. The records and their texts lie
-// scattered in memory, so one walk fills every table of a list, and the loads
-// of the records to come are started early so that they overlap.
+// same key only the first added stays. The records, their texts and the slots
+// of the tables lie scattered in memory, so one walk fills every table of a
+// list, as a pipeline that starts each load well before its use: the keyed
+// members of the record 3 * kAhead ahead, the texts they point to 2 * kAhead
+// ahead, the slots of the hashes kAhead ahead; then the record is added.
 template <class Record, class... K>
 void fill(const CTqFdUiFieldCatalog& catalog, RecordAt<Record> at, std::size_t count, bool backwards,
           Filling<K>... fillings) {
@@ -90,18 +93,36 @@ void fill(const CTqFdUiFieldCatalog& catalog, RecordAt<Record> at, std::size_t c
   auto prefetchData = [](const void* data) {
     if (data) __builtin_prefetch(data);
   };
-  for (std::size_t n = 0; n < count; ++n) {
-    if (const Record* ahead = recordAt(n + kAhead)) (__builtin_prefetch(fillings.key.member(*ahead)), ...);
-    if (const Record* near = recordAt(n + kAhead / 2)) (prefetchData(fillings.key.data(*near)), ...);
+  // The hashes of the records from n to n + kAhead, for each table.
+  std::uint64_t hashes[sizeof...(K)][kAhead] = {};
+  auto hashAhead = [&](std::size_t n) {
     const Record* record = recordAt(n);
-    if (!record) continue;
-    auto add = [&](auto& filling) {
+    if (!record) return;
+    std::size_t table = 0;
+    auto hash = [&](const auto& filling) {
+      std::uint64_t& h = hashes[table++][n % kAhead];
       if (!filling.key.include(*record)) return;
-      filling.table.add(filling.key.hash(*record), placeOf(n), [&](std::uint32_t other) {
-        return filling.key.same(*(catalog.*at)(static_cast<int>(other)), *record);
-      });
+      h = filling.key.hash(*record);
+      filling.table.prefetch(h);
     };
-    (add(fillings), ...);
+    (hash(fillings), ...);
+  };
+  for (std::size_t n = 0; n < std::min(kAhead, count); ++n) hashAhead(n);
+  for (std::size_t n = 0; n < count; ++n) {
+    if (const Record* ahead = recordAt(n + 3 * kAhead)) (__builtin_prefetch(fillings.key.member(*ahead)), ...);
+    if (const Record* near = recordAt(n + 2 * kAhead)) (prefetchData(fillings.key.data(*near)), ...);
+    if (const Record* record = recordAt(n)) {
+      std::size_t table = 0;
+      auto add = [&](auto& filling) {
+        const std::uint64_t hash = hashes[table++][n % kAhead];
+        if (!filling.key.include(*record)) return;
+        filling.table.add(hash, placeOf(n), [&](std::uint32_t other) {
+          return filling.key.same(*(catalog.*at)(static_cast<int>(other)), *record);
+        });
+      };
+      (add(fillings), ...);
+    }
+    hashAhead(n + kAhead);
   }
 }
 

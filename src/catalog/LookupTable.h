@@ -54,6 +54,11 @@ public:
     }
   }
 
+  // Starts loading the slot where add() and find() begin for `hash`.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[start(hash)]);
+  }
+
 private:
   struct Slot {
     std::uint32_t tag = 0;

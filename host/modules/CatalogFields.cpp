@@ -114,6 +114,14 @@ std::wstring quoted(const std::wstring& text) {
   return out + L"\"";
 }
 
+// The code without its format switch and without blanks at its ends.
+std::wstring withoutFormat(const std::wstring& code) {
+  std::wstring plain = withFormat(code, L"");
+  const std::size_t first = plain.find_first_not_of(L" \t");
+  if (first == std::wstring::npos) return {};
+  return plain.substr(first, plain.find_last_not_of(L" \t") - first + 1);
+}
+
 }  // namespace
 
 std::vector<CatalogGroup> browsableCatalog() {
@@ -178,9 +186,22 @@ FormatChoices formatChoicesFor(const std::wstring& code) {
   identifiers.Add(CStdStr(evaluator.c_str()));
   CTypedPtrArray<CTqFdUiField*> fields;
   catalog->GetField(&identifiers, fields);
+  // The catalog field that the code was made from (the same code but for the
+  // format), else the first with the evaluator and a format type.
+  const std::wstring unformatted = withoutFormat(code);
+  CTqFdUiField* chosen = nullptr;
   for (CTqFdUiField* field : fields) {
-    if (field->fieldFormatType.IsEmpty() || !catalog->GetFormatType(field->fieldFormatType)) continue;
-    const CStdStr& formatType = field->fieldFormatType;
+    if (withoutFormat(resolved(field->fieldCode)) == unformatted) {
+      chosen = field;
+      break;
+    }
+  }
+  for (CTqFdUiField* field : fields) {
+    if (chosen) break;
+    if (!field->fieldFormatType.IsEmpty() && catalog->GetFormatType(field->fieldFormatType)) chosen = field;
+  }
+  if (chosen && !chosen->fieldFormatType.IsEmpty() && catalog->GetFormatType(chosen->fieldFormatType)) {
+    const CStdStr& formatType = chosen->fieldFormatType;
     CTypedPtrArray<TQFDUI_FORMAT_INFO*> formats;
     TqFdUiGetFormats(formatType, formats);
     std::vector<std::unique_ptr<TQFDUI_FORMAT_INFO>> records;  // the caller's, deleted on every path
@@ -200,7 +221,6 @@ FormatChoices formatChoicesFor(const std::wstring& code) {
       out.choices.push_back({GetFormatDisplayName(&entry, formatType).c_str(), info->formatString.c_str()});
     }
     out.formatType = formatType.c_str();
-    break;
   }
   return out;
 }

@@ -54,10 +54,11 @@ struct FormatChoices {
   std::wstring formatType;  // "" when the catalog knows no format type for the field
   std::vector<FormatChoice> choices;
 };
-// The formats of the format type that the catalog gives the code's evaluator
-// (the first catalog field with that evaluator and a known format type), from
-// the library's format queries, as a format list shows them (dates as today's
-// date in their picture).
+// The formats of the format type of the catalog field that the code was made
+// from (one with the same code but for its format switch; else the first with
+// the code's evaluator and a format type the catalog knows), from the library's
+// format queries, as a format list shows them (dates as today's date in their
+// picture).
 FormatChoices formatChoicesFor(const std::wstring& code);
 
 // The value of the code's own format switch (\f "..."), outside its sub-fields

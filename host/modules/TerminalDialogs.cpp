@@ -242,9 +242,8 @@ int editField(TqDbField* field) {
     const int codeLeft = 2 + TqTerminal::columnsOf(L"Code:  ");
     const int codeColumns = std::max(1, dialog.width() - 2 - codeLeft);
     if (caret < static_cast<std::size_t>(scroll)) scroll = static_cast<int>(caret);
-    while (TqTerminal::columnsOf(std::wstring_view(code).substr(static_cast<std::size_t>(scroll),
-                                                                caret - static_cast<std::size_t>(scroll))) >=
-           codeColumns)
+    while (TqTerminal::columnsOf(std::wstring_view(code).substr(
+               static_cast<std::size_t>(scroll), caret - static_cast<std::size_t>(scroll))) >= codeColumns)
       ++scroll;
     TqTerminal::drawText(w, 1, 2, L"Code:  ", width, A_BOLD);
     TqTerminal::fill(w, 1, codeLeft, codeColumns, A_UNDERLINE);
@@ -260,9 +259,8 @@ int editField(TqDbField* field) {
                          formatCount > 0 ? L"Type to edit the code  Up/Down format  Enter apply  Esc cancel"
                                          : L"Type to edit the code  Enter apply  Esc cancel",
                          width, A_DIM);
-    const int caretColumn =
-        codeLeft + TqTerminal::columnsOf(std::wstring_view(code).substr(static_cast<std::size_t>(scroll),
-                                                                        caret - static_cast<std::size_t>(scroll)));
+    const int caretColumn = codeLeft + TqTerminal::columnsOf(std::wstring_view(code).substr(
+                                           static_cast<std::size_t>(scroll), caret - static_cast<std::size_t>(scroll)));
     wmove(w, 1, std::min(caretColumn, dialog.width() - 2));
     curs_set(1);
     dialog.show();

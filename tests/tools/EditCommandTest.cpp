@@ -159,8 +159,8 @@ TEST_F(EditCommand, ASessionFromTypingToQuittingEndsInThePrintedCode) {
   ASSERT_TRUE(editor->waitForText(" committed ")) << editor->screen();
   EXPECT_EQ(lineOf(editor->screen(), "Shows:"),
             " Shows: Sheet A1 of 9, printed " + kDate + ". | " + kDate + ". " + kDate + ".");
-  EXPECT_EQ(quitAndRead(*editor), "Sheet <<\\TqText \"A1\">> of 9, printed " + kDateCode + ". | " + kDateCode + ". " +
-                                      kDate + ".\n");
+  EXPECT_EQ(quitAndRead(*editor),
+            "Sheet <<\\TqText \"A1\">> of 9, printed " + kDateCode + ". | " + kDateCode + ". " + kDate + ".\n");
 }
 
 TEST_F(EditCommand, CancellingTheCatalogBrowserChangesNothing) {

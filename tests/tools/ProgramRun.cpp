@@ -76,8 +76,7 @@ RunResult runProgram(const std::vector<std::string>& argv, const RunOptions& opt
     }
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

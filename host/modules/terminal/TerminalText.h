@@ -29,13 +29,13 @@ std::wstring fitted(std::wstring_view text, int columns);
 // The colour pairs the programs use (start_color must have run: see startColors).
 enum Pair : short {
   kPairDefault = 0,
-  kPairToken = 1,   // a field token
-  kPairBar,         // the title and help bars
-  kPairMenu,        // a menu or dialog
-  kPairChoice,      // the highlighted entry of a menu or list
-  kPairWarning,     // a warning in the status line
-  kPairError,       // an error in the status line
-  kPairDim,         // secondary text
+  kPairToken = 1,  // a field token
+  kPairBar,        // the title and help bars
+  kPairMenu,       // a menu or dialog
+  kPairChoice,     // the highlighted entry of a menu or list
+  kPairWarning,    // a warning in the status line
+  kPairError,      // an error in the status line
+  kPairDim,        // secondary text
 };
 // Starts colours when the terminal has them and sets the pairs up; harmless
 // when called again or on a terminal without colours.

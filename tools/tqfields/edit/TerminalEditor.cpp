@@ -311,8 +311,8 @@ void TerminalEditor::drawField(int top, int rows) {
     if (y < top || y >= top + rows) continue;
     std::wstring text = cell.text;
     for (std::size_t k = i + 1; k < cells.size() && cells[k].width == 0; ++k) text += cells[k].text;
-    const bool selected = selection.length > 0 && cell.position >= selection.location &&
-                          cell.position < NSMaxRange(selection);
+    const bool selected =
+        selection.length > 0 && cell.position >= selection.location && cell.position < NSMaxRange(selection);
     attr_t attributes = cell.token ? colorOf(TqTerminal::kPairToken) : A_NORMAL;
     if (selected) attributes |= A_REVERSE;
     TqTerminal::drawText(stdscr, y, kFieldLeft + cell.column, text, cell.width, attributes);
@@ -343,7 +343,8 @@ void TerminalEditor::drawMenu() {
       mvwhline(box, i + 1, 1, ACS_HLINE, menuWidth_ - 2);
       continue;
     }
-    const attr_t attributes = i == menuChoice_ ? colorOf(TqTerminal::kPairChoice) | A_BOLD : colorOf(TqTerminal::kPairMenu);
+    const attr_t attributes =
+        i == menuChoice_ ? colorOf(TqTerminal::kPairChoice) | A_BOLD : colorOf(TqTerminal::kPairMenu);
     TqTerminal::fill(box, i + 1, 1, menuWidth_ - 2, attributes);
     TqTerminal::drawText(box, i + 1, 2, item->title()->view(), menuWidth_ - 4, attributes);
   }
@@ -365,8 +366,7 @@ void TerminalEditor::draw() {
   const int statusTop = height - statusCount;
   const int helpRow = statusTop - 1;
   const std::wstring code = interface_.code();
-  const int codeRows =
-      std::clamp(static_cast<int>(wrapped(oneLine(code), std::max(1, width - 9)).size()), 1, 3);
+  const int codeRows = std::clamp(static_cast<int>(wrapped(oneLine(code), std::max(1, width - 9)).size()), 1, 3);
   const int codeTop = helpRow - codeRows;
   const int showsRow = codeTop - 1;
   const int ruleRow = showsRow - 1;

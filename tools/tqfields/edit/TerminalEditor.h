@@ -49,7 +49,7 @@ private:
   TqTokenFieldUser user_;
   int menuChoice_ = -1;      // the highlighted item of the open menu
   bool menuHidden_ = false;  // the open menu is being chosen from and no longer drawn
-  int scrollTop_ = 0;    // the first row of the field shown
+  int scrollTop_ = 0;        // the first row of the field shown
   // Where the last frame put things, for the mouse.
   std::optional<FieldLayout> layout_;
   int fieldTop_ = 0;

@@ -2,6 +2,8 @@
 // terminal (tmux), keys sent, the screen read, and the printed code checked.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -228,6 +230,20 @@ TEST_F(EditCommand, QuittingCommitsWhatIsTypedAndAScriptGetsTheCode) {
   EXPECT_EQ(quitAndRead(*editor), "Rev. C, final\n");
 }
 
+TEST_F(EditCommand, AProgramAskedToStopKeepsWhatIsTyped) {
+  auto editor = startEditor({"Hi"});
+  ASSERT_TRUE(editor->waitForText("Hi")) << editor->screen();
+  editor->type(" there");
+  ASSERT_TRUE(editor->waitForText("Hi there")) << editor->screen();
+  const int program = editor->programId();
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_TRUE(editor->waitForExit()) << editor->screen();
+  EXPECT_EQ(editor->exitStatus(), 1) << "stopped, not quit";
+  EXPECT_EQ(editor->out(), "Hi there\n");
+  EXPECT_FALSE(hasSanitizerReport(editor->err())) << editor->err();
+}
+
 TEST_F(EditCommand, WideAndCombiningCharactersKeepTheirColumns) {
   auto editor = startEditor({"<<\\TqText \"A\">>"});
   ASSERT_TRUE(editor->waitForText("\u27E8A\u27E9")) << editor->screen();
@@ -240,6 +256,34 @@ TEST_F(EditCommand, WideAndCombiningCharactersKeepTheirColumns) {
   editor->keys({"Left", "BSpace", "BSpace"});  // the accent, then e
   ASSERT_TRUE(editor->waitForText("\u4E2D\u6587|")) << editor->screen();
   EXPECT_EQ(quitAndRead(*editor), "<<\\TqText \"A\">>\u4E2D\u6587|\n");
+}
+
+// A mouse button pressed and released at a cell of the screen (from 0), as the
+// terminal reports it to a program that asked for the mouse (X10 encoding).
+std::string mouseClick(int button, int column, int row) {
+  auto at = [&](int code) {
+    return std::string("\x1b[M") + static_cast<char>(32 + code) + static_cast<char>(33 + column) +
+           static_cast<char>(33 + row);
+  };
+  return at(button) + at(3);
+}
+
+TEST_F(EditCommand, TheMouseClicksAndOpensTheMenuWhereItPoints) {
+  auto editor = startEditor({"Sheet <<\\TqText \"A1\">> of"});
+  ASSERT_TRUE(editor->waitForText("Sheet \u27E8A1\u27E9 of")) << editor->screen();
+  // The field's text starts at column 2 of row 2: the token takes columns 8 to 11.
+  editor->type(mouseClick(2, 9, 2));  // the right button on the token
+  ASSERT_TRUE(editor->waitForText("Convert Field to Text")) << editor->screen();
+  editor->keys({"Escape"});
+  ASSERT_TRUE(editor->waitUntilGone("Convert Field to Text")) << editor->screen();
+  editor->type(mouseClick(2, 4, 2));  // the right button on the text: the text menu
+  ASSERT_TRUE(editor->waitForText("Insert Field...")) << editor->screen();
+  editor->type(mouseClick(0, 70, 20));  // a click outside the menu closes it
+  ASSERT_TRUE(editor->waitUntilGone("Insert Field...")) << editor->screen();
+  editor->type(mouseClick(0, 4, 2));  // the left button on the first "e": the caret before it
+  editor->type("X");
+  ASSERT_TRUE(editor->waitForText("ShXeet")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), "ShXeet <<\\TqText \"A1\">> of\n");
 }
 
 TEST_F(EditCommand, WithoutATerminalTheEditorRefusesAndChangesNothing) {

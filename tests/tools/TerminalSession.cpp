@@ -1,6 +1,7 @@
 // A real terminal for a program under test, in tmux.
 #include "TerminalSession.h"
 
+#include <cstdlib>
 #include <thread>
 
 namespace tool_test {
@@ -91,6 +92,14 @@ bool TerminalSession::waitUntilGone(const std::string& text) {
 
 void TerminalSession::resize(int columns, int rows) {
   tmux({"resize-window", "-t", "tq", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+int TerminalSession::programId() const {
+  std::string shell = tmux({"display-message", "-p", "-t", "tq", "#{pane_pid}"}).out;
+  while (!shell.empty() && (shell.back() == '\n' || shell.back() == ' ')) shell.pop_back();
+  if (shell.empty()) return 0;
+  std::string children = readFile("/proc/" + shell + "/task/" + shell + "/children");
+  return children.empty() ? 0 : std::atoi(children.c_str());
 }
 
 bool TerminalSession::waitForExit(std::chrono::milliseconds deadline) {

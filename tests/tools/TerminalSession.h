@@ -46,6 +46,8 @@ public:
   bool waitUntilGone(const std::string& text);
   // Resizes the terminal.
   void resize(int columns, int rows);
+  // The id of the program's process (the child of the session's shell); 0 when it is not running.
+  int programId() const;
 
   // Waits until the program has exited; true when it did before the deadline.
   bool waitForExit(std::chrono::milliseconds deadline = std::chrono::seconds(20));

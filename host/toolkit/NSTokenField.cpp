@@ -135,6 +135,7 @@ std::vector<NSTokenField::ShownPiece> NSTokenField::shownPieces() {
       // The value read now would hold the typed text before this object.
       piece.index = typing_ && run.index >= typingIndex_ ? run.index + 1 : run.index;
       piece.style = styleOf(run.object.get());
+      piece.object = run.object.get();
     } else {
       piece.text = typingText_;
       piece.index = NSNotFound;

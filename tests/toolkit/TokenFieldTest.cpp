@@ -565,8 +565,10 @@ TEST_F(TokenFieldKeys, TheShownPiecesAreWhatTheFieldDrawsAndReadingThemChangesNo
   EXPECT_EQ(pieces[1].width, 1u);
   EXPECT_EQ(pieces[2].text, L"Zcd");  // being typed
   EXPECT_EQ(pieces[2].index, NSNotFound);
+  EXPECT_EQ(pieces[2].object, nullptr);
   EXPECT_EQ(pieces[2].start, 3u);
   EXPECT_TRUE(editor.delegate->editingStrings.empty()) << "still being typed";
+  TqEventCycle::run([&] { EXPECT_EQ(pieces[1].object, editor.field->objectValue()->objectAtIndex(1)); });
   ASSERT_TRUE(user.type(L"Y"));
   EXPECT_EQ(editor.value(), (Words{L"ab", L"[x]", L"ZYcd"}));
 }

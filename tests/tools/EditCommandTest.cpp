@@ -297,6 +297,28 @@ TEST_F(EditCommand, WithoutATerminalTheEditorRefusesAndChangesNothing) {
   EXPECT_FALSE(hasSanitizerReport(run.err)) << run.err;
 }
 
+TEST_F(EditCommand, ATerminalThatCannotBeDrawnOnIsRefused) {
+  struct Case {
+    const char* term;
+    const char* reason;
+  };
+  const Case cases[] = {{"TERM=dumb", "cannot move the cursor"},
+                        {"TERM=no-such-terminal", "'no-such-terminal' is unknown"},
+                        {"TERM=", "TERM is not set"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    TerminalSession::Options options;
+    options.environment = {c.term};
+    auto editor = startEditor({"Hello"}, options);
+    ASSERT_TRUE(editor->waitForExit());
+    EXPECT_EQ(editor->exitStatus(), 2);
+    EXPECT_EQ(editor->out(), "");
+    EXPECT_NE(editor->err().find(std::string("tqfields edit: no terminal to draw on: ")), std::string::npos)
+        << editor->err();
+    EXPECT_NE(editor->err().find(c.reason), std::string::npos) << editor->err();
+  }
+}
+
 TEST_F(EditCommand, HelpListsTheKeys) {
   RunResult run = runProgram({tqfieldsPath(), "edit", "--help"});
   EXPECT_EQ(run.status, 0);

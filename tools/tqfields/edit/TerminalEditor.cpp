@@ -287,8 +287,8 @@ int TerminalEditor::drawWrapped(int top, int maxRows, const std::wstring& label,
 }
 
 void TerminalEditor::drawField(int top, int rows) {
-  NSTokenField* field = interface_.tokenField();
-  layout_.emplace(field->shownPieces(), COLS - 2 * kFieldLeft);
+  shownPieces_ = interface_.tokenField()->shownPieces();
+  layout_.emplace(shownPieces_, COLS - 2 * kFieldLeft);
   fieldTop_ = top;
   fieldRows_ = rows;
   const bool editing = user_.isEditing();
@@ -328,10 +328,21 @@ void TerminalEditor::drawMenu() {
   int widest = 8;
   for (int i = 0; i < n; ++i) widest = std::max(widest, TqTerminal::columnsOf(menu->itemAtIndex(i)->title()->view()));
   menuWidth_ = std::min(widest + 4, COLS);
+  // Below the token whose menu it is, else below the caret.
+  int anchorY = caretY_;
+  int anchorX = caretX_;
+  NSObject* subject = nullptr;
+  for (int i = 0; i < n && !subject; ++i) subject = menu->itemAtIndex(i)->representedObject();
+  for (const NSTokenField::ShownPiece& piece : shownPieces_) {
+    if (!subject || piece.object != subject) continue;
+    const auto [row, column] = layout_->caretAt(piece.start);
+    anchorY = fieldTop_ + row - scrollTop_;
+    anchorX = kFieldLeft + column;
+  }
   const int height = n + 2;
-  menuTop_ = caretY_ + 1;
-  if (menuTop_ + height > LINES - 1) menuTop_ = std::max(1, caretY_ - height);
-  menuLeft_ = std::max(0, std::min(caretX_ - 1, COLS - menuWidth_));
+  menuTop_ = anchorY + 1;
+  if (menuTop_ + height > LINES - 1) menuTop_ = std::max(1, anchorY - height);
+  menuLeft_ = std::max(0, std::min(anchorX - 1, COLS - menuWidth_));
   WINDOW* box = derwin(stdscr, std::min(height, LINES - menuTop_), menuWidth_, menuTop_, menuLeft_);
   if (!box) return;
   wbkgdset(box, colorOf(TqTerminal::kPairMenu));

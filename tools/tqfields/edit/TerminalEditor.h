@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <tqhost/toolkit/TokenFieldUser.h>
 #include "EditorInterface.h"
@@ -51,6 +52,7 @@ private:
   bool menuHidden_ = false;  // the open menu is being chosen from and no longer drawn
   int scrollTop_ = 0;        // the first row of the field shown
   // Where the last frame put things, for the mouse.
+  std::vector<NSTokenField::ShownPiece> shownPieces_;  // valid during the frame's event cycle
   std::optional<FieldLayout> layout_;
   int fieldTop_ = 0;
   int fieldRows_ = 0;

@@ -114,6 +114,7 @@ public:
     bool isText = false;                       // shown as plain text, not as a token
     NSUInteger index = 0;                      // its index in objectValue; NSNotFound for the text being typed
     NSTokenStyle style = NSTokenStyleDefault;  // as the delegate (or the field) gives it
+    NSObject* object = nullptr;                // the represented object, not owned; null for the text being typed
   };
   // What the field shows now, in order, as a screen draws it. Reading it
   // changes nothing (the text being typed stays typed).

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <term.h>
+
 namespace TqEdit {
 
 Terminal::Terminal() {
@@ -20,18 +22,29 @@ Terminal::Terminal() {
     close();
     return;
   }
-  screen_ = newterm(type, tty_, tty_);
-  if (!screen_) {
+  // The terminal's description is looked at before curses starts on it: a type
+  // that is unknown, or one that cannot move the cursor, is refused.
+  int found = 0;
+  if (setupterm(type, fileno(tty_), &found) != OK) {
     error_ = std::string("no terminal to draw on: the terminal type '") + type + "' is unknown";
     close();
     return;
   }
-  set_term(screen_);
-  if (!tigetstr(const_cast<char*>("cup")) || tigetstr(const_cast<char*>("cup")) == reinterpret_cast<char*>(-1)) {
+  const char* cursorAddress = tigetstr(const_cast<char*>("cup"));
+  const bool canMoveCursor = cursorAddress && cursorAddress != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!canMoveCursor) {
     error_ = std::string("no terminal to draw on: the terminal type '") + type + "' cannot move the cursor";
     close();
     return;
   }
+  screen_ = newterm(type, tty_, tty_);
+  if (!screen_) {
+    error_ = std::string("no terminal to draw on: curses cannot start on the terminal type '") + type + "'";
+    close();
+    return;
+  }
+  set_term(screen_);
   raw();
   noecho();
   nonl();

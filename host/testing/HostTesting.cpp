@@ -105,6 +105,14 @@ std::wstring referenceText(int type, unsigned number) {
   return out;
 }
 
+std::wstring nestedCode(int levels) {
+  std::wstring code;
+  for (int i = 0; i < levels; ++i) code += TqHost::kFieldStartMarker;
+  code += L'x';
+  for (int i = 0; i < levels; ++i) code += TqHost::kFieldEndMarker;
+  return code;
+}
+
 void setClock(const std::tm& localTime) { TqHost::databaseState().clock = localTime; }
 
 void useSystemClock() { TqHost::databaseState().clock.reset(); }

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include <tqfdui/manager/FieldManager.h>
 #include <tqhost/base/StringUtil.h>
@@ -89,6 +90,17 @@ int runEditor(const std::string& baseFolder, const std::vector<std::string>& arg
   return 1;
 }
 
-const char* editorHelp() { return TerminalEditor::keysHelp(); }
+const char* editorHelp() {
+  static const std::string help =
+      std::string(
+          "Edits the field of a new text object, starting with CODE (empty without one), on the\n"
+          "controlling terminal; standard input and output may be anything else. On quit, what is\n"
+          "typed is committed and the field's code is printed on standard output: one line, since\n"
+          "the editor types no line break (only a CODE given with one keeps it).\n\n") +
+      TerminalEditor::keysHelp() +
+      "\nexit status: 0 after Ctrl-Q; 1 when the terminal went away or the program was asked to stop\n"
+      "(SIGTERM, SIGHUP), the code still printed; 2 for bad arguments or without a terminal to draw on.\n";
+  return help.c_str();
+}
 
 }  // namespace TqEdit

@@ -3,17 +3,11 @@
 #pragma once
 
 #include <functional>
-#include <string>
-#include <string_view>
 
 #include <tqhost/base/HostExport.h>
-#include <tqhost/toolkit/FoundationTypes.h>
-#include <tqhost/toolkit/Ref.h>
 #include <tqhost/toolkit/TokenFieldUser.h>
 
-class NSMenu;
 class NSObject;
-class NSTokenField;
 
 namespace TqToolkitTesting {
 

@@ -77,12 +77,17 @@ std::wstring oneLine(std::wstring text) {
   return text;
 }
 
-// Text broken into rows of `columns` columns.
-std::vector<std::wstring> wrapped(const std::wstring& text, int columns) {
+// Text broken into rows of `columns` columns: anywhere, or after a blank where
+// a row holds one (`atWords`).
+std::vector<std::wstring> wrapped(const std::wstring& text, int columns, bool atWords = false) {
   std::vector<std::wstring> rows;
   std::wstring_view rest(text);
   while (!rest.empty()) {
     std::size_t n = std::max<std::size_t>(1, TqTerminal::charactersFitting(rest, columns));
+    if (atWords && n < rest.size()) {
+      const std::size_t blank = rest.substr(0, n + 1).find_last_of(L' ');
+      if (blank != std::wstring_view::npos && blank > 0) n = blank + 1;
+    }
     rows.emplace_back(rest.substr(0, n));
     rest.remove_prefix(n);
   }
@@ -267,7 +272,7 @@ void TerminalEditor::handleMouse() {
 int TerminalEditor::statusRows(int width) const {
   int rows = 0;
   for (const StatusLine::Message& message : status_.shown())
-    rows += static_cast<int>(wrapped(oneLine(message.text), width - 2).size());
+    rows += static_cast<int>(wrapped(oneLine(message.text), width - 2, true).size());
   return std::clamp(rows, 1, std::max(1, LINES / 4));
 }
 
@@ -398,7 +403,7 @@ void TerminalEditor::draw() {
   // The messages, their last rows when they do not all fit.
   std::vector<std::pair<std::wstring, attr_t>> rows;
   for (const StatusLine::Message& message : status_.shown()) {
-    for (std::wstring& row : wrapped(oneLine(message.text), width - 2))
+    for (std::wstring& row : wrapped(oneLine(message.text), width - 2, true))
       rows.emplace_back(std::move(row), attributesOfMessage(message.style));
   }
   const std::size_t first = rows.size() > static_cast<std::size_t>(statusCount) ? rows.size() - statusCount : 0;

@@ -16,7 +16,10 @@ namespace TqHostTesting {
 
 const std::vector<MessageRecord>& messages() { return TqHost::state().messages; }
 
-void clearMessages() { TqHost::state().messages.clear(); }
+void clearMessages() {
+  TqHost::state().messages.clear();
+  TqHost::state().waitingMessages.clear();
+}
 
 void setSysVar(const wchar_t* name, short value) {
   TqResBuf buffer;
@@ -121,6 +124,7 @@ HINSTANCE hostResourceModule() { return &TqHost::state().hostStrings; }
 void reset() {
   TqHost::State& s = TqHost::state();
   s.messages.clear();
+  s.waitingMessages.clear();
   TqHost::setDefaultSysVars(s);
   s.moduleFolders.clear();
   s.resourceFolders.clear();

@@ -53,6 +53,7 @@ struct Counters {
 
 // Message boxes shown since the last clear, oldest first.
 TQHOST_API const std::vector<MessageRecord>& messages();
+// Forgets them, and those still waiting for a host application to present them.
 TQHOST_API void clearMessages();
 
 // System variables: set a 16-bit value, or make reads of a variable fail.

@@ -65,18 +65,27 @@ fuzz: deps build-fuzz
 	  fi; \
 	done < build/fuzz/fuzz-targets.txt
 
-# The release suite under valgrind; any error or leak fails its test. Tests that
-# only run cmake scripts (style, exports, packaging) are left out: they run no
-# code of ours. glibc's AVX2 wmemcmp compares 32 bytes at a time and reads past
-# the end of a string's block, which valgrind 3.19 reports as invalid reads, so
-# glibc is told to pick its SSE versions, which valgrind follows exactly.
+# The release suite under valgrind; any error or leak fails its test, and each
+# process's report is kept in build/release/memcheck/<pid>.log. Tests that only
+# run cmake scripts (style, exports, packaging) are left out: they run no code of
+# ours; so are the shells and tmux that tests start (tmux runs the terminal
+# editor, which the sanitizer build checks). glibc's AVX2 wmemcmp compares 32
+# bytes at a time and reads past the end of a short string's block, which
+# valgrind 3.19 reports as invalid reads, so glibc is told to pick its SSE
+# versions, which valgrind follows exactly. Nothing is suppressed.
+MEMCHECK_LOGS := $(CURDIR)/build/release/memcheck
 MEMCHECK_OPTIONS := --error-exitcode=86 --leak-check=full --errors-for-leak-kinds=definite,indirect \
-                    --trace-children=yes --trace-children-skip=*/sh,*/bash
+                    --trace-children=yes --trace-children-skip=*/sh,*/bash,*/tmux --log-file=$(MEMCHECK_LOGS)/%p.log
 memcheck: deps build-release
+	@rm -rf $(MEMCHECK_LOGS) && mkdir -p $(MEMCHECK_LOGS)
 	@touch build/release/DartConfiguration.tcl
-	cd build/release && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 ctest -j4 -T memcheck -E '^check_' --output-on-failure \
+	@cd build/release && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 ctest -j4 -T memcheck -E '^check_' --output-on-failure \
 	  --overwrite MemoryCheckCommand=$$(command -v valgrind) \
-	  --overwrite "MemoryCheckCommandOptions=$(MEMCHECK_OPTIONS)"
+	  --overwrite "MemoryCheckCommandOptions=$(MEMCHECK_OPTIONS)"; \
+	status=$$?; \
+	echo "valgrind's report of each process: $(MEMCHECK_LOGS)/<pid>.log"; \
+	if grep -l 'ERROR SUMMARY: [1-9]' $(MEMCHECK_LOGS)/*.log; then echo "valgrind reports errors in the logs above"; exit 1; fi; \
+	exit $$status
 
 # Formats every C++ file of the tree as .clang-format says; make test checks it.
 format:

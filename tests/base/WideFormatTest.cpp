@@ -62,6 +62,10 @@ TEST(WideFormatArguments, AWellFormedDirectiveReadsExactlyItsArguments) {
       {L"%lld %I64x %zu %hhd", arguments(-1LL, 255LL, 9LL, 300), L"-1 ff 9 44"},
       {L"%c%C%s%S", arguments(L'w', 'n', static_cast<const void*>(L"W"), static_cast<const void*>("N")), L"wnWN"},
       {L"%p", arguments(static_cast<const void*>(nullptr)), L"0000000000000000"},
+      {L"[%.0s|%.s|%.0S|%3.0s]",
+       arguments(static_cast<const void*>(L"abc"), static_cast<const void*>(L"abc"), static_cast<const void*>("abc"),
+                 static_cast<const void*>(L"abc")),
+       L"[|||   ]"},  // a precision of 0 prints nothing of the text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(TqUt::toUtf8(c.format));

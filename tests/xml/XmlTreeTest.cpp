@@ -294,6 +294,8 @@ TEST(XmlTreeFiles, WhatCannotBeParsedSaysWhyAndWhere) {
        TqXmlStatus::UnsupportedEncoding, 1},
       {"encoding unknown to the system", "<?xml version=\"1.0\" encoding=\"x-no-such-thing\"?><r/>",
        TqXmlStatus::UnsupportedEncoding, 1},
+      {"an encoding name that does not begin with a letter", "<?xml version=\"1.0\" encoding=\"8859-1\"?><r/>",
+       TqXmlStatus::Malformed, 1},
   };
   TempFolder folder;
   for (const Case& c : cases) {

@@ -124,9 +124,12 @@ Bundled& bundled() {
   return b;
 }
 
+// The category that stands for a field: its one category, however often it is
+// named; of several, the first whose catId is not 4294967295, else the first
+// of all (firstOfAll) or none.
 CTqFdUiFieldCategory* chosenCategory(const std::vector<CTqFdUiFieldCategory*>& found, bool firstOfAll) {
   if (found.empty()) return nullptr;
-  if (found.size() == 1) return found[0];
+  if (std::count(found.begin(), found.end(), found[0]) == static_cast<std::ptrdiff_t>(found.size())) return found[0];
   for (CTqFdUiFieldCategory* category : found)
     if (category->catId != kTqNoCategoryId) return category;
   return firstOfAll ? found[0] : nullptr;

@@ -5,7 +5,8 @@
 //  - Items written into a field, read back and written again: the code is the
 //    items' code, the items come back as they were written, writing back what
 //    was read changes nothing, children are taken over or copied as the host's
-//    rules say, and nothing is left open, closed twice or leaked.
+//    rules say, items whose sub-field would nest too deep are refused with the
+//    field unchanged, and nothing is left open, closed twice or leaked.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>

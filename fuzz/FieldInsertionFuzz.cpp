@@ -2,7 +2,8 @@
 // against a model of positions: a field's text is a row of positions (a
 // character, or one sub-field); the positions before the range and from its end
 // on stay, the new items' positions go in at the start of the range, or first
-// when the start lies outside the text.
+// when the start lies outside the text; an insertion whose new sub-field would
+// nest too deep is refused and leaves the field as it was.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>

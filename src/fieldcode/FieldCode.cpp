@@ -6,6 +6,7 @@
 #include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqhost/base/TqString.h>
 #include <tqhost/database/FieldMarkers.h>
+#include "fieldcode/TextItem.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ std::vector<TokenPlaceHolder> placeholders(const CStdStr& code, const wchar_t* s
 }
 
 void appendText(TqFieldItemArray& items, const CStdStr& code, int from, int to) {
-  items.append(new TqFieldItem(code.c_str() + from, static_cast<std::size_t>(to - from)));
+  items.append(newTextItem(code.c_str() + from, static_cast<std::size_t>(to - from)));
 }
 
 }  // namespace

@@ -19,3 +19,23 @@ function(tq_add_test name)
       "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
   endif()
 endfunction()
+
+# tq_versioned_library(<target> <header> <PREFIX>)
+# Gives a shared library the project's version and the SONAME of its major
+# version (libX.so.MAJOR, with libX.so -> libX.so.MAJOR -> libX.so.VERSION), once
+# the version macros of its public header (<PREFIX>_VERSION_MAJOR ... _STRING)
+# are found to say the same as the project.
+function(tq_versioned_library target header prefix)
+  file(STRINGS ${header} lines REGEX "^#define ${prefix}_VERSION_(MAJOR|MINOR|PATCH|STRING) ")
+  set(parts)
+  foreach(part MAJOR MINOR PATCH)
+    string(REGEX MATCH "#define ${prefix}_VERSION_${part} ([0-9]+)" ignored "${lines}")
+    list(APPEND parts "${CMAKE_MATCH_1}")
+  endforeach()
+  list(JOIN parts . numbers)
+  string(REGEX MATCH "#define ${prefix}_VERSION_STRING \"([^\"]*)\"" ignored "${lines}")
+  if(NOT numbers STREQUAL PROJECT_VERSION OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "${header} gives the version ${numbers} (\"${CMAKE_MATCH_1}\"); the project is ${PROJECT_VERSION}")
+  endif()
+  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+endfunction()

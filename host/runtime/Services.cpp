@@ -104,6 +104,9 @@ bool tqrxLoadModule(const wchar_t* moduleName, bool printIt, bool asCommand) {
     report(printIt, "Unable to load module " + name + ": file not found.");
     return finish(false);
   }
+  // The module is known by the file name it was asked for (a library's
+  // libX.so.0, say), and told apart from others by the file it resolves to.
+  std::wstring fileName = fileNameOf(path);
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved)) path = resolved;
   for (const auto& m : s.loadedModules)
@@ -118,7 +121,7 @@ bool tqrxLoadModule(const wchar_t* moduleName, bool printIt, bool asCommand) {
   }
   TqHost::LoadedModule record;
   record.path = path;
-  record.fileName = fileNameOf(path);
+  record.fileName = fileName;
   record.dl = dl;
   record.printIt = printIt;
   record.asCommand = asCommand;

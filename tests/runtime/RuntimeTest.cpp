@@ -219,7 +219,8 @@ TEST_F(Runtime, ModuleNamesAndHandles) {
   const void* hostCode = reinterpret_cast<const void*>(&tqrxLoadModule);
   ASSERT_TRUE(GetCurrentModuleNameW(name, TQ_MAX_PATH, hostCode));
   std::wstring path(name);
-  EXPECT_EQ(path, TqUt::fromUtf8(kLibDir + "/libTqHost.so"));
+  // The file itself, whichever of the library's names the loader went by.
+  EXPECT_EQ(path, TqUt::fromUtf8(std::filesystem::canonical(kLibDir + "/libTqHost.so").string()));
   wchar_t tiny[4];
   EXPECT_FALSE(GetCurrentModuleNameW(tiny, 4, hostCode));  // does not fit
   EXPECT_FALSE(GetCurrentModuleNameW(name, TQ_MAX_PATH, nullptr));

@@ -2,7 +2,9 @@
 //
 // Loaded, it registers the service "TorqField" and offers the field dialog
 // ("InvokeFieldDialog") and the data type dialog ("TqFdUiInvokeDataTypeDialog").
-// Tests script what the dialogs do through the host's testing face. Without a
+// Tests script what the dialogs do through the host's testing face, which keeps
+// the script and the calls in the host (reached here through the host's private
+// interface, so that the module needs nothing of the testing face). Without a
 // script the dialogs behave as a user who accepts what they show: the insert
 // dialog makes a new field from the code of the catalog field that the host
 // program proposes (tqHostSetProposedField), found through the field support
@@ -16,7 +18,7 @@
 #include <tqhost/runtime/FieldDialogSettings.h>
 #include <tqhost/runtime/Services.h>
 #include <tqhost/runtime/SysRegistry.h>
-#include <tqhost/testing/FieldDialogTesting.h>
+#include "HostPrivate.h"
 
 class CWnd;
 class CTqFdUiFieldDialogContext;
@@ -54,8 +56,9 @@ TQ_MODULE_EXPORT int tqrxEntryPoint(int message, void*) {
 
 TQ_MODULE_EXPORT int InvokeFieldDialog(TqDbField*& field, bool editing, TqDbDatabase* database, CWnd* parent,
                                        CTqFdUiFieldDialogContext* context) {
-  TqHostTesting::recordFieldDialogCall({field, editing, database, parent, context});
-  const TqHostTesting::FieldDialogScript* script = TqHostTesting::fieldDialogScript();
+  TqHost::State& host = tqhostPrivate().hostState();
+  host.fieldDialogCalls.push_back({field, editing, database, parent, context});
+  const TqHostTesting::FieldDialogScript* script = host.fieldDialogScript.get();
   if (!script) {
     if (editing) return 1;
     TqDbField* made = fieldFromProposedCatalogField();
@@ -74,7 +77,8 @@ TQ_MODULE_EXPORT int InvokeFieldDialog(TqDbField*& field, bool editing, TqDbData
 TQ_MODULE_EXPORT std::int32_t TqFdUiInvokeDataTypeDialog(std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
                                                          std::int32_t a4, std::intptr_t a5, std::intptr_t a6,
                                                          std::intptr_t a7, std::intptr_t a8, std::intptr_t a9) {
-  TqHostTesting::recordDataTypeDialogCall({{a1, a2, a3, a4, a5, a6, a7, a8, a9}});
-  const TqHostTesting::FieldDialogScript* script = TqHostTesting::fieldDialogScript();
+  TqHost::State& host = tqhostPrivate().hostState();
+  host.dataTypeDialogCalls.push_back({{a1, a2, a3, a4, a5, a6, a7, a8, a9}});
+  const TqHostTesting::FieldDialogScript* script = host.fieldDialogScript.get();
   return script ? script->dataTypeResult : 1;
 }

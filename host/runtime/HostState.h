@@ -9,6 +9,7 @@
 #include <tqhost/base/HostTypes.h>
 #include <tqhost/runtime/ResourceModules.h>
 #include <tqhost/runtime/Services.h>
+#include <tqhost/testing/FieldDialogTesting.h>
 #include <tqhost/testing/HostTesting.h>
 
 // A loaded module: the host's own strings, a resource module, or a code module.
@@ -67,6 +68,12 @@ struct State {
 
   TqHostTesting::Counters counters;
   TqHostTesting::ResourceObserver resourceObserver = nullptr;
+
+  // The field dialog module: what tests scripted it to do (none: its own
+  // behaviour) and the calls it had.
+  std::unique_ptr<TqHostTesting::FieldDialogScript> fieldDialogScript;
+  std::vector<TqHostTesting::FieldDialogCall> fieldDialogCalls;
+  std::vector<TqHostTesting::DataTypeDialogCall> dataTypeDialogCalls;
 };
 
 // Tells the resource observer, when there is one, what happens to a module.

@@ -1,5 +1,11 @@
 # Small helpers shared by the CMake files of this tree.
 
+# The private folder of loadable modules (the resource module TqFieldRes.dll and
+# the host's modules such as TqField.bundle): <libdir>/tqfields, in the build tree
+# (lib/tqfields) as installed. The host looks for modules there.
+set(TQ_MODULE_FOLDER tqfields)
+set(TQ_MODULE_OUTPUT_DIR ${PROJECT_BINARY_DIR}/lib/${TQ_MODULE_FOLDER})
+
 # tq_add_test(<name> SOURCES <files...> [LIBS <targets...>] [DATA <folder>])
 # One GoogleTest executable per component, registered with CTest. Under the
 # sanitizer build every test runs with leak detection and halts on the first report.
@@ -10,6 +16,7 @@ function(tq_add_test name)
   target_compile_definitions(${name} PRIVATE
     TQ_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     TQ_BUILD_LIB_DIR="${PROJECT_BINARY_DIR}/lib"
+    TQ_BUILD_MODULE_DIR="${TQ_MODULE_OUTPUT_DIR}"
     TQ_BUILD_BIN_DIR="${PROJECT_BINARY_DIR}/bin"
     TQ_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})

@@ -14,3 +14,5 @@ void TqHostApplication::addModuleFolder(const std::string& folder) {
 std::string TqHostApplication::hostLibraryFolder() {
   return TqHost::folderOf(TqHost::modulePathOf(reinterpret_cast<const void*>(&TqHostApplication::hostLibraryFolder)));
 }
+
+std::string TqHostApplication::moduleFolder() { return TqHost::privateModuleFolderOf(hostLibraryFolder()); }

@@ -89,6 +89,10 @@ std::string modulePathOf(const void* address);
 std::string executablePath();
 // The folder part of a path ("" for a bare name).
 std::string folderOf(const std::string& path);
+// The private folder of modules that goes with a folder of libraries: the
+// plug-in's resource module and the host's modules live there, beside the
+// libraries, in the build tree and installed ("" for "").
+std::string privateModuleFolderOf(const std::string& libraryFolder);
 // The host's defaults for system variables.
 void setDefaultSysVars(State& s);
 // Records and, in host programs, prints a message box.

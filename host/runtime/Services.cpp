@@ -29,6 +29,7 @@ std::vector<std::string> moduleFolders() {
   if (!s.moduleFolders.empty()) return s.moduleFolders;
   std::vector<std::string> folders = s.extraModuleFolders;
   folders.push_back(TqHostApplication::hostLibraryFolder());
+  folders.push_back(TqHostApplication::moduleFolder());
   folders.push_back(TqHost::folderOf(TqHost::executablePath()));
   return folders;
 }

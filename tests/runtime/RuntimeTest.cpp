@@ -23,7 +23,8 @@
 namespace {
 
 const std::string kLibDir = TQ_BUILD_LIB_DIR;
-const std::wstring kResourcePath = TqUt::fromUtf8(kLibDir + "/TqFieldRes.dll");
+const std::string kModuleDir = TQ_BUILD_MODULE_DIR;
+const std::wstring kResourcePath = TqUt::fromUtf8(kModuleDir + "/TqFieldRes.dll");
 
 class Runtime : public ::testing::Test {
 protected:
@@ -84,7 +85,7 @@ TEST_F(Runtime, ResourceModuleByFileNameIsFoundInTheResourceFolders) {
   EXPECT_EQ(TqUtResource::loadDll(L"TqFieldRes.dll", 0, 0), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ENOENT));
   EXPECT_EQ(TqUt::GetSystemErrorMessage(GetLastError()), L"No such file or directory");
-  TqHostTesting::setResourceFolders({kLibDir});
+  TqHostTesting::setResourceFolders({kModuleDir});
   HINSTANCE found = TqUtResource::loadDll(L"TqFieldRes.dll", 0, 0);
   ASSERT_NE(found, nullptr);
   wchar_t path[TQ_MAX_PATH] = {};

@@ -2,9 +2,11 @@
 # packages the build needs when they are missing, then build with CMake presets.
 
 DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
+# Packaging and its checks: pkg-config consumers, Debian packages, lintian.
+DEBIAN_PACKAGES += pkgconf dpkg-dev lintian
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build-release build-asan bench format clean
+.PHONY: run test deps build-release build-asan bench format clean install package
 
 run: deps build-release
 	./build/release/bin/tqfields show
@@ -35,6 +37,22 @@ build-release:
 build-asan:
 	@cmake --preset asan > /dev/null
 	cmake --build --preset asan
+
+# Installs the release build under PREFIX (the testing face only with
+# `cmake --install build/release --prefix PREFIX --component testing`).
+PREFIX ?= /usr/local
+install: deps build-release
+	cmake --install build/release --prefix $(PREFIX)
+
+# Debian packages in build/packages: a build of their own, installed under /usr,
+# with the distribution's hardening flags (dpkg-buildflags, bind-now included);
+# then unpacked, used by both consumers and checked by lintian.
+package: deps
+	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; eval "$$(dpkg-buildflags --export=sh)"; \
+	  CFLAGS="$$CFLAGS $$CPPFLAGS" CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" cmake --preset package --fresh > /dev/null
+	cmake --build --preset package
+	cmake -DOUTPUT_DIR=$(CURDIR)/build/packages -P build/package/check-packages.cmake
+	@ls -1 build/packages/*.deb
 
 # Formats every C++ file of the tree as .clang-format says; make test checks it.
 format:

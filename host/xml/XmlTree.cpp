@@ -130,7 +130,7 @@ struct TqXmlDocument {
 };
 
 // One node; nothing here points back to the document but the root's payload,
-// so that a node stays at 48 bytes.
+// so that a node stays at 56 bytes.
 struct TqXmlNode {
   TqXmlNode* parent = nullptr;  // null for the document
   TqXmlNode** children = nullptr;
@@ -144,7 +144,9 @@ struct TqXmlNode {
   } payload{nullptr};
   std::uint32_t childCount = 0;
   std::uint32_t attributeCount = 0;  // elements only
-  std::uint32_t line = 0;
+  std::uint32_t line = 0;            // 1-based; 0 for the document
+  std::uint32_t column = 0;          // 1-based, in characters; 0 for the document
+  std::uint32_t offset = 0;          // bytes from the start of the input
   TqXmlNodeKind kind = TqXmlNodeKind::None;
 
   bool hasText() const {
@@ -161,11 +163,19 @@ struct TqXmlNode {
     return top->payload.doc;
   }
 };
-static_assert(sizeof(TqXmlNode) <= 48, "nodes stay small: a large document is mostly nodes");
+static_assert(sizeof(TqXmlNode) <= 56, "nodes stay small: a large document is mostly nodes");
 
 namespace {
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where a node starts in the input: line and column as the parser counts them
+// (1-based, columns in characters), and the byte offset.
+struct Position {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  std::uint32_t offset = 0;
+};
 
 // Builds a document from the parser's events. Every handler catches what it
 // throws (only allocation can fail) and stops the parser: no exception may
@@ -182,6 +192,14 @@ public:
   }
 
   bool outOfMemory() const { return outOfMemory_; }
+
+  // The innermost element still open, or null: the one that a stray end tag or
+  // the end of the input leaves unclosed.
+  const TqXmlNode* openElement() const {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+      if (it->node->kind == TqXmlNodeKind::Element) return it->node;
+    return nullptr;
+  }
 
   // Closes the last text run and whatever is still open, the document last.
   std::unique_ptr<TqXmlDocument> finish() {
@@ -222,14 +240,14 @@ public:
       b.flushText();
       b.inCdata_ = true;
       b.cdata_.clear();
-      b.cdataLine_ = b.currentLine();
+      b.cdataAt_ = b.currentPosition();
     });
   }
   static void XMLCALL onCdataEnd(void* self) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.inCdata_ = false;
       TqXmlNode* node = b.newNode(TqXmlNodeKind::CDataSection);
-      node->line = b.cdataLine_;
+      place(node, b.cdataAt_);
       node->setText(b.string(b.cdata_));
     });
   }
@@ -267,9 +285,19 @@ private:
     }
   }
 
-  std::uint32_t currentLine() const {
-    XML_Size line = XML_GetCurrentLineNumber(parser_);
-    return line > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(line);
+  Position currentPosition() const {
+    auto clamp = [](XML_Size value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value); };
+    Position at;
+    at.line = clamp(XML_GetCurrentLineNumber(parser_));
+    at.column = clamp(XML_GetCurrentColumnNumber(parser_) + 1);
+    XML_Index offset = XML_GetCurrentByteIndex(parser_);
+    at.offset = offset < 0 ? 0 : clamp(static_cast<XML_Size>(offset));
+    return at;
+  }
+  static void place(TqXmlNode* node, const Position& at) {
+    node->line = at.line;
+    node->column = at.column;
+    node->offset = at.offset;
   }
 
   // A new node, the last child so far of the innermost open node.
@@ -278,7 +306,7 @@ private:
     TqXmlNode* node = doc_->arena.make<TqXmlNode>();
     node->parent = open_.back().node;
     node->kind = kind;
-    node->line = currentLine();
+    place(node, currentPosition());
     pending_.back() = node;
     return node;
   }
@@ -362,7 +390,7 @@ private:
       cdata_.append(s, static_cast<std::size_t>(len));
       return;
     }
-    if (text_.empty()) textLine_ = currentLine();
+    if (text_.empty()) textAt_ = currentPosition();
     text_.append(s, static_cast<std::size_t>(len));
   }
 
@@ -378,7 +406,7 @@ private:
       }
     if (!(blank && (options_ & kCFXMLParserSkipWhitespace))) {
       TqXmlNode* node = newNode(TqXmlNodeKind::Text);
-      node->line = textLine_;
+      place(node, textAt_);
       node->setText(string(text_));
     }
     text_.clear();
@@ -396,9 +424,9 @@ private:
   std::unordered_map<std::string_view, CFStringRef> names_;
   std::unordered_map<const XML_Char*, CFStringRef> attributeNames_;
   std::string text_;
-  std::uint32_t textLine_ = 0;
+  Position textAt_;
   std::string cdata_;
-  std::uint32_t cdataLine_ = 0;
+  Position cdataAt_;
   bool inCdata_ = false;
   bool outOfMemory_ = false;
 };
@@ -465,6 +493,47 @@ int XMLCALL onUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
   return XML_STATUS_OK;
 }
 
+// A name as a message shows it: a long one is cut after 200 bytes, at the start
+// of a character.
+std::string shownName(std::string_view name) {
+  constexpr std::size_t kLongest = 200;
+  if (name.size() <= kLongest) return std::string(name);
+  std::size_t cut = kLongest;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(name.substr(0, cut)) + "...";
+}
+
+// The name of the end tag at which the parser stopped (it stops at the name,
+// right after "</"), read from the input; empty when the input there is not in
+// an encoding of 8-bit units (UTF-16) or the parser keeps no input.
+std::string endTagName(XML_Parser parser) {
+  int offset = 0;
+  int size = 0;
+  const char* input = XML_GetInputContext(parser, &offset, &size);
+  if (!input || offset < 2 || offset > size || input[offset - 2] != '<' || input[offset - 1] != '/') return {};
+  std::string_view rest(input + offset, static_cast<std::size_t>(size - offset));
+  std::size_t end = 0;
+  while (end < rest.size() && !isXmlSpace(rest[end]) && rest[end] != '>') ++end;
+  return shownName(rest.substr(0, end));
+}
+
+// What the parser saw where it stopped: its own words, and for an end tag that
+// closes another element or an input that ends inside one, that element.
+std::wstring errorText(XML_Parser parser, XML_Error code, const TqXmlNode* open) {
+  const XML_LChar* words = XML_ErrorString(code);
+  std::string text = words ? words : "not well-formed";
+  if (open && (code == XML_ERROR_TAG_MISMATCH || code == XML_ERROR_NO_ELEMENTS)) {
+    text += ": " + shownName(TqCFStringGetUtf8(open->name)) + " opened at line " + std::to_string(open->line);
+    if (code == XML_ERROR_NO_ELEMENTS) {
+      text += " is not closed";
+    } else {
+      std::string closing = endTagName(parser);
+      if (!closing.empty()) text += ", closed by " + closing;
+    }
+  }
+  return TqUt::fromUtf8(text);
+}
+
 void setResult(TqXmlParseResult* result, TqXmlStatus status, int line, int column, std::wstring description) {
   if (!result) return;
   result->status = status;
@@ -529,10 +598,9 @@ TqXmlNode* parseWith(unsigned options, TqXmlParseResult* result, Feed&& feed) {
         kind = TqXmlStatus::EntityLimit;
       XML_Size line = XML_GetErrorLineNumber(handle.parser);
       XML_Size column = XML_GetErrorColumnNumber(handle.parser);
-      const XML_LChar* text = XML_ErrorString(code);
       setResult(result, kind, line > INT_MAX ? INT_MAX : static_cast<int>(line),
                 column >= INT_MAX ? INT_MAX : static_cast<int>(column) + 1,
-                TqUt::fromUtf8(text ? text : "not well-formed"));
+                errorText(handle.parser, code, builder.openElement()));
       return nullptr;
     }
     std::unique_ptr<TqXmlDocument> doc = builder.finish();
@@ -689,4 +757,14 @@ bool TqXmlNodeIsElementNamed(const TqXmlNode* node, CFStringRef name) {
 int TqXmlNodeGetLine(const TqXmlNode* node) {
   if (!node) return 0;
   return node->line > INT_MAX ? INT_MAX : static_cast<int>(node->line);
+}
+
+int TqXmlNodeGetColumn(const TqXmlNode* node) {
+  if (!node) return 0;
+  return node->column > INT_MAX ? INT_MAX : static_cast<int>(node->column);
+}
+
+int TqXmlNodeGetOffset(const TqXmlNode* node) {
+  if (!node || node->kind == TqXmlNodeKind::Document) return -1;
+  return node->offset > INT_MAX ? INT_MAX : static_cast<int>(node->offset);
 }

@@ -208,6 +208,41 @@ TEST(XmlTreeNames, LinesOfNodes) {
   EXPECT_EQ(TqXmlNodeGetLine(nullptr), 0);
 }
 
+TEST(XmlTreeNames, ColumnsAndOffsetsOfNodes) {
+  // Columns count characters (the two-byte "\xC3\xA9" is one), offsets count bytes;
+  // a line ends at LF, at CR LF and at a lone CR alike.
+  const std::string xml = "<r>\n  <a x=\"\xC3\xA9\"/><b>t</b>\r\n <!--c-->\r<![CDATA[d]]>\n\t<?p q?></r>";
+  Document doc(xml);
+  ASSERT_TRUE(doc.root) << TqUt::toUtf8(doc.result.description);
+  TqXmlNode* r = doc.child(0);
+  struct Case {
+    TqXmlNode* node;
+    int line;
+    int column;
+    std::string startsWith;  // what the input holds at the offset
+  } cases[] = {
+      {r, 1, 1, "<r>"},
+      {childOf(r, 0), 2, 3, "<a "},
+      {childOf(r, 1), 2, 13, "<b>"},
+      {childOf(childOf(r, 1), 0), 2, 16, "t</b>"},
+      {childOf(r, 2), 3, 2, "<!--c"},
+      {childOf(r, 3), 4, 1, "<![CDATA["},
+      {childOf(r, 4), 5, 2, "<?p"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startsWith);
+    EXPECT_EQ(TqXmlNodeGetLine(c.node), c.line);
+    EXPECT_EQ(TqXmlNodeGetColumn(c.node), c.column);
+    int offset = TqXmlNodeGetOffset(c.node);
+    ASSERT_GE(offset, 0);
+    EXPECT_EQ(xml.compare(static_cast<std::size_t>(offset), c.startsWith.size(), c.startsWith), 0);
+  }
+  EXPECT_EQ(TqXmlNodeGetColumn(doc.root), 0);
+  EXPECT_EQ(TqXmlNodeGetOffset(doc.root), -1);
+  EXPECT_EQ(TqXmlNodeGetColumn(nullptr), 0);
+  EXPECT_EQ(TqXmlNodeGetOffset(nullptr), -1);
+}
+
 // References ---------------------------------------------------------------------
 
 TEST(XmlTreeReferences, AnyNodeKeepsItsDocumentAliveUntilTheLastRelease) {
@@ -261,6 +296,38 @@ TEST(XmlTreeFiles, WhatCannotBeParsedSaysWhyAndWhere) {
     EXPECT_EQ(result.status, c.status) << c.name;
     EXPECT_EQ(result.line, c.line) << c.name;
     EXPECT_FALSE(result.description.empty()) << c.name;
+  }
+}
+
+TEST(XmlTreeFiles, AStrayEndTagOrAnEarlyEndNamesTheOpenElement) {
+  std::string longName(300, 'n');
+  std::string utf16;
+  for (char c : std::string("<r>\n<a></r>")) utf16 += std::string{c, '\0'};
+  struct Case {
+    const char* name;
+    std::string xml;
+    int line;
+    int column;
+    std::string description;
+  } cases[] = {
+      {"mismatched tag", "<FieldCatalog>\n  <Field>\n  </Fields>", 3, 5,
+       "mismatched tag: Field opened at line 2, closed by Fields"},
+      {"end tag with blanks", "<a><b></c >", 1, 9, "mismatched tag: b opened at line 1, closed by c"},
+      {"long names are cut", "<" + longName + "></x>", 1, 305,
+       "mismatched tag: " + longName.substr(0, 200) + "... opened at line 1, closed by x"},
+      {"UTF-16 input names the open element only", "\xFF\xFE" + utf16, 2, 6, "mismatched tag: a opened at line 2"},
+      {"the input ends inside elements", "<FieldCatalog>\n<Torquel>\n", 3, 1,
+       "no element found: Torquel opened at line 2 is not closed"},
+      {"an empty input has no element open", "", 1, 1, "no element found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc(c.xml);
+    EXPECT_EQ(doc.root, nullptr);
+    EXPECT_EQ(doc.result.status, TqXmlStatus::Malformed);
+    EXPECT_EQ(doc.result.line, c.line);
+    EXPECT_EQ(doc.result.column, c.column);
+    EXPECT_EQ(TqUt::toUtf8(doc.result.description), c.description);
   }
 }
 

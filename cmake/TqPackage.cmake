@@ -10,7 +10,7 @@ set(TQ_DEB_RELEASE 1)
 set(TQ_DEB_MAINTAINER "TqFields maintainers <maintainers@tqfields.example.org>")
 # The date of the release, for the Debian changelog (kept fixed so that
 # packages built twice are the same).
-set(TQ_DEB_RELEASE_DATE "Tue, 24 Dec 2024 12:00:00 +0000")
+set(TQ_DEB_RELEASE_DATE "Thu, 24 Dec 2026 12:00:00 +0000")
 
 set(TQ_DEB_COMPONENTS libtqhost libtqfdui dev tools testing)
 set(TQ_DEB_PACKAGE_libtqhost libtqhost${PROJECT_VERSION_MAJOR})

@@ -4,9 +4,11 @@
 DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
 # Packaging and its checks: pkg-config consumers, Debian packages, lintian.
 DEBIAN_PACKAGES += pkgconf dpkg-dev lintian
+# make tidy
+DEBIAN_PACKAGES += clang-tidy
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build-release build-asan bench format clean install package
+.PHONY: run test deps build-release build-asan bench format tidy clean install package
 
 run: deps build-release
 	./build/release/bin/tqfields show
@@ -57,6 +59,16 @@ package: deps
 # Formats every C++ file of the tree as .clang-format says; make test checks it.
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# clang-tidy with the checks of .clang-tidy over the libraries, the resource
+# module and the program (the release build's compile commands); quiet and
+# successful when nothing is found.
+TIDY_JOBS ?= 4
+tidy: deps
+	@cmake --preset release > /dev/null
+	@tidy=$$(command -v run-clang-tidy-14 || command -v run-clang-tidy); \
+	  $$tidy -p build/release -quiet -j $(TIDY_JOBS) '$(CURDIR)/(src|host|tools|resources)/' > build/tidy.log 2>&1; \
+	  status=$$?; grep -E '(warning|error):' -A3 build/tidy.log; exit $$status
 
 clean:
 	rm -rf build

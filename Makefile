@@ -4,11 +4,11 @@
 DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
 # Packaging and its checks: pkg-config consumers, Debian packages, lintian.
 DEBIAN_PACKAGES += pkgconf dpkg-dev lintian
-# make tidy
-DEBIAN_PACKAGES += clang-tidy
+# make tidy, make coverage
+DEBIAN_PACKAGES += clang-tidy gcovr
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build-release build-asan bench format tidy clean install package
+.PHONY: run test deps build-release build-asan bench format tidy coverage clean install package
 
 run: deps build-release
 	./build/release/bin/tqfields show
@@ -69,6 +69,18 @@ tidy: deps
 	@tidy=$$(command -v run-clang-tidy-14 || command -v run-clang-tidy); \
 	  $$tidy -p build/release -quiet -j $(TIDY_JOBS) '$(CURDIR)/(src|host|tools|resources)/' > build/tidy.log 2>&1; \
 	  status=$$?; grep -E '(warning|error):' -A3 build/tidy.log; exit $$status
+
+# Line coverage of the libraries, the resource module, the host's modules and the
+# program by every test (the packaging checks aside, which test the build, not
+# the code): an HTML report in build/coverage/coverage/index.html and the figures.
+coverage: deps
+	@cmake --preset coverage > /dev/null
+	cmake --build --preset coverage
+	@find build/coverage -name '*.gcda' -delete
+	ctest --preset coverage -E '^check_(package|subdirectory|debian)$$'
+	@mkdir -p build/coverage/coverage
+	gcovr --root . --object-directory build/coverage --filter 'src/' --filter 'include/' --filter 'host/' \
+	  --filter 'resources/' --filter 'tools/' --exclude-directories 'build/coverage/CMakeFiles' -j 4 --html-details build/coverage/coverage/index.html --print-summary
 
 clean:
 	rm -rf build

@@ -6,6 +6,8 @@ DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev l
 DEBIAN_PACKAGES += pkgconf dpkg-dev lintian
 # make tidy, make coverage
 DEBIAN_PACKAGES += clang-tidy gcovr
+# The case-folding comparison with ICU
+DEBIAN_PACKAGES += libicu-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run test deps build-release build-asan bench format tidy coverage clean install package

@@ -19,8 +19,10 @@ test: deps build-release build-asan
 	ctest --preset release
 	ctest --preset asan
 
+# Colours only on a terminal: piped into a file or a pager, the figures stay plain text.
 bench: deps build-release
-	@for b in build/release/bin/bench_*; do echo "== $$b"; $$b; done
+	@color=$$([ -t 1 ] && echo true || echo false); \
+	for b in build/release/bin/bench_*; do echo "== $$b"; $$b --benchmark_color=$$color; done
 
 # Installs only what is missing; prints nothing when everything is there.
 deps:

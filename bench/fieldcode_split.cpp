@@ -15,6 +15,7 @@
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/database/DbField.h>
 #include <tqhost/testing/HostTesting.h>
+#include "ConsoleOutput.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ BENCHMARK(SplitAndCompose)->Arg(kFullLength)->Unit(benchmark::kMillisecond);
 // Keeps the real time per iteration of each run by name.
 class Recorder : public benchmark::ConsoleReporter {
 public:
+  Recorder() : ConsoleReporter(consoleOutputOptions()) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1e3;

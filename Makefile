@@ -1,7 +1,8 @@
-# Two set-up commands: `make run` and `make test`. Both install the Debian
-# packages the build needs when they are missing, then build with CMake presets.
+# The set-up commands: `make run`, `make edit` and `make test`. Each installs the
+# Debian packages the build needs when they are missing, then builds with CMake presets.
 
-DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
+DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format \
+                   libncurses-dev tmux
 # Packaging and its checks: pkg-config consumers, Debian packages, lintian.
 DEBIAN_PACKAGES += pkgconf dpkg-dev lintian
 # make tidy, make coverage
@@ -10,10 +11,16 @@ DEBIAN_PACKAGES += clang-tidy gcovr
 DEBIAN_PACKAGES += libicu-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build-release build-asan bench format tidy coverage clean install package
+.PHONY: run edit test deps build-release build-asan bench format tidy coverage clean install package
 
 run: deps build-release
 	./build/release/bin/tqfields show
+
+# The terminal field editor on a sample field (make edit CODE='...' for another);
+# on quit it prints the field's code.
+CODE ?= Drawing <<\TqFileName \f "noext">>, printed <<\TqDate \f "M/d/yyyy">>
+edit: deps build-release
+	./build/release/bin/tqfields edit '$(CODE)'
 
 test: deps build-release build-asan
 	ctest --preset release

@@ -9,6 +9,7 @@
 #include <tqhost/runtime/SysRegistry.h>
 #include <tqhost/runtime/SystemVariables.h>
 #include "HostPrivate.h"
+#include "database/FieldReferences.h"
 
 namespace TqHostTesting {
 namespace {
@@ -20,7 +21,10 @@ TqHost::DatabaseState& databaseState() { return tqhostPrivate().databaseState();
 
 const std::vector<MessageRecord>& messages() { return hostState().messages; }
 
-void clearMessages() { hostState().messages.clear(); }
+void clearMessages() {
+  hostState().messages.clear();
+  hostState().waitingMessages.clear();
+}
 
 void setSysVar(const wchar_t* name, short value) {
   TqResBuf buffer;
@@ -104,6 +108,14 @@ std::wstring referenceText(int type, unsigned number) {
   return out;
 }
 
+std::wstring nestedCode(int levels) {
+  std::wstring code;
+  for (int i = 0; i < levels; ++i) code += TqHost::kFieldStartMarker;
+  code += L'x';
+  for (int i = 0; i < levels; ++i) code += TqHost::kFieldEndMarker;
+  return code;
+}
+
 void setClock(const std::tm& localTime) { databaseState().clock = localTime; }
 
 void useSystemClock() { databaseState().clock.reset(); }
@@ -115,6 +127,7 @@ HINSTANCE hostResourceModule() { return &hostState().hostStrings; }
 void reset() {
   TqHost::State& s = hostState();
   s.messages.clear();
+  s.waitingMessages.clear();
   tqhostPrivate().setDefaultSysVars(s);
   s.moduleFolders.clear();
   s.resourceFolders.clear();

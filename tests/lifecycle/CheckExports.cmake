@@ -40,7 +40,7 @@ elseif(file MATCHES "^libTqHost\\.")
   list(APPEND internal "^TqHostTesting::" "^TqToolkitTesting::" "^TqHost::" "^TqToolkit::" "^TqDbObjectAccess::")
 elseif(file MATCHES "^libTqHostTesting\\.")
   set(plain)
-  set(required "TqHostTesting::reset()" "TqToolkitTesting::TokenFieldUser::click(unsigned long)")
+  set(required "TqHostTesting::reset()" "TqToolkitTesting::toolkitCounters()")
   # It uses the host; it does not export it again.
   list(APPEND internal "^tqhostPrivateInterface$" "^TqHost::" "^TqToolkit::" "^NSObject::")
 else()

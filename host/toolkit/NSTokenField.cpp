@@ -299,7 +299,7 @@ void NSTokenField::editorMove(CaretMove move, bool extend) {
     return p;
   };
   if (!extend) {
-    NSUInteger caret = selected.location;
+    NSUInteger caret;
     if (selected.length > 0 && move == CaretMove::Left)
       caret = selected.location;
     else if (selected.length > 0 && move == CaretMove::Right)

@@ -49,7 +49,7 @@ std::uint64_t blockBits(const wchar_t* at, std::size_t count, wchar_t first, wch
     // A whole block: its last look-ahead reads at most the terminating null.
     const __m128i wantFirst = _mm_set1_epi32(static_cast<int>(first));
     const __m128i wantSecond = _mm_set1_epi32(static_cast<int>(second));
-    for (unsigned g = 0; g < 16; ++g) {
+    for (std::size_t g = 0; g < 16; ++g) {
       const auto* group = reinterpret_cast<const __m128i*>(at + 4 * g);
       __m128i hit = _mm_cmpeq_epi32(_mm_loadu_si128(group), wantFirst);
       if (!single)

@@ -115,6 +115,9 @@ foreach(component ${TQ_DEB_COMPONENTS})
   endif()
 endforeach()
 
+# In the packages, manual pages go compressed as the system's own are.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/TqCompressManPages.cmake)
+
 include(CPack)
 
 # The check of the packages (tests/packaging/CheckDebian.cmake) with this

@@ -1,8 +1,8 @@
 # Installs the build tree into a scratch prefix as `make install PREFIX=...` does
 # and checks what a user gets: the layout (versioned libraries without search
 # paths, the modules in their private folder, the testing face only when asked
-# for), the consumer built with find_package and with pkg-config alone, and the
-# installed program.
+# for), the consumer built with find_package and with pkg-config alone, the
+# installed program, and every installed header compiled on its own.
 # Run with: cmake -DBUILD_DIR=... -DCONSUMER_DIR=... -DWORK_DIR=... -DLIBDIR=... -DVERSION=... -DCXX=...
 #           -P CheckPackage.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/PackageChecks.cmake)
@@ -18,5 +18,6 @@ tq_run("install of the testing face" COMMAND ${CMAKE_COMMAND} --install ${BUILD_
        --component testing)
 tq_check_layout(${prefix} ${LIBDIR} ${VERSION} ON)
 tq_check_consumers(${prefix} ${LIBDIR} ${WORK_DIR}/testing ON)
+tq_check_headers(${prefix} ${WORK_DIR}/headers)
 file(REMOVE_RECURSE ${WORK_DIR})
 message(STATUS "the installed tree serves find_package, pkg-config and the program")

@@ -94,6 +94,32 @@ function(tq_check_layout prefix libdir version testing)
   endif()
 endfunction()
 
+# tq_check_headers(<prefix> <work>): every installed public header compiles on its
+# own, with the warnings of this tree as errors: it includes only installed
+# headers and all it needs.
+function(tq_check_headers prefix work)
+  file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/tqfdui/*.h ${prefix}/include/tqhost/*.h)
+  set(sources)
+  foreach(header ${headers})
+    string(MAKE_C_IDENTIFIER ${header} name)
+    file(WRITE ${work}/src/${name}.cpp "#include <${header}>\n")
+    list(APPEND sources src/${name}.cpp)
+  endforeach()
+  list(JOIN sources " " sources)
+  file(WRITE ${work}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
+project(TqFieldsHeaders LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 20)
+find_package(TqFields REQUIRED COMPONENTS Testing)
+add_library(headers OBJECT ${sources})
+target_link_libraries(headers PRIVATE tq::TqFdUi tq::TqHostTesting)
+set_target_properties(headers PROPERTIES NO_SYSTEM_FROM_IMPORTED ON)
+target_compile_options(headers PRIVATE -Wall -Wextra -Wpedantic -Werror)
+")
+  tq_run("headers configure" COMMAND ${CMAKE_COMMAND} -S ${work} -B ${work}/build -G Ninja -DCMAKE_CXX_COMPILER=${CXX}
+         -DCMAKE_PREFIX_PATH=${prefix})
+  tq_run("headers build (each installed header on its own)" COMMAND ${CMAKE_COMMAND} --build ${work}/build)
+endfunction()
+
 # tq_check_consumers(<prefix> <libdir> <work> <testing: ON/OFF>): builds the
 # consumer project with find_package and the same consumer with pkg-config
 # alone, against the tree under <prefix>, and runs both on its data. A tree

@@ -64,6 +64,7 @@ package: deps
 	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; eval "$$(dpkg-buildflags --export=sh)"; \
 	  CFLAGS="$$CFLAGS $$CPPFLAGS" CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" cmake --preset package --fresh > /dev/null
 	cmake --build --preset package
+	@rm -rf build/packages
 	cmake -DOUTPUT_DIR=$(CURDIR)/build/packages -P build/package/check-packages.cmake
 	@ls -1 build/packages/*.deb
 

@@ -75,48 +75,131 @@ enum class Match {
   Classic,  // lowered in the classic locale (units, as format strings name them)
 };
 
-std::wstring keyOf(const CStdStr& text, Match match) {
-  if (match == Match::Collate) return text.CollateKeyNoCase();
-  const auto& ctype = std::use_facet<std::ctype<wchar_t>>(std::locale::classic());
-  std::wstring key(text.view());
-  ctype.tolower(key.data(), key.data() + key.size());
-  return key;
+// The characters of a UTF-8 text of the tree, one at a time.
+class Utf8Characters {
+public:
+  explicit Utf8Characters(std::string_view text) : text_(text) {}
+  // The next character, or -1 at the end.
+  long next() {
+    if (at_ >= text_.size()) return -1;
+    const auto lead = static_cast<unsigned char>(text_[at_++]);
+    if (lead < 0x80) return lead;
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (extra == 0) return 0xFFFD;
+    long c = lead & (0x3F >> extra);
+    for (int i = 0; i < extra; ++i) {
+      if (at_ >= text_.size() || (static_cast<unsigned char>(text_[at_]) & 0xC0) != 0x80) return 0xFFFD;
+      c = (c << 6) | (static_cast<unsigned char>(text_[at_++]) & 0x3F);
+    }
+    return c;
+  }
+
+private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// Compares names as the catalog compares them. Under the classic locale (the
+// program's), two names collate equal exactly when their characters, each
+// lowered, are equal, so names are hashed and compared a character at a time
+// and never copied, however long; under another global locale the collation
+// keys are made.
+class NameComparer {
+public:
+  explicit NameComparer(Match match)
+      : streaming_(match == Match::Classic || std::locale() == std::locale::classic()),
+        ctype_(std::use_facet<std::ctype<wchar_t>>(match == Match::Classic ? std::locale::classic() : std::locale())) {}
+
+  std::size_t hash(std::string_view utf8Text) const {
+    if (!streaming_) return std::hash<std::wstring>()(CStdStr(wide(utf8Text)).CollateKeyNoCase());
+    Utf8Characters characters(utf8Text);
+    std::size_t h = kSeed;
+    for (long c = characters.next(); c >= 0; c = characters.next()) h = mix(h, lowered(static_cast<wchar_t>(c)));
+    return h;
+  }
+  std::size_t hash(std::wstring_view text) const {
+    if (!streaming_) return std::hash<std::wstring>()(CStdStr(text).CollateKeyNoCase());
+    std::size_t h = kSeed;
+    for (wchar_t c : text) h = mix(h, lowered(c));
+    return h;
+  }
+  bool equal(std::string_view a, std::string_view b) const {
+    if (!streaming_) return CStdStr(wide(a)).CollateKeyNoCase() == CStdStr(wide(b)).CollateKeyNoCase();
+    Utf8Characters x(a), y(b);
+    for (;;) {
+      long c = x.next(), d = y.next();
+      if (c < 0 || d < 0) return c == d;
+      if (lowered(static_cast<wchar_t>(c)) != lowered(static_cast<wchar_t>(d))) return false;
+    }
+  }
+  bool equal(std::wstring_view a, std::string_view b) const {
+    if (!streaming_) return CStdStr(a).CollateKeyNoCase() == CStdStr(wide(b)).CollateKeyNoCase();
+    Utf8Characters y(b);
+    for (wchar_t c : a) {
+      long d = y.next();
+      if (d < 0 || lowered(c) != lowered(static_cast<wchar_t>(d))) return false;
+    }
+    return y.next() < 0;
+  }
+
+private:
+  static constexpr std::size_t kSeed = 1469598103934665603ull;
+  static std::size_t mix(std::size_t h, wchar_t c) {
+    return (h ^ static_cast<std::size_t>(static_cast<std::uint32_t>(c))) * 1099511628211ull;
+  }
+  wchar_t lowered(wchar_t c) const { return ctype_.tolower(c); }
+
+  bool streaming_;
+  const std::ctype<wchar_t>& ctype_;
+};
+
+// The text of an attribute as the tree holds it; empty for -1.
+std::string_view attributeUtf8(const TqXmlNode* element, int index) {
+  return index < 0 ? std::string_view() : TqCFStringGetUtf8(TqXmlNodeGetAttributeValue(element, index));
 }
 
-// Where a name was first seen. Only the hash of each key is kept; names of
-// equal hash are told apart by their keys, made again from the tree, so that
-// a huge name costs no lasting memory.
+// Where a name was first seen, for the later records of an equal name. Only a
+// hash of each name and the place of its text in the tree are kept.
 class NameIndex {
 public:
-  explicit NameIndex(Match match) : match_(match) {}
+  explicit NameIndex(Match match) : comparer_(match) {}
 
   struct Entry {
     const TqXmlNode* element;
-    int attribute;  // -1: the element has no such attribute (an empty name)
+    int attribute;                          // -1: the element has no such attribute (an empty name)
+    mutable std::optional<Position> place;  // found when a later record first needs it
   };
 
   // The first entry of an equal name, or null when there is none, in which
   // case `entry` becomes the first of its name.
-  const Entry* firstOrAdd(const std::wstring& key, const Entry& entry) {
-    std::vector<Entry>& bucket = byHash_[std::hash<std::wstring>()(key)];
+  const Entry* firstOrAdd(const Entry& entry) {
+    const std::string_view name = attributeUtf8(entry.element, entry.attribute);
+    std::vector<Entry>& bucket = byHash_[comparer_.hash(name)];
     for (const Entry& earlier : bucket)
-      if (keyOf(attributeText(earlier.element, earlier.attribute), match_) == key) return &earlier;
+      if (comparer_.equal(attributeUtf8(earlier.element, earlier.attribute), name)) return &earlier;
     bucket.push_back(entry);
     return nullptr;
   }
-  bool contains(const std::wstring& key) const {
-    auto it = byHash_.find(std::hash<std::wstring>()(key));
+  bool contains(std::wstring_view name) const {
+    auto it = byHash_.find(comparer_.hash(name));
     if (it == byHash_.end()) return false;
     for (const Entry& earlier : it->second)
-      if (keyOf(attributeText(earlier.element, earlier.attribute), match_) == key) return true;
+      if (comparer_.equal(name, attributeUtf8(earlier.element, earlier.attribute))) return true;
     return false;
   }
-  Match match() const { return match_; }
 
 private:
-  Match match_;
+  NameComparer comparer_;
   std::unordered_map<std::size_t, std::vector<Entry>> byHash_;
 };
+
+// A map keyed by wide texts that a view looks up without a copy.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::wstring_view text) const noexcept { return std::hash<std::wstring_view>()(text); }
+};
+template <class T>
+using TextMap = std::unordered_map<std::wstring, T, TextHash, std::equal_to<>>;
 
 std::string placeText(const Position& at) {
   return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
@@ -131,6 +214,10 @@ std::string numberText(double value) {
   if (std::strtod(text, nullptr) != value) std::snprintf(text, sizeof text, "%.17g", value);
   return text;
 }
+
+// Of a list's unknown words or missing names, how many are named one by one;
+// the others are counted, so that a list of any length makes a few findings.
+constexpr std::size_t kMostNamed = 20;
 
 // How an integer attribute is read.
 struct IntegerRule {
@@ -427,17 +514,30 @@ private:
     std::vector<std::string> candidates;
     for (const TqWordMapEntry& entry : map) candidates.push_back(utf8(entry.word));
     std::vector<std::pair<std::wstring, int>> unknown;
-    std::unordered_map<std::wstring, std::size_t> seen;
+    std::size_t others = 0;  // unknown words past the first kMostNamed
+    TextMap<std::size_t> seen;
+    TextMap<bool> known;  // the answer for each word, as words repeat
     forEachPiece(words.view(), L",", false, [&](std::wstring_view piece) {
-      CStdStr word(piece);
-      bool known = false;
-      for (const TqWordMapEntry& entry : map) known = known || word.CollateNoCase(entry.word) == 0;
-      if (known) return;
-      auto [it, added] = seen.emplace(std::wstring(piece), unknown.size());
-      if (added)
-        unknown.push_back({std::wstring(piece), 1});
-      else
+      auto answer = known.find(piece);
+      if (answer == known.end()) {
+        if (known.size() > 100000) known.clear();  // keeps the memory bounded
+        const CStdStr word(piece);
+        bool isWord = false;
+        for (const TqWordMapEntry& entry : map) isWord = isWord || word.CollateNoCase(entry.word) == 0;
+        answer = known.emplace(std::wstring(piece), isWord).first;
+      }
+      if (answer->second) return;
+      auto it = seen.find(piece);
+      if (it != seen.end()) {
         ++unknown[it->second].second;
+        return;
+      }
+      if (unknown.size() == kMostNamed) {
+        ++others;
+        return;
+      }
+      seen.emplace(std::wstring(piece), unknown.size());
+      unknown.push_back({std::wstring(piece), 1});
     });
     for (const auto& [word, times] : unknown) {
       std::string message = std::string(what) + " word " + shown(word) + " is not known: it adds nothing";
@@ -446,6 +546,9 @@ private:
         message += "; did you mean '" + *near + "'?";
       tag.add(index, std::move(message));
     }
+    if (others > 0)
+      tag.add(index, std::to_string(others) + " more " + what + " word" + (others == 1 ? " is" : "s are") +
+                         " not known: they add nothing");
   }
 
   // ---------------------------------------------------------------------------
@@ -459,32 +562,33 @@ private:
       for (int i = 0, n = TqXmlNodeGetChildCount(list); i < n; ++i) {
         TqXmlNode* record = TqXmlNodeGetChildAtIndex(list, i);
         if (!isElementNamed(record, recordName)) continue;
-        const int attribute = attributeIndex(record, XMLTAG_NAME);
-        index.firstOrAdd(keyOf(attributeText(record, attribute), index.match()), {record, attribute});
+        index.firstOrAdd({record, attributeIndex(record, XMLTAG_NAME), std::nullopt});
       }
     };
     collect(GetChildTree(torquel, XMLTAG_CATEGORIES), XMLTAG_CATEGORY, categoryNames_);
     collect(GetChildTree(torquel, XMLTAG_FORMATTYPES), XMLTAG_FORMATTYPE, formatTypeNames_);
   }
 
-  bool isFormatType(const CStdStr& name) const { return formatTypeNames_.contains(keyOf(name, Match::Collate)); }
+  bool isFormatType(const CStdStr& name) const { return formatTypeNames_.contains(name.view()); }
 
   // A later record of an equal name or id is never found: lookups find the first.
   // The place of an attribute of an element that is no longer the current one.
   Position placeOf(const NameIndex::Entry& entry) {
-    if (entry.attribute < 0) return positionOf(entry.element);
+    if (entry.place) return *entry.place;
+    entry.place = positionOf(entry.element);
+    if (entry.attribute < 0) return *entry.place;
     std::vector<Position> places = positions_.of(entry.element);
-    return static_cast<std::size_t>(entry.attribute) < places.size() ? places[static_cast<std::size_t>(entry.attribute)]
-                                                                     : positionOf(entry.element);
+    if (static_cast<std::size_t>(entry.attribute) < places.size())
+      entry.place = places[static_cast<std::size_t>(entry.attribute)];
+    return *entry.place;
   }
 
   void checkDuplicateName(Tag& tag, NameIndex& index, const std::string& what) {
     const int attribute = attributeIndex(tag.element(), XMLTAG_NAME);
-    const CStdStr name = attributeText(tag.element(), attribute);
-    const NameIndex::Entry* first = index.firstOrAdd(keyOf(name, index.match()), {tag.element(), attribute});
+    const NameIndex::Entry* first = index.firstOrAdd({tag.element(), attribute, std::nullopt});
     if (first)
-      tag.add(attribute, "duplicate " + what + " name " + shown(name.view()) + " (first at " +
-                             placeText(placeOf(*first)) + "): lookups find the first one");
+      tag.add(attribute, "duplicate " + what + " name " + shownUtf8(attributeUtf8(tag.element(), attribute)) +
+                             " (first at " + placeText(placeOf(*first)) + "): lookups find the first one");
   }
 
   using IdIndex = std::unordered_map<std::uint32_t, NameIndex::Entry>;
@@ -494,7 +598,7 @@ private:
     const int index = attributeIndex(tag.element(), attribute);
     const auto id = static_cast<std::uint32_t>(index < 0 ? 0 : ms_wtoi(attributeText(tag.element(), index)));
     if (passedOver && id == *passedOver) return;
-    auto [it, added] = ids.emplace(id, NameIndex::Entry{tag.element(), index});
+    auto [it, added] = ids.emplace(id, NameIndex::Entry{tag.element(), index, std::nullopt});
     if (!added)
       tag.add(index, "duplicate " + what + " id " + std::to_string(id) + " (first at " +
                          placeText(placeOf(it->second)) + "): lookups find the first one");
@@ -577,8 +681,8 @@ private:
   }
 
   void visitField(TqXmlNode* field) {
-    const CStdStr name = attributeText(field, attributeIndex(field, XMLTAG_NAME));
-    const std::string whose = " of field " + shown(name.view());
+    const std::string name = shownUtf8(attributeUtf8(field, attributeIndex(field, XMLTAG_NAME)));
+    const std::string whose = " of field " + name;
     {
       Tag tag(*this, field);
       checkAttributeNames(tag, {XMLTAG_FIELDID, XMLTAG_NAME, XMLTAG_FIELDTYPE, XMLTAG_EVALID, XMLTAG_FIELDFORMATTYPE,
@@ -607,7 +711,8 @@ private:
 
   // The loader takes the element's first text node and nothing else; each
   // piece of it names a category, which must exist.
-  void visitFieldCategories(TqXmlNode* element, const CStdStr& fieldName) {
+  // `fieldName` is the field's name as messages show it.
+  void visitFieldCategories(TqXmlNode* element, const std::string& fieldName) {
     {
       Tag tag(*this, element);
       checkAttributeNames(tag, {});
@@ -639,32 +744,40 @@ private:
     }
   }
 
-  void checkCategoryNames(TqXmlNode* text, const CStdStr& fieldName) {
+  void checkCategoryNames(TqXmlNode* text, const std::string& fieldName) {
     const CStdStr names = textOf(TqXmlNodeGetText(text));
     // Each missing name once, in the order of the text, with how often it stands there.
     std::vector<std::pair<std::wstring, int>> missing;
-    std::unordered_map<std::wstring, std::size_t> missingIndex;
-    std::unordered_map<std::wstring, bool> known;  // the answer for each text, as names repeat
+    std::size_t others = 0;  // names of missing categories past the first kMostNamed
+    TextMap<std::size_t> missingIndex;
     forEachPiece(names.view(), L",;", true, [&](std::wstring_view piece) {
-      std::wstring text(piece);
-      auto it = known.find(text);
-      if (it == known.end()) {
-        if (known.size() > 100000) known.clear();  // distinct names only: keep the memory bounded
-        it = known.emplace(text, categoryNames_.contains(keyOf(CStdStr(piece), Match::Collate))).first;
+      auto known = knownCategories_.find(piece);
+      if (known == knownCategories_.end()) {
+        if (knownCategories_.size() > 100000) knownCategories_.clear();  // keeps the memory bounded
+        known = knownCategories_.emplace(std::wstring(piece), categoryNames_.contains(piece)).first;
       }
-      if (it->second) return;
-      auto [at, added] = missingIndex.emplace(text, missing.size());
-      if (added)
-        missing.push_back({std::move(text), 1});
-      else
+      if (known->second) return;
+      auto at = missingIndex.find(piece);
+      if (at != missingIndex.end()) {
         ++missing[at->second].second;
+        return;
+      }
+      if (missing.size() == kMostNamed) {
+        ++others;
+        return;
+      }
+      missingIndex.emplace(std::wstring(piece), missing.size());
+      missing.push_back({std::wstring(piece), 1});
     });
     for (const auto& [name, times] : missing) {
-      std::string message = "category " + shown(name) + " named by field " + shown(fieldName.view()) +
+      std::string message = "category " + shown(name) + " named by field " + fieldName +
                             " does not exist: the field is not listed under it";
       if (times > 1) message += " (named " + std::to_string(times) + " times)";
       warn(text, std::move(message));
     }
+    if (others > 0)
+      warn(text, std::to_string(others) + " more name" + (others == 1 ? "" : "s") + " of categories named by field " +
+                     fieldName + " name" + (others == 1 ? "s" : "") + " no category");
   }
 
   void visitCategory(TqXmlNode* category) {
@@ -773,6 +886,7 @@ private:
   NameIndex unitNames_{Match::Classic};
   IdIndex fieldIds_;
   IdIndex categoryIds_;
+  TextMap<bool> knownCategories_;  // whether a category of each name as fields write it exists
 };
 
 }  // namespace

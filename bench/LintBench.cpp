@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kTimeRepetitions = 7;
 constexpr int kMemoryRepetitions = 2;  // peak memory hardly varies from run to run
-constexpr double kLimit = 3.0;  // "within a few times the load"
+constexpr double kLimit = 3.0;         // "within a few times the load"
 
 struct Cost {
   double seconds = 0;
@@ -112,8 +112,8 @@ void writeLargeCatalog(CatalogFile& file, int fields, int categories) {
          << "        <DisplayName>Generated field " + id + "</DisplayName>\n"
          << "        <FieldCode>\\TqDate \\f \"M/d/yyyy\"</FieldCode>\n"
          << "        <FieldCategories>Category" + std::to_string(i % categories) + "; Category" +
-                std::to_string((i * 7 + 1) % categories) + ", Category" +
-                std::to_string((i * 13 + 2) % categories) + "</FieldCategories>\n"
+                std::to_string((i * 7 + 1) % categories) + ", Category" + std::to_string((i * 13 + 2) % categories) +
+                "</FieldCategories>\n"
          << "        <OptionDialog class=\"TqFdDateOptionsDlg\"/>\n      </Field>\n";
   }
   file << "    </Fields>\n    <Categories>\n";

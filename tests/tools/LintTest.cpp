@@ -219,6 +219,25 @@ TEST(Lint, ContentThatTheLoaderPassesOver) {
   for (const Case& c : cases) expectFindings(c);
 }
 
+// "c1;c2;...": `count` names of a prefix and a number.
+std::string numbered(const std::string& prefix, int count, const std::string& separator) {
+  std::string list;
+  for (int i = 1; i <= count; ++i) list += (i > 1 ? separator : "") + prefix + std::to_string(i);
+  return list;
+}
+
+std::vector<std::string> manyMissing() {
+  std::vector<std::string> findings;
+  for (int i = 1; i <= 20; ++i)
+    findings.push_back("3:54: warning: category 'c" + std::to_string(i) +
+                       "' named by field 'f' does not exist: the field is not listed under it");
+  findings.push_back("3:54: warning: 3 more categories named by field 'f' do not exist");
+  for (int i = 1; i <= 20; ++i)
+    findings.push_back("4:23: warning: unit type word 'w" + std::to_string(i) + "' is not known: it adds nothing");
+  findings.push_back("4:23: warning: 1 more unit type word is not known: it adds nothing");
+  return findings;
+}
+
 TEST(Lint, ReferencesAndDuplicates) {
   const Case cases[] = {
       {"names that exist further down the file are found",
@@ -236,6 +255,11 @@ TEST(Lint, ReferencesAndDuplicates) {
            "3 times)",
            "4:54: warning: category 'Away' named by field 'f' does not exist: the field is not listed under it",
        }},
+      {"a long list names twenty missing categories or unknown words, and counts the others",
+       catalog("<Fields><Field fieldId=\"1\" name=\"f\"><FieldCategories>" + numbered("c", 23, ";") +
+               "</FieldCategories></Field></Fields>\n<Units><Unit name=\"u\" unitType=\"" + numbered("w", 21, ",") +
+               "\"/></Units>\n"),
+       manyMissing()},
       {"duplicates are at the later place and name the first",
        catalog("<Fields>\n"
                "<Field fieldId=\"7\" name=\"Same\"/>\n"

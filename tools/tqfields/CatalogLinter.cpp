@@ -547,8 +547,9 @@ private:
       tag.add(index, std::move(message));
     }
     if (others > 0)
-      tag.add(index, std::to_string(others) + " more " + what + " word" + (others == 1 ? " is" : "s are") +
-                         " not known: they add nothing");
+      tag.add(index,
+              std::to_string(others) + " more " + what +
+                  (others == 1 ? " word is not known: it adds nothing" : " words are not known: they add nothing"));
   }
 
   // ---------------------------------------------------------------------------
@@ -776,8 +777,8 @@ private:
       warn(text, std::move(message));
     }
     if (others > 0)
-      warn(text, std::to_string(others) + " more name" + (others == 1 ? "" : "s") + " of categories named by field " +
-                     fieldName + " name" + (others == 1 ? "s" : "") + " no category");
+      warn(text, std::to_string(others) + " more categor" + (others == 1 ? "y" : "ies") + " named by field " +
+                     fieldName + (others == 1 ? " does" : " do") + " not exist");
   }
 
   void visitCategory(TqXmlNode* category) {

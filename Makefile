@@ -1,14 +1,20 @@
-# Two set-up commands: `make run` and `make test`. Both install the Debian
-# packages the build needs when they are missing, then build with CMake presets.
+# The set-up commands: `make run`, `make edit` and `make test`. Each installs the
+# Debian packages the build needs when they are missing, then builds with CMake presets.
 
 DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format \
-  libcli11-dev nlohmann-json3-dev
+                   libncurses-dev tmux libcli11-dev nlohmann-json3-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build-release build-asan bench format clean
+.PHONY: run edit test deps build-release build-asan bench format clean
 
 run: deps build-release
 	./build/release/bin/tqfields show
+
+# The terminal field editor on a sample field (make edit CODE='...' for another);
+# on quit it prints the field's code.
+CODE ?= Drawing <<\TqFileName \f "noext">>, printed <<\TqDate \f "M/d/yyyy">>
+edit: deps build-release
+	./build/release/bin/tqfields edit '$(CODE)'
 
 test: deps build-release build-asan
 	ctest --preset release

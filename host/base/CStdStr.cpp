@@ -2,6 +2,7 @@
 #include <tqhost/base/CStdStr.h>
 
 #include <cwchar>
+#include <functional>
 #include <locale>
 
 #include <tqhost/base/WideFormat.h>
@@ -55,22 +56,11 @@ wchar_t CStdStr::GetAt(int index) const noexcept {
 }
 
 CStdStr& CStdStr::operator+=(const wchar_t* text) {
-  if (text) {
-    std::wstring copy(text);
-    text_ += copy;
-  }
+  if (text) Append(text, std::wcslen(text));
   return *this;
 }
 
-CStdStr& CStdStr::operator+=(const CStdStr& text) {
-  if (&text == this) {
-    std::wstring copy(text.text_);
-    text_ += copy;
-  } else {
-    text_ += text.text_;
-  }
-  return *this;
-}
+CStdStr& CStdStr::operator+=(const CStdStr& text) { return Append(text.text_.data(), text.text_.size()); }
 
 CStdStr& CStdStr::operator+=(wchar_t ch) {
   text_.push_back(ch);
@@ -78,10 +68,18 @@ CStdStr& CStdStr::operator+=(wchar_t ch) {
 }
 
 CStdStr& CStdStr::Append(const wchar_t* text, std::size_t length) {
-  if (text) {
-    std::wstring copy(text, length);
-    text_ += copy;
+  if (!text || length == 0) return *this;
+  const std::less_equal<const wchar_t*> notAfter;
+  const wchar_t* own = text_.data();
+  if (notAfter(own, text) && notAfter(text, own + text_.size())) {
+    // The text lies in this string, which may move as it grows: append by offset.
+    const std::size_t from = static_cast<std::size_t>(text - own);
+    const std::size_t size = text_.size();
+    text_.resize(size + length);
+    std::wmemmove(text_.data() + size, text_.data() + from, length);
+    return *this;
   }
+  text_.append(text, length);
   return *this;
 }
 

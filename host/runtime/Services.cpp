@@ -57,7 +57,7 @@ TqRxEntryPointFn ownEntryPoint(void* dl, const std::string& path) {
 }
 
 void report(bool printIt, const std::string& text) {
-  if (printIt && TqHost::state().echoMessages > 0) std::fprintf(stderr, "%s\n", text.c_str());
+  if (printIt && !TqHost::state().applications.empty()) std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 }  // namespace

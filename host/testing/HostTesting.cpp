@@ -16,7 +16,10 @@ namespace TqHostTesting {
 
 const std::vector<MessageRecord>& messages() { return TqHost::state().messages; }
 
-void clearMessages() { TqHost::state().messages.clear(); }
+void clearMessages() {
+  TqHost::state().messages.clear();
+  TqHost::state().waitingMessages.clear();
+}
 
 void setSysVar(const wchar_t* name, short value) {
   TqResBuf buffer;
@@ -102,6 +105,14 @@ std::wstring referenceText(int type, unsigned number) {
   return out;
 }
 
+std::wstring nestedCode(int levels) {
+  std::wstring code;
+  for (int i = 0; i < levels; ++i) code += TqHost::kFieldStartMarker;
+  code += L'x';
+  for (int i = 0; i < levels; ++i) code += TqHost::kFieldEndMarker;
+  return code;
+}
+
 void setClock(const std::tm& localTime) { TqHost::databaseState().clock = localTime; }
 
 void useSystemClock() { TqHost::databaseState().clock.reset(); }
@@ -113,6 +124,7 @@ HINSTANCE hostResourceModule() { return &TqHost::state().hostStrings; }
 void reset() {
   TqHost::State& s = TqHost::state();
   s.messages.clear();
+  s.waitingMessages.clear();
   TqHost::setDefaultSysVars(s);
   s.moduleFolders.clear();
   s.resourceFolders.clear();

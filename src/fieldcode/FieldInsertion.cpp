@@ -18,8 +18,8 @@ void addPiece(TqFieldItemArray& items, const wchar_t* text, std::int64_t from, s
 
 }  // namespace
 
-void TqField::insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length) {
-  if (newItems.isEmpty()) return;
+bool TqField::insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length) {
+  if (newItems.isEmpty()) return false;
   TqFieldItemArray current;
   getSubFields(current);
 
@@ -69,6 +69,7 @@ void TqField::insertField(const TqFieldItemArray& newItems, std::int32_t start, 
   }
 
   for (std::int32_t i = newItems.length() - 1; i >= 0; --i) rebuilt.insertAt(j, newItems[i]);
-  setSubFields(rebuilt);
+  const bool written = setSubFields(rebuilt);
   deleteWrappers(current);
+  return written;
 }

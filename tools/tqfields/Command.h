@@ -48,6 +48,8 @@ struct CommandHelp {
   std::vector<std::pair<int, std::string>> exitStatuses;
   std::string json;  // the shape of the --json output; empty when there is none
   int rank = 0;      // commands are listed by rank, then by name
+  // Titled blocks shown as they are, after the options (a table of keys).
+  std::vector<std::pair<std::string, std::string>> tables = {};
 };
 
 class Command {

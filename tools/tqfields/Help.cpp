@@ -155,6 +155,7 @@ std::string commandBody(const CLI::App& command, const CommandHelp& help, std::s
   out += section("Options", optionList(command, false));
   const CLI::App* program = command.get_parent();
   if (program) out += section("Global options", optionList(*program, false, true));
+  for (const auto& [title, table] : help.tables) out += section(title, table);
   std::string examples;
   for (const std::string& example : help.examples) examples += "  " + example + "\n";
   out += section(help.examples.size() == 1 ? "Example" : "Examples", examples);
@@ -291,6 +292,8 @@ std::string manPage(const CLI::App& program, const std::string& version) {
     std::string arguments = roffOptions(*app, true);
     if (!arguments.empty()) out += ".PP\nArguments:\n.RS\n" + arguments + ".RE\n";
     out += ".PP\nOptions:\n.RS\n" + roffOptions(*app, false) + ".RE\n";
+    for (const auto& [title, table] : help.tables)
+      out += ".PP\n" + roff(title) + ":\n.RS\n.nf\n" + roff(table) + ".fi\n.RE\n";
     out += ".PP\n" + std::string(help.examples.size() == 1 ? "Example" : "Examples") + ":\n.RS\n.nf\n";
     for (const std::string& example : help.examples) out += roff(example) + "\n";
     out += ".fi\n.RE\n.PP\nExit status:\n.RS\n" + roffStatuses(help.exitStatuses) + ".RE\n";

@@ -69,7 +69,10 @@ public:
 
   // Actions of the menus (the sender is the chosen menu item).
   // Opens the field dialog for a new field and inserts it at the caret, which
-  // then stands after it. What the widget shows is committed first.
+  // then stands after it. What the widget shows is committed first, and the
+  // caret is counted in what that commit wrote. A new field that the content
+  // cannot take (its field cannot be opened, or the host refuses a field nested
+  // too deep) is deleted, with the failure message shown.
   void insertField(NSObject* sender);
   // Opens the field dialog on the sub-field of the item's token, in a
   // transaction of the current document, then commits.
@@ -99,8 +102,11 @@ public:
   bool tokenField_writeRepresentedObjects_toPasteboard(NSTokenField* tokenField, NSArray* objects,
                                                        NSPasteboard* pasteboard) override;
   // Paste: with the marker type offered, fresh copies of the field pasteboard's
-  // tokens, which are inserted into the content at the selection as well; else
-  // the plain text as one text piece; else nil (nothing is pasted).
+  // tokens, which are inserted into the content at the selection as well (what
+  // the widget shows is committed first, and the selection is counted in what
+  // that commit wrote); nil, with the failure message shown, when the content's
+  // host refuses them (a sub-field nested too deep). Else the plain text as one
+  // text piece; else nil (nothing is pasted).
   NSArray* tokenField_readFromPasteboard(NSTokenField* tokenField, NSPasteboard* pasteboard) override;
 
   // Context menus: only a field token has one.

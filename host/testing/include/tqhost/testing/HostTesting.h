@@ -53,6 +53,7 @@ struct Counters {
 
 // Message boxes shown since the last clear, oldest first.
 TQHOST_API const std::vector<MessageRecord>& messages();
+// Forgets them, and those still waiting for a host application to present them.
 TQHOST_API void clearMessages();
 
 // System variables: set a 16-bit value, or make reads of a variable fail.
@@ -97,6 +98,10 @@ TQHOST_API std::vector<TqDbField*> subFields(const TqDbField* field);
 TQHOST_API TqDbObject* holderOf(const TqDbObject* object);
 // A reference of the type (1 to 4) and number as the database writes it.
 TQHOST_API std::wstring referenceText(int type, unsigned number);
+// A code whose sub-fields nest `levels` deep: `levels` start markers, "x" and
+// as many end markers. A field made from it has `levels` levels below it (at
+// most TqDbField::kMaxNesting).
+TQHOST_API std::wstring nestedCode(int levels);
 // Date fields and tqdbCurrentLocalTime give this local time from now on, or the
 // system's again.
 TQHOST_API void setClock(const std::tm& localTime);

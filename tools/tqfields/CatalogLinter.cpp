@@ -201,6 +201,54 @@ struct TextHash {
 template <class T>
 using TextMap = std::unordered_map<std::wstring, T, TextHash, std::equal_to<>>;
 
+// Of a list's unknown words or missing names, how many are named one by one;
+// the others are counted, so that a list of any length makes a few findings.
+constexpr std::size_t kMostNamed = 20;
+
+// The pieces of a list that a check finds wrong: each once, in the order of the
+// list, with how often it stands there; past the first kMostNamed only counted.
+class WrongPieces {
+public:
+  void add(std::wstring_view piece) {
+    auto it = index_.find(piece);
+    if (it != index_.end()) {
+      ++named_[it->second].second;
+      return;
+    }
+    if (named_.size() == kMostNamed) {
+      ++others_;
+      return;
+    }
+    index_.emplace(std::wstring(piece), named_.size());
+    named_.push_back({std::wstring(piece), 1});
+  }
+  const std::vector<std::pair<std::wstring, int>>& named() const { return named_; }
+  std::size_t others() const { return others_; }
+
+private:
+  std::vector<std::pair<std::wstring, int>> named_;
+  TextMap<std::size_t> index_;
+  std::size_t others_ = 0;
+};
+
+// The answer of a check for each text it was asked about, as texts repeat in
+// lists; forgotten past 100,000 texts, so that the memory stays bounded.
+class Answers {
+public:
+  template <class Check>
+  bool of(std::wstring_view text, Check&& check) {
+    auto it = answers_.find(text);
+    if (it != answers_.end()) return it->second;
+    if (answers_.size() > 100000) answers_.clear();
+    const bool answer = check(text);
+    answers_.emplace(std::wstring(text), answer);
+    return answer;
+  }
+
+private:
+  TextMap<bool> answers_;
+};
+
 std::string placeText(const Position& at) {
   return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
 }
@@ -214,10 +262,6 @@ std::string numberText(double value) {
   if (std::strtod(text, nullptr) != value) std::snprintf(text, sizeof text, "%.17g", value);
   return text;
 }
-
-// Of a list's unknown words or missing names, how many are named one by one;
-// the others are counted, so that a list of any length makes a few findings.
-constexpr std::size_t kMostNamed = 20;
 
 // How an integer attribute is read.
 struct IntegerRule {
@@ -513,40 +557,25 @@ private:
     const CStdStr words = attributeText(tag.element(), index);
     std::vector<std::string> candidates;
     for (const TqWordMapEntry& entry : map) candidates.push_back(utf8(entry.word));
-    std::vector<std::pair<std::wstring, int>> unknown;
-    std::size_t others = 0;  // unknown words past the first kMostNamed
-    TextMap<std::size_t> seen;
-    TextMap<bool> known;  // the answer for each word, as words repeat
+    WrongPieces unknown;
+    Answers known;
     forEachPiece(words.view(), L",", false, [&](std::wstring_view piece) {
-      auto answer = known.find(piece);
-      if (answer == known.end()) {
-        if (known.size() > 100000) known.clear();  // keeps the memory bounded
-        const CStdStr word(piece);
-        bool isWord = false;
-        for (const TqWordMapEntry& entry : map) isWord = isWord || word.CollateNoCase(entry.word) == 0;
-        answer = known.emplace(std::wstring(piece), isWord).first;
-      }
-      if (answer->second) return;
-      auto it = seen.find(piece);
-      if (it != seen.end()) {
-        ++unknown[it->second].second;
-        return;
-      }
-      if (unknown.size() == kMostNamed) {
-        ++others;
-        return;
-      }
-      seen.emplace(std::wstring(piece), unknown.size());
-      unknown.push_back({std::wstring(piece), 1});
+      const bool isWord = known.of(piece, [&](std::wstring_view text) {
+        const CStdStr word(text);
+        for (const TqWordMapEntry& entry : map)
+          if (word.CollateNoCase(entry.word) == 0) return true;
+        return false;
+      });
+      if (!isWord) unknown.add(piece);
     });
-    for (const auto& [word, times] : unknown) {
+    for (const auto& [word, times] : unknown.named()) {
       std::string message = std::string(what) + " word " + shown(word) + " is not known: it adds nothing";
       if (times > 1) message += " (named " + std::to_string(times) + " times)";
       if (std::optional<std::string> near = nearestName(utf8(word), candidates))
         message += "; did you mean '" + *near + "'?";
       tag.add(index, std::move(message));
     }
-    if (others > 0)
+    if (const std::size_t others = unknown.others())
       tag.add(index,
               std::to_string(others) + " more " + what +
                   (others == 1 ? " word is not known: it adds nothing" : " words are not known: they add nothing"));
@@ -747,36 +776,18 @@ private:
 
   void checkCategoryNames(TqXmlNode* text, const std::string& fieldName) {
     const CStdStr names = textOf(TqXmlNodeGetText(text));
-    // Each missing name once, in the order of the text, with how often it stands there.
-    std::vector<std::pair<std::wstring, int>> missing;
-    std::size_t others = 0;  // names of missing categories past the first kMostNamed
-    TextMap<std::size_t> missingIndex;
+    WrongPieces missing;
     forEachPiece(names.view(), L",;", true, [&](std::wstring_view piece) {
-      auto known = knownCategories_.find(piece);
-      if (known == knownCategories_.end()) {
-        if (knownCategories_.size() > 100000) knownCategories_.clear();  // keeps the memory bounded
-        known = knownCategories_.emplace(std::wstring(piece), categoryNames_.contains(piece)).first;
-      }
-      if (known->second) return;
-      auto at = missingIndex.find(piece);
-      if (at != missingIndex.end()) {
-        ++missing[at->second].second;
-        return;
-      }
-      if (missing.size() == kMostNamed) {
-        ++others;
-        return;
-      }
-      missingIndex.emplace(std::wstring(piece), missing.size());
-      missing.push_back({std::wstring(piece), 1});
+      if (!knownCategories_.of(piece, [this](std::wstring_view text) { return categoryNames_.contains(text); }))
+        missing.add(piece);
     });
-    for (const auto& [name, times] : missing) {
+    for (const auto& [name, times] : missing.named()) {
       std::string message = "category " + shown(name) + " named by field " + fieldName +
                             " does not exist: the field is not listed under it";
       if (times > 1) message += " (named " + std::to_string(times) + " times)";
       warn(text, std::move(message));
     }
-    if (others > 0)
+    if (const std::size_t others = missing.others())
       warn(text, std::to_string(others) + " more categor" + (others == 1 ? "y" : "ies") + " named by field " +
                      fieldName + (others == 1 ? " does" : " do") + " not exist");
   }
@@ -887,7 +898,7 @@ private:
   NameIndex unitNames_{Match::Classic};
   IdIndex fieldIds_;
   IdIndex categoryIds_;
-  TextMap<bool> knownCategories_;  // whether a category of each name as fields write it exists
+  Answers knownCategories_;  // whether a category of each name as fields write it exists
 };
 
 }  // namespace

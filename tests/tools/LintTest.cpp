@@ -80,12 +80,13 @@ TEST(Lint, NumbersThatTheLoaderReadsAsSomethingElse) {
                "<Category catId=\"-1\" name=\"passed over\"/>\n"
                "<Category catId=\"-1\" name=\"passed over too\"/>\n"
                "<Category catId=\"-2\" name=\"y\" visible=\"yes\"/>\n"
+               "<Category catId=\"-0\" name=\"z\"/>\n"
                "</Categories>\n"
                "<Units><Unit name=\"u\" position=\"left\"/><Unit name=\"v\" position=\" 2\"/></Units>\n"),
        {
            "6:11: warning: catId '-2' is negative: it loads as 4294967294",
            "6:31: warning: visible 'yes' is not a decimal number: it loads as 0",
-           "8:23: warning: position 'left' is not a decimal number: it loads as 0",
+           "9:23: warning: position 'left' is not a decimal number: it loads as 0",
        }},
       {"conversion factors that are not plain finite decimal numbers",
        catalog("<Units>\n"

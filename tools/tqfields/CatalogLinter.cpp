@@ -7,7 +7,6 @@
 #include "CatalogLinter.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -267,7 +266,7 @@ std::string numberText(double value) {
 struct IntegerRule {
   bool isUnsigned;         // stored as an unsigned 32-bit number
   bool readWhenEmpty;      // an empty value is converted (to 0) rather than taken as absent
-  const char* whenAbsent;  // what an absent or empty value leaves: "1", "63 (kept)", ...
+  const char* whenAbsent;  // what an absent or empty value leaves ("1" for fieldType)
   bool minusOneAllowed;    // "-1" stands for 4294967295 on purpose
 };
 
@@ -385,7 +384,7 @@ private:
                        nameOf(parent) + " is not read");
         return;
       case TqXmlNodeKind::EntityReference:
-        warn(node, "entity reference '&" + nameOf(node) + ";' inside " + nameOf(parent) +
+        warn(node, "entity reference " + shownUtf8("&" + nameOf(node) + ";") + " inside " + nameOf(parent) +
                        " is not read: the entity is declared outside the file, which is never read");
         return;
       default: return;
@@ -511,7 +510,7 @@ private:
       tag.add(index, name + " " + shown(text.view()) + " is not a decimal number: it loads as " + loadedText);
       return;
     }
-    if (rule.isUnsigned && said.negative && !(rule.minusOneAllowed && said.magnitude == 1)) {
+    if (rule.isUnsigned && said.negative && said.magnitude > 0 && !(rule.minusOneAllowed && said.magnitude == 1)) {
       tag.add(index, name + " " + shown(text.view()) + " is negative: it loads as " + loadedText);
       return;
     }

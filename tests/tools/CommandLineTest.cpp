@@ -204,13 +204,15 @@ public:
     fs::create_directories(root() / "bin");
     fs::create_directories(root() / "lib");
     fs::copy_file(TQ_BUILD_BIN_DIR "/tqfields", root() / "bin/tqfields");
-    for (const char* library : {"libTqFdUi.so", "libTqHost.so"})
-      fs::copy(fs::path(TQ_BUILD_LIB_DIR) / library, root() / "lib" / library, fs::copy_options::copy_symlinks);
+    // The libraries with their symlink chains (a link may be copied before its target).
     for (const fs::directory_entry& entry : fs::directory_iterator(TQ_BUILD_LIB_DIR))
       if (entry.path().filename().string().rfind("libTq", 0) == 0 &&
-          !fs::exists(root() / "lib" / entry.path().filename()))
+          !fs::exists(fs::symlink_status(root() / "lib" / entry.path().filename())))
         fs::copy(entry.path(), root() / "lib" / entry.path().filename(), fs::copy_options::copy_symlinks);
-    if (withResources) fs::copy_file(TQ_BUILD_LIB_DIR "/TqFieldRes.dll", root() / "lib/TqFieldRes.dll");
+    if (withResources) {
+      fs::create_directories(root() / "lib/tqfields");
+      fs::copy_file(fs::path(TQ_BUILD_MODULE_DIR) / "TqFieldRes.dll", root() / "lib/tqfields/TqFieldRes.dll");
+    }
     if (!catalog.empty()) folder_.write("share/tqfields/Support/TqFields.fdc", catalog);
   }
   fs::path root() const { return folder_.path(); }

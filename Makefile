@@ -1,4 +1,4 @@
-# The set-up commands: `make run`, `make edit` and `make test`. Each installs the
+# The set-up commands `make run` and `make test`, and `make edit`. Each installs the
 # Debian packages the build needs when they are missing, then builds with CMake presets.
 
 DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format \

@@ -45,7 +45,7 @@ public:
   }
 
 private:
-  static constexpr std::size_t kWindow = 64 * 1024;
+  static constexpr std::size_t kWindow = std::size_t{64} * 1024;
   void fill(std::size_t offset) {
     window_.resize(kWindow);
     std::size_t have = 0;

@@ -1,11 +1,19 @@
-# The set-up commands: `make run`, `make edit` and `make test`. Each installs the
+# The set-up commands `make run` and `make test`, and `make edit`. Each installs the
 # Debian packages the build needs when they are missing, then builds with CMake presets.
 
 DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format \
-                   libncurses-dev tmux clang libclang-rt-14-dev valgrind
+                   libncurses-dev tmux libcli11-dev nlohmann-json3-dev
+# The fuzz targets (libFuzzer) and make memcheck
+DEBIAN_PACKAGES += clang libclang-rt-14-dev valgrind
+# Packaging and its checks: pkg-config consumers, Debian packages, lintian.
+DEBIAN_PACKAGES += pkgconf dpkg-dev lintian
+# make tidy, make coverage
+DEBIAN_PACKAGES += clang-tidy gcovr
+# The case-folding comparison with ICU
+DEBIAN_PACKAGES += libicu-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run edit test deps build-release build-asan build-fuzz bench fuzz memcheck format clean
+.PHONY: run edit test deps build-release build-asan build-fuzz bench fuzz memcheck format tidy coverage clean install package
 
 run: deps build-release
 	./build/release/bin/tqfields show
@@ -21,19 +29,35 @@ test: deps build-release build-asan build-fuzz
 	ctest --preset asan
 	ctest --preset fuzz
 
+# Colours only on a terminal: piped into a file or a pager, the figures stay plain text.
 bench: deps build-release
-	@for b in build/release/bin/bench_*; do echo "== $$b"; $$b; done
+	@color=$$([ -t 1 ] && echo true || echo false); \
+	for b in build/release/bin/bench_*; do echo "== $$b"; $$b --benchmark_color=$$color; done
 
-# Installs only what is missing; prints nothing when everything is there.
+# Installs only what is missing, and prints nothing when everything is there.
+# Without apt-get (or sudo, for a user other than root) it says what is missing
+# and stops; without dpkg-query it cannot tell, says so and lets the build try.
 deps:
-	@missing=""; \
+	@if ! command -v dpkg-query >/dev/null 2>&1; then \
+	  echo "make: dpkg-query is not available: the Debian packages cannot be checked; building with what is installed"; \
+	  exit 0; \
+	fi; \
+	missing=""; \
 	for p in $(DEBIAN_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || missing="$$missing $$p"; \
 	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing missing packages:$$missing"; \
-	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
-	fi
+	if [ -z "$$missing" ]; then exit 0; fi; \
+	echo "make: these Debian packages are missing:$$missing"; \
+	if ! command -v apt-get >/dev/null 2>&1; then \
+	  echo "make: apt-get is not available to install them: install them, then run make again"; \
+	  exit 1; \
+	fi; \
+	if [ -n "$(SUDO)" ] && ! command -v $(SUDO) >/dev/null 2>&1; then \
+	  echo "make: installing them needs root, and $(SUDO) is not available: install them, then run make again"; \
+	  exit 1; \
+	fi; \
+	echo "Installing them:$$missing"; \
+	$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing
 
 # Configuring again is quick and picks up folders that joined the tree since.
 build-release:
@@ -87,9 +111,48 @@ memcheck: deps build-release
 	if grep -l 'ERROR SUMMARY: [1-9]' $(MEMCHECK_LOGS)/*.log; then echo "valgrind reports errors in the logs above"; exit 1; fi; \
 	exit $$status
 
+# Installs the release build under PREFIX (the testing face only with
+# `cmake --install build/release --prefix PREFIX --component testing`).
+PREFIX ?= /usr/local
+install: deps build-release
+	cmake --install build/release --prefix $(PREFIX)
+
+# Debian packages in build/packages: a build of their own, installed under /usr,
+# with the distribution's hardening flags (dpkg-buildflags, bind-now included);
+# then unpacked, used by both consumers and checked by lintian.
+package: deps
+	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; eval "$$(dpkg-buildflags --export=sh)"; \
+	  CFLAGS="$$CFLAGS $$CPPFLAGS" CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" cmake --preset package --fresh > /dev/null
+	cmake --build --preset package
+	@rm -rf build/packages
+	cmake -DOUTPUT_DIR=$(CURDIR)/build/packages -P build/package/check-packages.cmake
+	@ls -1 build/packages/*.deb
+
 # Formats every C++ file of the tree as .clang-format says; make test checks it.
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# clang-tidy with the checks of .clang-tidy over the libraries, the resource
+# module and the program (the release build's compile commands); quiet and
+# successful when nothing is found.
+TIDY_JOBS ?= 4
+tidy: deps
+	@cmake --preset release > /dev/null
+	@tidy=$$(command -v run-clang-tidy-14 || command -v run-clang-tidy); \
+	  $$tidy -p build/release -quiet -j $(TIDY_JOBS) '$(CURDIR)/(src|host|tools|resources)/' > build/tidy.log 2>&1; \
+	  status=$$?; grep -E '(warning|error):' -A3 build/tidy.log; exit $$status
+
+# Line coverage of the libraries, the resource module, the host's modules and the
+# program by every test (the packaging checks aside, which test the build, not
+# the code): an HTML report in build/coverage/coverage/index.html and the figures.
+coverage: deps
+	@cmake --preset coverage > /dev/null
+	cmake --build --preset coverage
+	@find build/coverage -name '*.gcda' -delete
+	ctest --preset coverage -E '^check_(package|subdirectory|debian)$$'
+	@mkdir -p build/coverage/coverage
+	gcovr --root . --object-directory build/coverage --filter 'src/' --filter 'include/' --filter 'host/' \
+	  --filter 'resources/' --filter 'tools/' --exclude-directories 'build/coverage/CMakeFiles' -j 4 --html-details build/coverage/coverage/index.html --print-summary
 
 clean:
 	rm -rf build

@@ -16,6 +16,7 @@
 
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqhost/base/StringUtil.h>
+#include "ConsoleOutput.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ BENCHMARK(BM_CatalogLoad)
 // Keeps the measured times so that the ratios can be printed after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+  RatioReporter() : ConsoleReporter(consoleOutputOptions()) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min" && !run.error_occurred)

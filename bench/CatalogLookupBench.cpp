@@ -23,6 +23,7 @@
 #include <tqfdui/manager/FieldManager.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/StringUtil.h>
+#include "ConsoleOutput.h"
 #include "catalog/LinearLookups.h"
 
 namespace {
@@ -302,6 +303,7 @@ void printTable() {
 // by the table that follows (and written with every run to a JSON output).
 class FastestReporter : public benchmark::ConsoleReporter {
 public:
+  FastestReporter() : ConsoleReporter(consoleOutputOptions()) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> shown;
     for (const Run& run : runs)

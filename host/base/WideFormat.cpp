@@ -260,7 +260,8 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args, std
           default: {
             int v = va_arg(ap, int);
             if (directive.length == Length::Char) {
-              value = static_cast<signed char>(v);
+              // %hhd prints the argument as a signed char: its sign extends on purpose.
+              value = static_cast<signed char>(v);  // NOLINT(bugprone-signed-char-misuse)
               uvalue = static_cast<unsigned char>(v);
             } else if (directive.length == Length::Short) {
               value = static_cast<short>(v);

@@ -3,7 +3,9 @@
 // Loaded, it registers the service "TorqField" and offers the field dialog
 // ("InvokeFieldDialog") and the data type dialog ("TqFdUiInvokeDataTypeDialog").
 // It has three faces:
-// - scripted: tests script what the dialogs do through the host's testing face;
+// - scripted: tests script what the dialogs do through the host's testing face,
+//   which keeps the script and the calls in the host (reached here through the
+//   host's private interface, so that the module needs nothing of the testing face);
 // - interactive: in a host program that draws on a terminal (tqHostIsInteractive)
 //   the insert dialog is a catalog browser and the edit dialog shows the field's
 //   code and format choices (TerminalDialogs.h), both answered by the user;
@@ -21,8 +23,8 @@
 #include <tqhost/runtime/FieldDialogSettings.h>
 #include <tqhost/runtime/Services.h>
 #include <tqhost/runtime/SysRegistry.h>
-#include <tqhost/testing/FieldDialogTesting.h>
 #include "CatalogFields.h"
+#include "HostPrivate.h"
 #include "TerminalDialogs.h"
 
 class CWnd;
@@ -46,8 +48,11 @@ TqDbField* fieldFromProposedCatalogField() {
   return TqFieldDialogs::newFieldOfCatalogField(entry);
 }
 
+// The script that tests set, or null.
+const TqHostTesting::FieldDialogScript* script() { return tqhostPrivate().hostState().fieldDialogScript.get(); }
+
 int runFieldDialog(TqDbField*& field, bool editing) {
-  const TqHostTesting::FieldDialogScript* script = TqHostTesting::fieldDialogScript();
+  const TqHostTesting::FieldDialogScript* script = ::script();
   if (script) {
     if (editing) {
       if (script->edit && field) script->edit(field);
@@ -79,7 +84,7 @@ TQ_MODULE_EXPORT int tqrxEntryPoint(int message, void*) {
 TQ_MODULE_EXPORT int InvokeFieldDialog(TqDbField*& field, bool editing, TqDbDatabase* database, CWnd* parent,
                                        CTqFdUiFieldDialogContext* context) {
   try {
-    TqHostTesting::recordFieldDialogCall({field, editing, database, parent, context});
+    tqhostPrivate().hostState().fieldDialogCalls.push_back({field, editing, database, parent, context});
     return runFieldDialog(field, editing);
   } catch (...) {
     return kDialogError;  // out of memory; a field already left in the slot is the caller's to delete
@@ -90,10 +95,10 @@ TQ_MODULE_EXPORT std::int32_t TqFdUiInvokeDataTypeDialog(std::intptr_t a1, std::
                                                          std::int32_t a4, std::intptr_t a5, std::intptr_t a6,
                                                          std::intptr_t a7, std::intptr_t a8, std::intptr_t a9) {
   try {
-    TqHostTesting::recordDataTypeDialogCall({{a1, a2, a3, a4, a5, a6, a7, a8, a9}});
+    tqhostPrivate().hostState().dataTypeDialogCalls.push_back({{a1, a2, a3, a4, a5, a6, a7, a8, a9}});
   } catch (...) {
     return 2;
   }
-  const TqHostTesting::FieldDialogScript* script = TqHostTesting::fieldDialogScript();
-  return script ? script->dataTypeResult : 1;
+  const TqHostTesting::FieldDialogScript* scripted = script();
+  return scripted ? scripted->dataTypeResult : 1;
 }

@@ -85,7 +85,7 @@ bool isPrintable(const Key& key) { return key.ok && key.isCharacter && key.code 
 // Moves a choice within a list of n entries for the list keys; true when the key was one.
 bool moveChoice(const Key& key, int n, int page, int& choice) {
   if (n <= 0) return false;
-  int to = choice;
+  int to;  // set by every branch that goes on
   if (key.isKey(KEY_UP))
     to = choice - 1;
   else if (key.isKey(KEY_DOWN))

@@ -60,6 +60,8 @@ std::string TqHostApplication::hostLibraryFolder() {
   return TqHost::folderOf(TqHost::modulePathOf(reinterpret_cast<const void*>(&TqHostApplication::hostLibraryFolder)));
 }
 
+std::string TqHostApplication::moduleFolder() { return TqHost::privateModuleFolderOf(hostLibraryFolder()); }
+
 void TqHostApplication::printMessage(const wchar_t* text, unsigned style) {
   const char* kind = (style & 0xF0) == MB_ICONERROR     ? "error"
                      : (style & 0xF0) == MB_ICONWARNING ? "warning"

@@ -10,6 +10,7 @@
 #include <tqhost/base/HostTypes.h>
 #include <tqhost/runtime/ResourceModules.h>
 #include <tqhost/runtime/Services.h>
+#include <tqhost/testing/FieldDialogTesting.h>
 #include <tqhost/testing/HostTesting.h>
 
 class TqHostApplication;
@@ -74,6 +75,12 @@ struct State {
 
   TqHostTesting::Counters counters;
   TqHostTesting::ResourceObserver resourceObserver = nullptr;
+
+  // The field dialog module: what tests scripted it to do (none: its own
+  // behaviour) and the calls it had.
+  std::unique_ptr<TqHostTesting::FieldDialogScript> fieldDialogScript;
+  std::vector<TqHostTesting::FieldDialogCall> fieldDialogCalls;
+  std::vector<TqHostTesting::DataTypeDialogCall> dataTypeDialogCalls;
 };
 
 // Tells the resource observer, when there is one, what happens to a module.
@@ -89,6 +96,10 @@ std::string modulePathOf(const void* address);
 std::string executablePath();
 // The folder part of a path ("" for a bare name).
 std::string folderOf(const std::string& path);
+// The private folder of modules that goes with a folder of libraries: the
+// plug-in's resource module and the host's modules live there, beside the
+// libraries, in the build tree and installed ("" for "").
+std::string privateModuleFolderOf(const std::string& libraryFolder);
 // The host's defaults for system variables.
 void setDefaultSysVars(State& s);
 // Records a message box and has it presented by the host program's

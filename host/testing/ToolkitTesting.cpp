@@ -7,12 +7,17 @@
 #include <tqhost/toolkit/NSArray.h>
 #include <tqhost/toolkit/NSPasteboard.h>
 #include <tqhost/toolkit/NSString.h>
-#include "toolkit/ToolkitState.h"
+#include "HostPrivate.h"
 
 namespace TqToolkitTesting {
+namespace {
+
+TqToolkit::State& toolkitState() { return tqhostPrivate().toolkitState(); }
+
+}  // namespace
 
 ToolkitCounters toolkitCounters() {
-  const TqToolkit::State& s = TqToolkit::state();
+  const TqToolkit::State& s = toolkitState();
   ToolkitCounters c;
   c.liveObjects = static_cast<int>(s.live.size());
   c.allocated = s.allocated;
@@ -25,20 +30,20 @@ ToolkitCounters toolkitCounters() {
   return c;
 }
 
-int liveObjects() { return static_cast<int>(TqToolkit::state().live.size()); }
+int liveObjects() { return static_cast<int>(toolkitState().live.size()); }
 
 void forEachLiveObject(const std::function<void(NSObject*)>& visit) {
-  const auto& live = TqToolkit::state().live;
+  const auto& live = toolkitState().live;
   std::vector<const NSObject*> objects(live.begin(), live.end());
   for (const NSObject* object : objects) {
-    if (TqToolkit::state().live.count(object)) visit(const_cast<NSObject*>(object));
+    if (toolkitState().live.count(object)) visit(const_cast<NSObject*>(object));
   }
 }
 
 bool drainAutoreleasePools() {
-  TqToolkit::State& s = TqToolkit::state();
+  TqToolkit::State& s = toolkitState();
   if (s.cycleDepth > 0) return false;
-  TqToolkit::drainPool(s.pools.front().id, false);
+  tqhostPrivate().drainPool(s.pools.front().id, false);
   return true;
 }
 

@@ -55,7 +55,8 @@ Ref<NSString> NSTokenField::displayStringOf(NSObject* object) {
     if (NSString* shown = d->tokenField_displayStringForRepresentedObject(this, object)) return Ref<NSString>(shown);
   }
   if (auto* s = dynamic_cast<NSString*>(object)) return Ref<NSString>(s);
-  return Ref<NSString>(object->description());
+  // Arrays never hold nil; were one shown, it would show as nothing.
+  return Ref<NSString>(object ? object->description() : NSString::string());
 }
 
 Ref<NSString> NSTokenField::editingStringOf(NSObject* object) {
@@ -298,7 +299,7 @@ void NSTokenField::editorMove(CaretMove move, bool extend) {
     return p;
   };
   if (!extend) {
-    NSUInteger caret = selected.location;
+    NSUInteger caret;
     if (selected.length > 0 && move == CaretMove::Left)
       caret = selected.location;
     else if (selected.length > 0 && move == CaretMove::Right)

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -79,8 +80,8 @@ private:
     std::size_t size;
     bool mapped;
   };
-  static constexpr std::size_t kFirstBlock = 16 * 1024;
-  static constexpr std::size_t kHugeBlock = 2 * 1024 * 1024;
+  static constexpr std::size_t kFirstBlock = std::size_t{16} * 1024;
+  static constexpr std::size_t kHugeBlock = std::size_t{2} * 1024 * 1024;
 
   // Blocks are not cleared: every piece is written before it is read.
   void newBlock() {
@@ -322,8 +323,10 @@ private:
     Open top = open_.back();
     std::size_t count = pending_.size() - top.firstChild;
     if (count) {
-      auto** children = static_cast<TqXmlNode**>(doc_->arena.allocate(sizeof(TqXmlNode*) * count, alignof(TqXmlNode*)));
-      std::memcpy(children, pending_.data() + top.firstChild, sizeof(TqXmlNode*) * count);
+      // The children are an array of node pointers.
+      auto** children = static_cast<TqXmlNode**>(
+          doc_->arena.allocate(sizeof(TqXmlNode*) * count, alignof(TqXmlNode*)));  // NOLINT(bugprone-sizeof-expression)
+      std::copy_n(pending_.data() + top.firstChild, count, children);
       top.node->children = children;
       top.node->childCount = static_cast<std::uint32_t>(count);
     }
@@ -370,16 +373,16 @@ private:
     flushText();
     TqXmlNode* node = newNode(TqXmlNodeKind::Element);
     node->name = name(elementName);
-    std::uint32_t count = 0;
+    std::size_t count = 0;
     while (atts && atts[2 * count]) ++count;
     if (count) {
       auto* list = static_cast<Attribute*>(doc_->arena.allocate(sizeof(Attribute) * count, alignof(Attribute)));
-      for (std::uint32_t i = 0; i < count; ++i) {
+      for (std::size_t i = 0; i < count; ++i) {
         list[i].name = attributeName(atts[2 * i]);
         list[i].value = string(atts[2 * i + 1]);
       }
       node->payload.attributes = list;
-      node->attributeCount = count;
+      node->attributeCount = static_cast<std::uint32_t>(count);
     }
     open(node);
   }

@@ -13,6 +13,7 @@
 #include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqhost/base/TqString.h>
 #include <tqhost/database/FieldMarkers.h>
+#include "fieldcode/TextItem.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ std::uint64_t blockBits(const wchar_t* at, std::size_t count, wchar_t first, wch
     // A whole block: its last look-ahead reads at most the terminating null.
     const __m128i wantFirst = _mm_set1_epi32(static_cast<int>(first));
     const __m128i wantSecond = _mm_set1_epi32(static_cast<int>(second));
-    for (unsigned g = 0; g < 16; ++g) {
+    for (std::size_t g = 0; g < 16; ++g) {
       const auto* group = reinterpret_cast<const __m128i*>(at + 4 * g);
       __m128i hit = _mm_cmpeq_epi32(_mm_loadu_si128(group), wantFirst);
       if (!single)
@@ -103,7 +104,7 @@ void forEachCandidate(const std::vector<int>& starts, const std::vector<int>& en
 }
 
 void appendText(TqFieldItemArray& items, const CStdStr& code, int from, int to) {
-  items.append(new TqFieldItem(code.c_str() + from, static_cast<std::size_t>(to - from)));
+  items.append(newTextItem(code.c_str() + from, static_cast<std::size_t>(to - from)));
 }
 
 // Composes the items' code onto `code` and lists the sub-fields in `children`,

@@ -2,6 +2,7 @@
 #include <cwchar>
 
 #include <tqfdui/fieldcode/FieldWrapper.h>
+#include "fieldcode/TextItem.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ void deleteWrappers(const TqFieldItemArray& items) {
 }
 
 void addPiece(TqFieldItemArray& items, const wchar_t* text, std::int64_t from, std::int64_t to) {
-  items.append(new TqFieldItem(text + from, static_cast<std::size_t>(to - from)));
+  items.append(newTextItem(text + from, static_cast<std::size_t>(to - from)));
 }
 
 }  // namespace

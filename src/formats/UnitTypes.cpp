@@ -36,7 +36,7 @@ void buildUnitList(const CTqFdUiFieldCatalog& catalog, TqArray<TqUnit*>& list) {
       entry->unitFormat = unit->unitFormat;
       entry->conversionFactor = unit->conversionFactor;
       list.append(entry.get());
-      entry.release();
+      static_cast<void>(entry.release());  // the list's now
     }
   } catch (...) {
     for (TqUnit* entry : list) delete entry;

@@ -26,7 +26,8 @@
 namespace {
 
 const std::string kLibDir = TQ_BUILD_LIB_DIR;
-const std::wstring kResourcePath = TqUt::fromUtf8(kLibDir + "/TqFieldRes.dll");
+const std::string kModuleDir = TQ_BUILD_MODULE_DIR;
+const std::wstring kResourcePath = TqUt::fromUtf8(kModuleDir + "/TqFieldRes.dll");
 
 class Runtime : public ::testing::Test {
 protected:
@@ -156,7 +157,7 @@ TEST_F(Runtime, ResourceModuleByFileNameIsFoundInTheResourceFolders) {
   EXPECT_EQ(TqUtResource::loadDll(L"TqFieldRes.dll", 0, 0), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ENOENT));
   EXPECT_EQ(TqUt::GetSystemErrorMessage(GetLastError()), L"No such file or directory");
-  TqHostTesting::setResourceFolders({kLibDir});
+  TqHostTesting::setResourceFolders({kModuleDir});
   HINSTANCE found = TqUtResource::loadDll(L"TqFieldRes.dll", 0, 0);
   ASSERT_NE(found, nullptr);
   wchar_t path[TQ_MAX_PATH] = {};
@@ -291,7 +292,8 @@ TEST_F(Runtime, ModuleNamesAndHandles) {
   const void* hostCode = reinterpret_cast<const void*>(&tqrxLoadModule);
   ASSERT_TRUE(GetCurrentModuleNameW(name, TQ_MAX_PATH, hostCode));
   std::wstring path(name);
-  EXPECT_EQ(path, TqUt::fromUtf8(kLibDir + "/libTqHost.so"));
+  // The file itself, whichever of the library's names the loader went by.
+  EXPECT_EQ(path, TqUt::fromUtf8(std::filesystem::canonical(kLibDir + "/libTqHost.so").string()));
   wchar_t tiny[4];
   EXPECT_FALSE(GetCurrentModuleNameW(tiny, 4, hostCode));  // does not fit
   // The size counts the terminating null: the path's length is one too few.

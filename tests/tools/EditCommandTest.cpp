@@ -322,7 +322,7 @@ TEST_F(EditCommand, ATerminalThatCannotBeDrawnOnIsRefused) {
 TEST_F(EditCommand, HelpListsTheKeys) {
   RunResult run = runProgram({tqfieldsPath(), "edit", "--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* text : {"usage: tqfields [--base DIR] edit [CODE]", "Ctrl-Q", "F2 or Shift-F10", "Ctrl-F",
+  for (const char* text : {"Usage: tqfields [--base DIR] edit [CODE]", "Ctrl-Q", "F2 or Shift-F10", "Ctrl-F",
                            "Enter or Tab", "Ctrl-X Ctrl-C Ctrl-V", "Esc"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
   RunResult list = runProgram({tqfieldsPath(), "--help"});
@@ -331,7 +331,8 @@ TEST_F(EditCommand, HelpListsTheKeys) {
 
 // ---- message boxes of the library's start-up, with the resource module missing
 
-// The program with the libraries and the dialog module beside it, and no resource module.
+// The program with the libraries (by their SONAMEs) and the dialog module in its
+// folder beside them, and no resource module.
 class WithoutResourceModule : public EditCommand {
 protected:
   void SetUp() override {
@@ -339,8 +340,9 @@ protected:
     const fs::path lib = TQ_BUILD_LIB_DIR;
     libraries_ = fs::path(folder_.path()) / "lib";
     fs::create_directories(libraries_);
-    for (const char* file : {"libTqFdUi.so", "libTqHost.so", "TqField.bundle"})
-      fs::copy_file(lib / file, libraries_ / file);
+    for (const char* file : {"libTqFdUi.so.0", "libTqHost.so.0"}) fs::copy_file(lib / file, libraries_ / file);
+    fs::create_directories(libraries_ / "tqfields");
+    fs::copy_file(fs::path(TQ_BUILD_MODULE_DIR) / "TqField.bundle", libraries_ / "tqfields" / "TqField.bundle");
   }
   std::string libraryPath() const { return "LD_LIBRARY_PATH=" + libraries_.string(); }
 

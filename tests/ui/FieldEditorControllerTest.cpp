@@ -117,7 +117,7 @@ TEST_F(EditorController, TheCommitWritesTheFieldAndTellsATargetThatTakesTheActio
       controller->setFieldTokens(tokensOf({L"after <<", L"[\\TqText \"x\"]"}));
       EXPECT_EQ(codeOf(id), L"after <<<<\\TqText \"x\">>");
       EXPECT_EQ(TqHostTesting::heldEvaluatedText(peek(id)), L"after <<x") << "evaluated by the commit";
-      EXPECT_TRUE(controller->contentField()->isModified());
+      EXPECT_TRUE(dynamic_cast<TqOCField*>(controller->content())->isModified());
       EXPECT_EQ(recorder->commits, c.commits);
       if (c.commits) {
         EXPECT_EQ(recorder->lastSender, controller.get());

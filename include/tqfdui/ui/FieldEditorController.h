@@ -49,8 +49,6 @@ public:
   // change. Nil, or an object that is not a TqOCField, is ignored silently: the
   // content stays and nothing is announced.
   void setContent(NSObject* content) override;
-  // The content as a field object; nil when none is set.
-  TqOCField* contentField() const;
 
   // The content's tokens (a new array, not owned by the caller); nil without content.
   NSArray* fieldTokens();
@@ -139,17 +137,20 @@ public:
   // target; other keys as the base controller.
   void setValue_forKey(NSObject* value, std::wstring_view key) override;
 
-  // insertField:, editField:, updateField: and convertFieldToText:.
-  const NSActionTable& actions() const override;
+  // insertField:, editField:, updateField: and convertFieldToText:; the toolkit
+  // reaches it through the virtual table when an action is sent.
+  TQFD_LOCAL const NSActionTable& actions() const override;
 
 protected:
   ~TqOCFdFieldEditorController() override;
 
 private:
+  // The content as a field object; nil when none is set.
+  TQFD_LOCAL TqOCField* contentField() const;
   // The token field's represented objects now (typed text included); nil without a token field.
-  NSArray* shownTokens();
+  TQFD_LOCAL NSArray* shownTokens();
   // The field object that a command's sender (a menu item) carries; null for anything else.
-  static TqOCField* tokenOfSender(NSObject* sender);
+  TQFD_LOCAL static TqOCField* tokenOfSender(NSObject* sender);
 
   WeakRef<NSObject> mTarget;
   SEL mDidEditAction;

@@ -31,8 +31,11 @@ public:
 
   // Adds a folder in which modules and resource modules are looked for.
   void addModuleFolder(const std::string& folder);
-  // The folder of the host library itself, where the host's modules are installed.
+  // The folder of the host library itself.
   static std::string hostLibraryFolder();
+  // The private folder of modules below it (<libdir>/tqfields), where the host's
+  // modules and the plug-in's resource module are installed and built.
+  static std::string moduleFolder();
 
   // Prints a message box on standard error as an application without a
   // presenter does.

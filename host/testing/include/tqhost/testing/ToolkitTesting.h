@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include <tqhost/base/HostExport.h>
+#include <tqhost/testing/TestingExport.h>
 #include <tqhost/toolkit/TokenFieldUser.h>
 
 class NSObject;
@@ -24,12 +24,12 @@ struct ToolkitCounters {
   bool cycleRunning = false;               // an event cycle is running
 };
 
-TQHOST_API ToolkitCounters toolkitCounters();
+TQHOST_TESTING_API ToolkitCounters toolkitCounters();
 // The number of toolkit objects alive now.
-TQHOST_API int liveObjects();
+TQHOST_TESTING_API int liveObjects();
 // Calls `visit` for each object alive now (in no particular order). The
 // visitor must not release the objects it is shown.
-TQHOST_API void forEachLiveObject(const std::function<void(NSObject*)>& visit);
+TQHOST_TESTING_API void forEachLiveObject(const std::function<void(NSObject*)>& visit);
 // The number of objects alive now that are a T or of a class derived from T.
 template <class T>
 int liveObjectsOfClass() {
@@ -43,16 +43,16 @@ int liveObjectsOfClass() {
 // Drains the base pool, as the end of an event cycle would: what was
 // autoreleased outside any cycle is released now. Does nothing and gives false
 // while a cycle runs (its objects are still in use).
-TQHOST_API bool drainAutoreleasePools();
+TQHOST_TESTING_API bool drainAutoreleasePools();
 
 // Empties the general pasteboard (no types, no data).
-TQHOST_API void clearPasteboard();
+TQHOST_TESTING_API void clearPasteboard();
 // Another application copies plain text: the general pasteboard then offers
 // only the plain string type, holding `text` (null: empty), with no owner.
-TQHOST_API void putTextFromAnotherApplication(const wchar_t* text);
+TQHOST_TESTING_API void putTextFromAnotherApplication(const wchar_t* text);
 // Empties the pasteboard and drains the base pool; at the end of a test, after
 // this, liveObjects() is 0 when nothing leaked.
-TQHOST_API void reset();
+TQHOST_TESTING_API void reset();
 
 // A user at the keyboard and mouse of one token field (toolkit/TokenFieldUser.h),
 // the same gestures that a host program's event loop performs.

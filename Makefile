@@ -3,6 +3,8 @@
 
 DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format \
                    libncurses-dev tmux libcli11-dev nlohmann-json3-dev
+# The fuzz targets (libFuzzer) and make memcheck
+DEBIAN_PACKAGES += clang libclang-rt-14-dev valgrind
 # Packaging and its checks: pkg-config consumers, Debian packages, lintian.
 DEBIAN_PACKAGES += pkgconf dpkg-dev lintian
 # make tidy, make coverage
@@ -11,7 +13,7 @@ DEBIAN_PACKAGES += clang-tidy gcovr
 DEBIAN_PACKAGES += libicu-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run edit test deps build-release build-asan bench format tidy coverage clean install package
+.PHONY: run edit test deps build-release build-asan build-fuzz bench fuzz memcheck format tidy coverage clean install package
 
 run: deps build-release
 	./build/release/bin/tqfields show
@@ -22,9 +24,10 @@ CODE ?= Drawing <<\TqFileName \f "noext">>, printed <<\TqDate \f "M/d/yyyy">>
 edit: deps build-release
 	./build/release/bin/tqfields edit '$(CODE)'
 
-test: deps build-release build-asan
+test: deps build-release build-asan build-fuzz
 	ctest --preset release
 	ctest --preset asan
+	ctest --preset fuzz
 
 # Colours only on a terminal: piped into a file or a pager, the figures stay plain text.
 bench: deps build-release
@@ -64,6 +67,49 @@ build-release:
 build-asan:
 	@cmake --preset asan > /dev/null
 	cmake --build --preset asan
+
+build-fuzz:
+	@cmake --preset fuzz > /dev/null
+	cmake --build --preset fuzz
+
+# Runs every fuzz target for FUZZ_SECONDS from its seeds in the tree. What the
+# fuzzer adds to a corpus goes to build/fuzz/corpus/<target>/ (the tree's seed
+# folders are only read), and an input that fails to build/fuzz/artifacts/.
+FUZZ_SECONDS ?= 60
+fuzz: deps build-fuzz
+	@mkdir -p build/fuzz/artifacts build/fuzz/logs
+	@while read -r target dict seeds; do \
+	  corpus=build/fuzz/corpus/$${target#fuzz_}; log=build/fuzz/logs/$$target.log; mkdir -p $$corpus; \
+	  echo "== $$target, $(FUZZ_SECONDS) s (log: $$log)"; \
+	  if build/fuzz/bin/$$target -max_total_time=$(FUZZ_SECONDS) -dict=$$dict -print_final_stats=1 \
+	       -artifact_prefix=build/fuzz/artifacts/$$target- $$corpus $$seeds > $$log 2>&1; then \
+	    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|peak_rss_mb)' $$log; \
+	  else \
+	    tail -40 $$log; echo "$$target failed: its input is in build/fuzz/artifacts/"; exit 1; \
+	  fi; \
+	done < build/fuzz/fuzz-targets.txt
+
+# The release suite under valgrind; any error or leak fails its test, and each
+# process's report is kept in build/release/memcheck/<pid>.log. Tests that only
+# run cmake scripts (style, exports, packaging) are left out: they run no code of
+# ours; so are the shells and tmux that tests start (tmux runs the terminal
+# editor, which the sanitizer build checks). glibc's AVX2 wmemcmp compares 32
+# bytes at a time and reads past the end of a short string's block, which
+# valgrind 3.19 reports as invalid reads, so glibc is told to pick its SSE
+# versions, which valgrind follows exactly. Nothing is suppressed.
+MEMCHECK_LOGS := $(CURDIR)/build/release/memcheck
+MEMCHECK_OPTIONS := --error-exitcode=86 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+                    --trace-children=yes --trace-children-skip=*/sh,*/bash,*/tmux --log-file=$(MEMCHECK_LOGS)/%p.log
+memcheck: deps build-release
+	@rm -rf $(MEMCHECK_LOGS) && mkdir -p $(MEMCHECK_LOGS)
+	@touch build/release/DartConfiguration.tcl
+	@cd build/release && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 ctest -j4 -T memcheck -E '^check_' --output-on-failure \
+	  --overwrite MemoryCheckCommand=$$(command -v valgrind) \
+	  --overwrite "MemoryCheckCommandOptions=$(MEMCHECK_OPTIONS)"; \
+	status=$$?; \
+	echo "valgrind's report of each process: $(MEMCHECK_LOGS)/<pid>.log"; \
+	if grep -l 'ERROR SUMMARY: [1-9]' $(MEMCHECK_LOGS)/*.log; then echo "valgrind reports errors in the logs above"; exit 1; fi; \
+	exit $$status
 
 # Installs the release build under PREFIX (the testing face only with
 # `cmake --install build/release --prefix PREFIX --component testing`).

@@ -2,18 +2,16 @@
 // clean under the sanitizers, every parse must keep the parser's promises.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include <tqhost/base/TqArray.h>
 #include <tqhost/database/FormatParser.h>
 #include <tqhost/testing/HostTesting.h>
+#include "FuzzSupport.h"
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) std::abort();
-}
+using TqFuzz::require;
 
 bool knownKind(std::int32_t kind) {
   switch (kind) {
@@ -36,23 +34,25 @@ void check(const std::wstring& format) {
   int offset = -2;
   const int status = tqdbParseFormat(format.c_str(), list, &offset);
   if (status == TqFdFormatStatus::kOk) {
-    require(offset == -1);
+    require(offset == -1, "success sets no offset");
     for (const TQFD_FORMAT* element : list) {
-      require(element != nullptr);
-      require(knownKind(element->kind));
-      require(element->texts.length() <= 2);
-      if (element->kind == TqFdFormatKind::kPrefixSuffix) require(element->texts.length() == 2);
-      if (!element->texts.isEmpty()) require(element->number == 0);
+      require(element != nullptr, "no null element");
+      require(knownKind(element->kind), "every element of a known kind");
+      require(element->texts.length() <= 2, "at most two texts");
+      if (element->kind == TqFdFormatKind::kPrefixSuffix)
+        require(element->texts.length() == 2, "a prefix and a suffix");
+      if (!element->texts.isEmpty()) require(element->number == 0, "a text argument has no number");
     }
   } else {
-    require(list.isEmpty());
-    require(status > TqFdFormatStatus::kOk && status <= TqFdFormatStatus::kNoMemory);
-    require(offset >= 0 && static_cast<std::size_t>(offset) <= format.size());
-    require(status == TqFdFormatStatus::kNoMemory || format[static_cast<std::size_t>(offset)] == L'%');
+    require(list.isEmpty(), "a failed parse appends nothing");
+    require(status > TqFdFormatStatus::kOk && status <= TqFdFormatStatus::kNoMemory, "a failure has its status");
+    require(offset >= 0 && static_cast<std::size_t>(offset) <= format.size(), "the offset lies in the format");
+    require(status == TqFdFormatStatus::kNoMemory || format[static_cast<std::size_t>(offset)] == L'%',
+            "the offset is the rejected code's '%'");
   }
   tqdbDeleteArray(list);
-  require(list.isEmpty());
-  require(TqHostTesting::counters().liveFormatElements == liveBefore);
+  require(list.isEmpty(), "deleting empties the list");
+  require(TqHostTesting::counters().liveFormatElements == liveBefore, "no element stays alive");
 }
 
 }  // namespace

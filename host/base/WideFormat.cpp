@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <string_view>
+#include <type_traits>
 
 #include <tqhost/base/StringUtil.h>
 
@@ -14,26 +17,116 @@ namespace {
 
 enum class Length { None, Char, Short, Long, LongLong, Int32, Int64, Size, LongDouble };
 
+// One conversion as written. A width or precision written as '*' is read from
+// the arguments, but only once the whole directive is known to be well formed.
 struct Directive {
   bool left = false, plus = false, space = false, alt = false, zero = false;
+  bool widthArgument = false, precisionArgument = false;
   int width = 0;
-  int precision = -1;
+  int precision = -1;  // -1: none
   Length length = Length::None;
   wchar_t conversion = 0;
 };
 
-// Appends `body` padded to the directive's width (strings and characters).
-void appendPadded(std::wstring& out, std::wstring_view body, const Directive& directive) {
+// Numbers and their widths are formatted in full up to this many characters
+// past the cap, so that what is cut at the cap is exactly the start of the full
+// output: more than a floating-point value's exact decimal digits (a long
+// double's smallest value has 16445 after the point), so that rounding at a
+// clamped precision never reaches the characters that are kept.
+constexpr int kNumberSlack = 16500;
+
+// The conversions the formatter knows.
+bool knownConversion(wchar_t c) {
+  return c != L'\0' && std::wstring_view(L"sScCdiuoxXeEfFgGaAp").find(c) != std::wstring_view::npos;
+}
+
+// Reads a directive's flags, width, precision, length and conversion from p
+// (just after its '%'), reading no argument; p is left on the conversion.
+Directive readDirective(const wchar_t*& p) {
+  Directive directive;
+  for (;; ++p) {
+    if (*p == L'-')
+      directive.left = true;
+    else if (*p == L'+')
+      directive.plus = true;
+    else if (*p == L' ')
+      directive.space = true;
+    else if (*p == L'#')
+      directive.alt = true;
+    else if (*p == L'0')
+      directive.zero = true;
+    else
+      break;
+  }
+  auto readNumber = [&p](int& target, bool& fromArgument) {
+    if (*p == L'*') {
+      fromArgument = true;
+      ++p;
+      return;
+    }
+    long long value = 0;
+    for (; *p >= L'0' && *p <= L'9'; ++p) value = std::min<long long>(value * 10 + (*p - L'0'), INT_MAX);
+    target = static_cast<int>(value);
+  };
+  readNumber(directive.width, directive.widthArgument);
+  if (*p == L'.') {
+    ++p;
+    directive.precision = 0;
+    readNumber(directive.precision, directive.precisionArgument);
+  }
+  if (p[0] == L'h' && p[1] == L'h') {
+    directive.length = Length::Char;
+    p += 2;
+  } else if (*p == L'h') {
+    directive.length = Length::Short;
+    ++p;
+  } else if (p[0] == L'l' && p[1] == L'l') {
+    directive.length = Length::LongLong;
+    p += 2;
+  } else if (*p == L'l' || *p == L'w') {
+    directive.length = Length::Long;
+    ++p;
+  } else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
+    directive.length = Length::Int64;
+    p += 3;
+  } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
+    directive.length = Length::Int32;
+    p += 3;
+  } else if (*p == L'I' || *p == L'z' || *p == L't' || *p == L'j') {
+    directive.length = Length::Size;
+    ++p;
+  } else if (*p == L'L') {
+    directive.length = Length::LongDouble;
+    ++p;
+  }
+  directive.conversion = *p;
+  return directive;
+}
+
+// The padding of a body whose full length is `length`, as many blanks as the
+// output can still show (`room`) at most.
+std::size_t padding(const Directive& directive, std::size_t length, std::size_t room) {
   std::size_t width = static_cast<std::size_t>(directive.width);
-  std::size_t pad = width > body.size() ? width - body.size() : 0;
+  return std::min(width > length ? width - length : 0, room);
+}
+
+// Appends `body` padded to the directive's width (strings and characters),
+// writing no more than `room` characters of either.
+void appendPadded(std::wstring& out, std::wstring_view body, const Directive& directive, std::size_t room) {
+  std::size_t pad = padding(directive, body.size(), room);
   if (!directive.left) out.append(pad, L' ');
-  out.append(body);
+  out.append(body.substr(0, room));
   if (directive.left) out.append(pad, L' ');
 }
 
-// Builds the narrow printf directive for a numeric conversion and formats one value.
+// Builds the narrow printf directive for a numeric conversion and formats one
+// value. A precision beyond what the output can show is clamped (the digits it
+// adds are zeros, or exact digits that end sooner), and the width then pads
+// as much as it would have for the full precision, so the characters kept are
+// those of the full output.
 template <typename T>
-void appendNumber(std::wstring& out, const Directive& directive, const char* lengthText, char conversion, T value) {
+void appendNumber(std::wstring& out, const Directive& directive, const char* lengthText, char conversion, T value,
+                  int room) {
   char fmt[32];
   int n = 0;
   fmt[n++] = '%';
@@ -48,13 +141,23 @@ void appendNumber(std::wstring& out, const Directive& directive, const char* len
   for (const char* p = lengthText; *p; ++p) fmt[n++] = *p;
   fmt[n++] = conversion;
   fmt[n] = '\0';
-  int width = directive.width;
-  int precision = directive.precision;
-  int size = std::snprintf(nullptr, 0, fmt, width, precision, value);
+  int precision = std::min(directive.precision, room + kNumberSlack);
+  int size = std::snprintf(nullptr, 0, fmt, 0, precision, value);
+  if (size <= 0) return;
+  // What the full precision would have added: zeros, except for %g without '#',
+  // whose exact digits all fit below the clamp and whose trailing zeros go, and
+  // for infinities and NaNs, which have no digits.
+  long long fullSize = size;
+  bool grows = conversion != 'g' && conversion != 'G' ? true : directive.alt;
+  if constexpr (std::is_floating_point_v<T>) grows = grows && std::isfinite(value);
+  if (precision < directive.precision && grows) fullSize += directive.precision - precision;
+  long long pad = std::min<long long>(std::max<long long>(directive.width - fullSize, 0), room);
+  int width = static_cast<int>(size + pad);
+  size = std::snprintf(nullptr, 0, fmt, width, precision, value);
   if (size <= 0) return;
   std::string buffer(static_cast<std::size_t>(size) + 1, '\0');
   std::snprintf(buffer.data(), buffer.size(), fmt, width, precision, value);
-  buffer.resize(static_cast<std::size_t>(size));
+  buffer.resize(std::min<std::size_t>(static_cast<std::size_t>(size), static_cast<std::size_t>(room)));
   out.append(buffer.begin(), buffer.end());  // printf output for numbers is ASCII
 }
 
@@ -63,12 +166,13 @@ void appendNumber(std::wstring& out, const Directive& directive, const char* len
 void formatWide(std::wstring& out, const wchar_t* format, std::va_list args, std::size_t maxLength) {
   out.clear();
   if (!format) return;
-  // Widths and precisions beyond the cap only make output that is cut anyway.
-  const int limit = static_cast<int>(std::min<std::size_t>(maxLength + 1, INT_MAX / 2));
+  // Output past the cap is cut, so no piece writes more than the room left
+  // (kept below INT_MAX / 4 so that sizes derived from it fit in an int).
+  const std::size_t cap = std::min<std::size_t>(maxLength, INT_MAX / 4);
   std::va_list ap;
   va_copy(ap, args);
   const wchar_t* p = format;
-  while (*p && out.size() <= maxLength) {
+  while (*p && out.size() < cap) {
     if (*p != L'%') {
       const wchar_t* run = p;
       while (*p && *p != L'%') ++p;
@@ -81,98 +185,44 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args, std
       ++p;
       continue;
     }
-    Directive directive;
-    for (;; ++p) {
-      if (*p == L'-')
+    Directive directive = readDirective(p);
+    if (!knownConversion(directive.conversion)) {
+      out.append(directiveStart);  // malformed: the rest of the format goes out as it stands
+      break;
+    }
+    // Well formed: now the arguments it names are read, in order.
+    if (directive.widthArgument) {
+      int width = va_arg(ap, int);
+      if (width < 0) {  // a negative * width means left-justified
         directive.left = true;
-      else if (*p == L'+')
-        directive.plus = true;
-      else if (*p == L' ')
-        directive.space = true;
-      else if (*p == L'#')
-        directive.alt = true;
-      else if (*p == L'0')
-        directive.zero = true;
-      else
-        break;
-    }
-    auto readNumber = [&](int& target) {
-      if (*p == L'*') {
-        target = va_arg(ap, int);
-        ++p;
-        return;
+        width = width == INT_MIN ? INT_MAX : -width;
       }
-      if (*p < L'0' || *p > L'9') return;
-      long long value = 0;
-      while (*p >= L'0' && *p <= L'9') {
-        value = std::min<long long>(value * 10 + (*p - L'0'), limit);
-        ++p;
-      }
-      target = static_cast<int>(value);
-    };
-    readNumber(directive.width);
-    if (directive.width < 0) {  // a negative * width means left-justified
-      directive.left = true;
-      directive.width = directive.width == INT_MIN ? limit : -directive.width;
+      directive.width = width;
     }
-    if (*p == L'.') {
-      ++p;
-      directive.precision = 0;
-      readNumber(directive.precision);
-      if (directive.precision < -1) directive.precision = -1;
+    if (directive.precisionArgument) {
+      int precision = va_arg(ap, int);
+      directive.precision = precision < 0 ? -1 : precision;
     }
-    directive.width = std::min(directive.width, limit);
-    directive.precision = std::min(directive.precision, limit);
+    const std::size_t room = cap - out.size();
+    const int numberRoom = static_cast<int>(room);
 
-    if (p[0] == L'h' && p[1] == L'h') {
-      directive.length = Length::Char;
-      p += 2;
-    } else if (*p == L'h') {
-      directive.length = Length::Short;
-      ++p;
-    } else if (p[0] == L'l' && p[1] == L'l') {
-      directive.length = Length::LongLong;
-      p += 2;
-    } else if (*p == L'l' || *p == L'w') {
-      directive.length = Length::Long;
-      ++p;
-    } else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
-      directive.length = Length::Int64;
-      p += 3;
-    } else if (p[0] == L'I' && p[1] == L'3' && p[2] == L'2') {
-      directive.length = Length::Int32;
-      p += 3;
-    } else if (*p == L'I' || *p == L'z' || *p == L't' || *p == L'j') {
-      directive.length = Length::Size;
-      ++p;
-    } else if (*p == L'L') {
-      directive.length = Length::LongDouble;
-      ++p;
-    }
-    directive.conversion = *p;
-
-    bool ok = true;
     switch (directive.conversion) {
       case L's':
       case L'S': {
         bool wide = directive.conversion == L's' ? directive.length != Length::Short : directive.length == Length::Long;
-        std::wstring_view body;
-        std::wstring converted;
+        std::size_t limit = directive.precision >= 0 ? static_cast<std::size_t>(directive.precision) : SIZE_MAX;
         if (wide) {
           const wchar_t* s = va_arg(ap, const wchar_t*);
           if (!s) s = L"(null)";
           std::size_t n = 0;
-          std::size_t cap = directive.precision >= 0 ? static_cast<std::size_t>(directive.precision) : SIZE_MAX;
-          while (n < cap && s[n]) ++n;
-          body = std::wstring_view(s, n);
+          while (n < limit && s[n]) ++n;
+          appendPadded(out, std::wstring_view(s, n), directive, room);
         } else {
           const char* s = va_arg(ap, const char*);
-          converted = fromUtf8(s ? s : "(null)");
-          if (directive.precision >= 0 && converted.size() > static_cast<std::size_t>(directive.precision))
-            converted.resize(static_cast<std::size_t>(directive.precision));
-          body = converted;
+          std::wstring converted = fromUtf8(s ? s : "(null)");
+          if (converted.size() > limit) converted.resize(limit);
+          appendPadded(out, converted, directive, room);
         }
-        appendPadded(out, body, directive);
         break;
       }
       case L'c':
@@ -180,7 +230,7 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args, std
         int value = va_arg(ap, int);
         bool wide = directive.conversion == L'c' ? directive.length != Length::Short : directive.length == Length::Long;
         wchar_t ch = wide ? static_cast<wchar_t>(value) : static_cast<wchar_t>(static_cast<unsigned char>(value));
-        appendPadded(out, std::wstring_view(&ch, 1), directive);
+        appendPadded(out, std::wstring_view(&ch, 1), directive, room);
         break;
       }
       case L'd':
@@ -223,9 +273,9 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args, std
           }
         }
         if (isSigned)
-          appendNumber(out, directive, "ll", conv, value);
+          appendNumber(out, directive, "ll", conv, value, numberRoom);
         else
-          appendNumber(out, directive, "ll", conv, uvalue);
+          appendNumber(out, directive, "ll", conv, uvalue, numberRoom);
         break;
       }
       case L'e':
@@ -238,24 +288,18 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args, std
       case L'A': {
         char conv = static_cast<char>(directive.conversion);
         if (directive.length == Length::LongDouble)
-          appendNumber(out, directive, "L", conv, va_arg(ap, long double));
+          appendNumber(out, directive, "L", conv, va_arg(ap, long double), numberRoom);
         else
-          appendNumber(out, directive, "", conv, va_arg(ap, double));
+          appendNumber(out, directive, "", conv, va_arg(ap, double), numberRoom);
         break;
       }
-      case L'p': {
+      default: {  // L'p'
         Directive hex = directive;
         hex.precision = 16;
         hex.alt = hex.plus = hex.space = hex.zero = false;
         auto value = reinterpret_cast<std::uintptr_t>(va_arg(ap, void*));
-        appendNumber(out, hex, "ll", 'X', static_cast<unsigned long long>(value));
-        break;
+        appendNumber(out, hex, "ll", 'X', static_cast<unsigned long long>(value), numberRoom);
       }
-      default: ok = false;
-    }
-    if (!ok) {
-      out.append(directiveStart);  // malformed: the rest of the format goes out as it stands
-      break;
     }
     ++p;
   }

@@ -24,9 +24,11 @@ bool TqField::insertField(const TqFieldItemArray& newItems, std::int32_t start, 
   TqFieldItemArray current;
   getSubFields(current);
 
-  // Positions are counted in 64 bits, so that start + length cannot overflow.
+  // Positions are counted in 64 bits, so that start + length cannot overflow. A
+  // negative length is an empty range at the start: a range that ended before it
+  // began would keep the characters between its end and its start twice.
   const std::int64_t s = start;
-  const std::int64_t e = s + length;
+  const std::int64_t e = s + (length > 0 ? length : 0);
   TqFieldItemArray rebuilt;
   std::int64_t p = 0;
   std::int32_t j = 0;

@@ -397,6 +397,11 @@ TEST_F(FieldCatalogTest, FieldsJoinTheCategoriesTheyName) {
   EXPECT_EQ(catalog.GetCategory(catalog.GetField(2u), found), 3);  // A, a, A: its category three times
   EXPECT_EQ(catalog.GetCategory(static_cast<const CTqFdUiField*>(nullptr), found), 0);
   EXPECT_EQ(found.GetSize(), 3);
+  // A name that finds nothing is dropped, and the names after it still count.
+  CTypedPtrArray<CTqFdUiFieldCategory*> ofThree;
+  ASSERT_EQ(catalog.GetCategory(catalog.GetField(3u), ofThree), 1);
+  EXPECT_EQ(ofThree[0], catalog.GetCategory(2u));
+  EXPECT_EQ(catalog.GetCategoryOfField(3u), catalog.GetCategory(2u));
 }
 
 TEST_F(FieldCatalogTest, CategorizingOneFieldAddsItOnce) {

@@ -290,6 +290,23 @@ TEST_F(NamedFields, AReplacedFieldLeavesButIsNotFreed) {
   text->close();
 }
 
+TEST_F(NamedFields, DeletingOneNamedFieldLeavesTheOthersInPlace) {
+  TqDbText text;
+  TqDbField* first = memoryField(L"1");
+  TqDbField* second = memoryField(L"2");
+  TqDbObjectId id;
+  ASSERT_EQ(text.setField(L"A", first, id), TqDb::kOk);
+  ASSERT_EQ(text.setField(L"B", second, id), TqDb::kOk);
+  delete first;
+  TqDbField* fetched = nullptr;
+  EXPECT_EQ(text.getField(L"A", fetched, TqDb::kForRead), TqDb::kKeyNotFound) << "the object forgot the deleted field";
+  EXPECT_EQ(text.getField(L"B", fetched, TqDb::kForRead), TqDb::kOk);
+  EXPECT_EQ(fetched, second);
+  EXPECT_TRUE(text.hasFields());
+  delete second;
+  EXPECT_FALSE(text.hasFields());
+}
+
 TEST_F(NamedFields, TextObjectShowsItsOwnTextWithoutAField) {
   TqDbText text(L"plain");
   EXPECT_STREQ(text.textString(), L"plain");

@@ -121,6 +121,33 @@ TEST_F(FieldCodes, NestingStopsAtTheLimitAndTheRestStaysText) {
   delete field;
 }
 
+// How many levels of sub-fields lie below the field.
+int heightOf(const TqDbField* field) {
+  int height = 0;
+  for (const TqDbField* sub : TqHostTesting::subFields(field)) height = std::max(height, 1 + heightOf(sub));
+  return height;
+}
+
+// The field at the bottom of a chain of first sub-fields.
+const TqDbField* deepest(const TqDbField* field) {
+  while (!TqHostTesting::subFields(field).empty()) field = TqHostTesting::subFields(field)[0];
+  return field;
+}
+
+TEST_F(FieldCodes, TheDeepestLevelIsHeldAndTheNextStaysText) {
+  // kMaxNesting pairs: every pair a sub-field, the deepest holding plain "x".
+  TqDbField* atLimit = memoryField(TqHostTesting::nestedCode(TqDbField::kMaxNesting).c_str());
+  EXPECT_EQ(heightOf(atLimit), TqDbField::kMaxNesting);
+  EXPECT_EQ(TqHostTesting::fieldCode(deepest(atLimit)), L"x");
+  // One pair more: as many levels, and the innermost pair is text in the deepest.
+  TqDbField* beyond = memoryField(TqHostTesting::nestedCode(TqDbField::kMaxNesting + 1).c_str());
+  EXPECT_EQ(heightOf(beyond), TqDbField::kMaxNesting);
+  EXPECT_EQ(TqHostTesting::fieldCode(deepest(beyond)), L"<<x>>");
+  EXPECT_EQ(TqHostTesting::fieldCode(beyond), TqHostTesting::nestedCode(TqDbField::kMaxNesting + 1));
+  delete atLimit;
+  delete beyond;
+}
+
 TEST_F(FieldCodes, ManyUnpairedMarkersAreText) {
   std::wstring code(200000, L'<');
   TqDbField* field = memoryField(code.c_str());
@@ -314,27 +341,32 @@ TEST_F(FieldChildren, OffsetsPlaceEachChildWhereItsCodeStands) {
 }
 
 TEST_F(FieldChildren, AChildThatWouldNestTooDeepLeavesEverythingAsItWas) {
-  for (int levels : {TqDbField::kMaxNesting - 1, TqDbField::kMaxNesting}) {
-    SCOPED_TRACE(testing::Message() << levels << " levels below the child");
-    const bool fits = 1 + levels <= TqDbField::kMaxNesting;
-    TqDbField* parent = memoryField(L"before <<old>>");
-    TqDbField* old = TqHostTesting::subFields(parent)[0];
-    TqDbField* child = memoryField(TqHostTesting::nestedCode(levels).c_str());
-    TqArray<TqDbField*> children(0, 8);
-    children.append(child);
-    const std::wstring code = L"new <<" + TqHostTesting::nestedCode(levels) + L">>";
-    EXPECT_EQ(parent->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children),
-              fits ? TqDb::kOk : TqDb::kTooDeep);
-    if (fits) {
-      EXPECT_EQ(TqHostTesting::subFields(parent), std::vector<TqDbField*>{child}) << "the deepest that fits is held";
-      EXPECT_EQ(TqHostTesting::fieldCode(parent), code);
-    } else {
-      EXPECT_EQ(TqHostTesting::fieldCode(parent), L"before <<old>>");
-      EXPECT_EQ(TqHostTesting::subFields(parent), std::vector<TqDbField*>{old});
-      EXPECT_EQ(TqHostTesting::holderOf(child), nullptr) << "not taken over: still its maker's";
-      delete child;
+  // A child with `levels` levels below it, placed in a field `depth` levels below
+  // a top field, nests depth + 1 + levels deep: the deepest that fits, and one more.
+  for (int depth : {0, 1}) {
+    for (int levels : {TqDbField::kMaxNesting - 1 - depth, TqDbField::kMaxNesting - depth}) {
+      SCOPED_TRACE(testing::Message() << depth << " levels above the field, " << levels << " below the child");
+      const bool fits = depth + 1 + levels <= TqDbField::kMaxNesting;
+      TqDbField* top = memoryField(depth == 0 ? L"before <<old>>" : L"<<before <<old>>>>");
+      TqDbField* parent = depth == 0 ? top : TqHostTesting::subFields(top)[0];
+      TqDbField* old = TqHostTesting::subFields(parent)[0];
+      TqDbField* child = memoryField(TqHostTesting::nestedCode(levels).c_str());
+      TqArray<TqDbField*> children(0, 8);
+      children.append(child);
+      const std::wstring code = L"new <<" + TqHostTesting::nestedCode(levels) + L">>";
+      EXPECT_EQ(parent->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children),
+                fits ? TqDb::kOk : TqDb::kTooDeep);
+      if (fits) {
+        EXPECT_EQ(TqHostTesting::subFields(parent), std::vector<TqDbField*>{child}) << "the deepest that fits is held";
+        EXPECT_EQ(TqHostTesting::fieldCode(parent), code);
+      } else {
+        EXPECT_EQ(TqHostTesting::fieldCode(parent), L"before <<old>>");
+        EXPECT_EQ(TqHostTesting::subFields(parent), std::vector<TqDbField*>{old});
+        EXPECT_EQ(TqHostTesting::holderOf(child), nullptr) << "not taken over: still its maker's";
+        delete child;
+      }
+      delete top;
     }
-    delete parent;
   }
 }
 

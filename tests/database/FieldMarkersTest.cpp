@@ -45,6 +45,17 @@ TEST(FieldReferences, EachKindIsRecognisedWithItsTypeAndNumber) {
   }
 }
 
+TEST(FieldReferences, LeadingZerosAreDigitsLikeAnyOther) {
+  for (const std::wstring& text :
+       {L"<<" + kTag + L"\\_FldId 007>>", L"<<" + kTag + L"\\_FldId 00000000000000000007>>"}) {
+    int type = 0;
+    unsigned number = 0;
+    EXPECT_TRUE(tqdbIsReferenceField(text.c_str(), type, &number)) << TqUt::toUtf8(text);
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(number, 7u);
+  }
+}
+
 TEST(FieldReferences, AnythingElseIsNoReference) {
   const std::wstring cases[] = {
       L"",
@@ -54,6 +65,15 @@ TEST(FieldReferences, AnythingElseIsNoReference) {
       L"<<" + kTag + L"\\_FldIdx 0>> ",  // more after it
       L" <<" + kTag + L"\\_FldIdx 0>>",  // more before it
       L"<<" + kTag + L"\\_FldIdx  0>>",  // two blanks
+      L"<<" + kTag + L"\\_FldIdx 0 >>",  // a blank between the number and the end marker
+      L"<<" + kTag + L"\\_FldIdx 12\t>>",
+      L"<<" + kTag + L"\\_FldPtr 3\x00A0>>",  // no-break space
+      L"<<" + kTag + L"\\_FldIdx\t0>>",       // a tab for the blank
+      L"<<" + kTag + L"\\_FldIdx +1>>",
+      L"<<" + kTag + L"\\_FldIdx \x0661>>",  // an Arabic-Indic digit
+      L"<<" + kTag + L" \\_FldIdx 0>>",      // a blank after the tag
+      L"<<" + kTag + L"\\_fldidx 0>>",       // the kind in another case
+      L"<<" + kTag + kTag + L"\\_FldIdx 0>>",
       L"<<" + kTag + L"\\_FldIdx -1>>",
       L"<<" + kTag + L"\\_FldIdx 4294967296>>",  // beyond 32 bits
       L"<<" + kTag + L"\\_Other 1>>",

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -222,6 +223,37 @@ TEST(FormatParserMalformed, IsRejectedWithItsStatusAndWhere) {
     EXPECT_EQ(parsed.offset, c.offset);
     EXPECT_TRUE(parsed.elements.empty());
   }
+}
+
+// A code's number is written in the digits 0-9 alone. Digits of other scripts,
+// which a test for digits by character class may accept in some locales, are
+// no number: right after a code they leave it without its argument, and after a
+// number they end it and begin literal text. The same in a UTF-8 locale.
+TEST(FormatParserMalformed, OnlyTheDigitsZeroToNineMakeANumber) {
+  const wchar_t* const otherDigits[] = {
+      L"\x0660",  L"\x0662", L"\x0669",  // Arabic-Indic
+      L"\x06F5",                         // extended Arabic-Indic
+      L"\x0966",                         // Devanagari
+      L"\xFF11",                         // fullwidth
+      L"\x00B2",                         // superscript two
+      L"\x1D7CE",                        // mathematical bold zero
+  };
+  const char* previous = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = previous ? previous : "C";
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    if (!std::setlocale(LC_ALL, locale)) continue;
+    SCOPED_TRACE(locale);
+    for (const wchar_t* digit : otherDigits) {
+      SCOPED_TRACE(show(digit));
+      const std::wstring d(digit);
+      for (const std::wstring& format : {L"%lu" + d, L"%pr-" + d, L"%ds" + d + L"4", L"x%au" + d})
+        EXPECT_EQ(parse(format.c_str()).status, Status::kMissingArgument) << show(format);
+      EXPECT_EQ(parse((L"%pr2" + d).c_str()).elements, (std::vector<Element>{code(Kind::kPrecision, 2), suffix(d)}));
+      EXPECT_EQ(parse((L"%lu1" + d + L"%pr3").c_str()).elements,
+                (std::vector<Element>{code(Kind::kLinearUnits, 1), suffix(d), code(Kind::kPrecision, 3)}));
+    }
+  }
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(FormatParserMalformed, LeavesNoElementAlive) {

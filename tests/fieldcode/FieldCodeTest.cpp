@@ -59,6 +59,8 @@ TEST_F(SplittingCode, CodesIntoTextAndSubFields) {
     std::vector<std::wstring> items;
   };
   const std::wstring r4 = ref(4, 0);
+  std::wstring blankBeforeEnd = idx(0);
+  blankBeforeEnd.insert(blankBeforeEnd.size() - 2, L" ");
   const Case cases[] = {
       {"an empty code", L"", 1, {}},
       {"no marker", L"plain text", 1, {L"t:plain text"}},
@@ -85,6 +87,8 @@ TEST_F(SplittingCode, CodesIntoTextAndSubFields) {
        {L"t:<<a", L"t:<<b>>c>>", L"f0"}},
       {"more references than children: the extra one stays text", idx(0) + idx(1), 1, {L"f0", L"t:" + idx(1)}},
       {"no children at all", L"a" + idx(0), 0, {L"t:a", L"t:" + idx(0)}},
+      // A reference is exact: a blank between its number and the end marker makes it text.
+      {"a blank before the end marker", L"a" + blankBeforeEnd + idx(0), 1, {L"t:a", L"t:" + blankBeforeEnd, L"f0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -66,6 +66,11 @@ TEST_F(InsertionShapes, EveryShapeOfRange) {
       {"a range reaching past the end", 5, 10, {L"t:abc", kF, L"t:dN", kG}},
       {"the longest length", 2, INT_MAX, {L"t:abN", kG}},
       {"a negative start", -1, 2, {L"t:N", kG, L"t:bc", kF, L"t:de"}},
+      // A negative length is an empty range at the start: nothing is removed, and
+      // no character is written twice.
+      {"a negative length inside a text item", 2, -1, {L"t:abN", kG, L"t:c", kF, L"t:de"}},
+      {"a negative length after a field", 4, -3, {L"t:abc", kF, L"t:N", kG, L"t:de"}},
+      {"the most negative length", 5, INT_MIN, {L"t:abc", kF, L"t:dN", kG, L"t:e"}},
       // No item ends at a start beyond the text, so the new items go first.
       {"a start beyond the text", 9, 0, {L"t:N", kG, L"t:abc", kF, L"t:de"}},
   };

@@ -54,6 +54,32 @@ TEST_F(FieldWrappers, AttachingNothingOrAnInvalidIdKeepsWhatWasHeld) {
   delete memory;
 }
 
+TEST_F(FieldWrappers, OnceItsDrawingIsClosedAWrapperHoldsNothingThatOpens) {
+  TqApDocManager* documents = tqDocManagerPtr();
+  TqApDocument* drawing = documents->newDocument(L"Closing.dwg");
+  TqDbObjectId id = databaseField(L"a<<\\TqText \"sub\">>b");
+  ASSERT_EQ(id.database(), drawing->database());
+  TqField wrapper;
+  wrapper.attach(id);
+  ASSERT_EQ(wrapper.objectId(), id);
+  ASSERT_TRUE(documents->closeDocument(drawing));
+
+  EXPECT_FALSE(id.isValid());
+  EXPECT_EQ(wrapper.objectId(), TqDbObjectId::kNull) << "the id of a closed drawing is no id";
+  EXPECT_EQ(wrapper.openObject(), nullptr);
+  EXPECT_EQ(wrapper.evaluatedText().str(), L"");
+  EXPECT_EQ(wrapper.fieldCodeText().str(), L"");
+  EXPECT_EQ(wrapper.clone(), nullptr);
+  wrapper.updateField(db());
+  TqFieldItemArray items;
+  items.addItem(L"kept");
+  wrapper.getSubFields(items);
+  ASSERT_EQ(items.length(), 1) << "a field that cannot be opened leaves the list as it was";
+  wrapper.setSubFields(items);
+  wrapper.insertField(items, 0, 0);
+  EXPECT_EQ(TqHostTesting::counters().closedAccesses, 0);
+}
+
 TEST_F(FieldWrappers, ADatabaseFieldIsHeldByIdAndOpenedAndClosedAroundEachUse) {
   TqDbObjectId id = databaseField(L"\\TqText \"in the drawing\"");
   TqDbField* field = nullptr;

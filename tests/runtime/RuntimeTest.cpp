@@ -296,6 +296,12 @@ TEST_F(Runtime, ModuleNamesAndHandles) {
   EXPECT_EQ(path, TqUt::fromUtf8(std::filesystem::canonical(kLibDir + "/libTqHost.so").string()));
   wchar_t tiny[4];
   EXPECT_FALSE(GetCurrentModuleNameW(tiny, 4, hostCode));  // does not fit
+  // The size counts the terminating null: the path's length is one too few.
+  std::vector<wchar_t> exact(path.size() + 1, L'#');
+  EXPECT_FALSE(GetCurrentModuleNameW(exact.data(), static_cast<int>(path.size()), hostCode));
+  EXPECT_EQ(exact[path.size()], L'#') << "nothing written past the size";
+  ASSERT_TRUE(GetCurrentModuleNameW(exact.data(), static_cast<int>(path.size() + 1), hostCode));
+  EXPECT_EQ(std::wstring(exact.data()), path);
   EXPECT_FALSE(GetCurrentModuleNameW(name, TQ_MAX_PATH, nullptr));
   HMODULE module = GetModuleHandle(name);
   ASSERT_NE(module, nullptr);

@@ -157,6 +157,10 @@ TEST_F(Arrays, CopiesAreNewArraysSharingTheElements) {
     EXPECT_EQ(viaClass->objectAtIndex(1), original->objectAtIndex(1));
     EXPECT_TRUE(original->isEqual(immutableCopy.get()));
     EXPECT_FALSE(original->isEqual(viaClass));
+    // Arrays of as many elements are equal only when every element is.
+    EXPECT_TRUE(original->isEqual(objectsOf({L"a", L"[t]"})));
+    EXPECT_FALSE(original->isEqual(objectsOf({L"a", L"[u]"})));
+    EXPECT_FALSE(original->isEqual(objectsOf({L"b", L"[t]"})));
   });
 }
 

@@ -65,6 +65,10 @@ TEST_F(Menus, AnItemIsFoundByItsActionAndTarget) {
     EXPECT_EQ(menu->indexOfItemWithTarget_andAction(second.get(), SEL("paste:")), 2);
     EXPECT_EQ(menu->indexOfItemWithTarget_andAction(second.get(), SEL("cut:")), -1);
     EXPECT_EQ(menu->indexOfItemWithTarget_andAction(nullptr, SEL("copy:")), -1);
+    EXPECT_EQ(menu->indexOfItem(menu->itemAtIndex(2)), 2);
+    EXPECT_EQ(menu->indexOfItem(menu->itemAtIndex(0)), 0);
+    EXPECT_EQ(menu->indexOfItem(item(L"elsewhere", "cut:")), -1);
+    EXPECT_EQ(menu->indexOfItem(nullptr), -1);
   });
 }
 

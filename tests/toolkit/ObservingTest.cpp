@@ -63,6 +63,11 @@ TEST_F(Observing, ObserversOfAKeyAreToldAfterEachChangeAndBeforeItWhenTheyAskFor
   subject->didChangeValueForKey(L"items");
   EXPECT_EQ(after->notes.size(), 1u);
   EXPECT_EQ(both->notes.size(), 3u);
+  EXPECT_TRUE(subject->removeObserver_forKeyPath_context(both.get(), L"items", nullptr));  // its own context
+  subject->didChangeValueForKey(L"items");
+  EXPECT_EQ(both->notes.size(), 3u);
+  subject->didChangeValueForKey(L"title");
+  EXPECT_EQ(otherKey->notes.size(), 1u) << "the other key's observer stays";
 }
 
 TEST_F(Observing, TheInitialOptionTellsTheObserverAtOnce) {

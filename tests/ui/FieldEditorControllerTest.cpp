@@ -201,6 +201,18 @@ TEST_F(EditorController, TheFieldEditorOutletIsConnectedOnce) {
   });
 }
 
+TEST_F(EditorController, TheTargetIsSetAndReadByItsKey) {
+  TqEventCycle::run([] {
+    Ref<TqOCFdFieldEditorController> controller = adopt(alloc<TqOCFdFieldEditorController>()->init());
+    NSString* target = wcharToNSString(L"the target");
+    controller->setValue_forKey(target, L"target");
+    EXPECT_EQ(controller->target(), target);
+    EXPECT_EQ(controller->valueForKey(L"target"), target);
+    controller->setValue_forKey(nullptr, L"target");
+    EXPECT_EQ(controller->target(), nullptr);
+  });
+}
+
 // ---- insert a new field
 
 struct InsertCase {

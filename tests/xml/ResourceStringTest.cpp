@@ -55,6 +55,9 @@ TEST_F(ResourceStringTest, TheElementsOwnTextOrTheResourceItNames) {
       {"<DisplayName resId=\"2999\">Own</DisplayName>", 2999, L"Own", L"Own", false},  // missing resource
       {"<DisplayName resId=\"abc\">Own</DisplayName>", 0, L"Own", L"Own", false},
       {"<DisplayName resId=\"0\">Own</DisplayName>", 0, L"Own", L"Own", false},
+      {"<DisplayName resId=\"65535\">Own</DisplayName>", 65535, L"Own", L"Own", false},  // the largest id
+      {"<DisplayName resId=\"65536\">Own</DisplayName>", 0, L"Own", L"Own", false},
+      {"<DisplayName resId=\"1\">Own</DisplayName>", 1, L"Own", L"Own", false},  // the smallest
       {"<DisplayName resId=\"70000\">Own</DisplayName>", 0, L"Own", L"Own", false},
       {"<DisplayName resId=\"-1\">Own</DisplayName>", 0, L"Own", L"Own", false},
       {"<DisplayName resId=\" 2001\">Own</DisplayName>", 0, L"Own", L"Own", false},

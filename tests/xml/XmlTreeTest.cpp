@@ -174,6 +174,14 @@ TEST(XmlTreeNames, AttributeNamesMatchExactlyAndKeepTheirOrder) {
   EXPECT_EQ(utf8(TqXmlNodeGetAttributeName(r, 0)), "Name");
   EXPECT_EQ(utf8(TqXmlNodeGetAttributeName(r, 4)), "tab");
   EXPECT_EQ(TqXmlNodeGetAttributeName(r, 5), nullptr);
+  EXPECT_EQ(TqXmlNodeGetAttributeName(r, -1), nullptr);
+  // Values by index, in the same order.
+  EXPECT_EQ(utf8(TqXmlNodeGetAttributeValue(r, 0)), "upper");
+  EXPECT_EQ(utf8(TqXmlNodeGetAttributeValue(r, 3)), "");
+  EXPECT_EQ(utf8(TqXmlNodeGetAttributeValue(r, 4)), "a b c");
+  EXPECT_EQ(TqXmlNodeGetAttributeValue(r, 5), nullptr);
+  EXPECT_EQ(TqXmlNodeGetAttributeValue(r, -1), nullptr);
+  EXPECT_EQ(TqXmlNodeGetAttributeValue(nullptr, 0), nullptr);
   struct Case {
     const char* name;
     const char* value;  // null: absent
@@ -286,6 +294,8 @@ TEST(XmlTreeFiles, WhatCannotBeParsedSaysWhyAndWhere) {
        TqXmlStatus::UnsupportedEncoding, 1},
       {"encoding unknown to the system", "<?xml version=\"1.0\" encoding=\"x-no-such-thing\"?><r/>",
        TqXmlStatus::UnsupportedEncoding, 1},
+      {"an encoding name that does not begin with a letter", "<?xml version=\"1.0\" encoding=\"8859-1\"?><r/>",
+       TqXmlStatus::Malformed, 1},
   };
   TempFolder folder;
   for (const Case& c : cases) {

@@ -621,9 +621,12 @@ private:
   }
 
   using IdIndex = std::unordered_map<std::uint32_t, NameIndex::Entry>;
-  // `passedOver` is an id that lookups never find, which many records may carry.
+  // `passedOver` is an id that lookups never find, which many records may carry
+  // (a pointer rather than an optional: the compiler may compare an optional's
+  // value before it tests whether there is one, which valgrind reports as a
+  // use of an uninitialised value).
   void checkDuplicateId(Tag& tag, const wchar_t* attribute, IdIndex& ids, const std::string& what,
-                        std::optional<std::uint32_t> passedOver = std::nullopt) {
+                        const std::uint32_t* passedOver = nullptr) {
     const int index = attributeIndex(tag.element(), attribute);
     const auto id = static_cast<std::uint32_t>(index < 0 ? 0 : ms_wtoi(attributeText(tag.element(), index)));
     if (passedOver && id == *passedOver) return;
@@ -798,7 +801,7 @@ private:
       checkInteger(tag, XMLTAG_CATID, {true, true, "0", true});
       checkInteger(tag, XMLTAG_VISIBLE, {false, false, "-1", false});
       // 4294967295 ("-1") marks categories that lookups pass over; several may carry it.
-      checkDuplicateId(tag, XMLTAG_CATID, categoryIds_, "category", kTqNoCategoryId);
+      checkDuplicateId(tag, XMLTAG_CATID, categoryIds_, "category", &kTqNoCategoryId);
       checkDuplicateName(tag, categoryNamesSeen_, "category");
     }
     walkChildren(category, {{XMLTAG_DISPLAYNAME, [this](TqXmlNode* n) { visitResourceString(n); }}});

@@ -83,10 +83,10 @@ public:
   // (a text item counts its characters, a field item one position) with copies
   // of newItems; their wrappers stay the caller's. A range outside the text
   // removes nothing there; when no item ends at the start, the new items go
-  // first. True when the field was written; false, with the field unchanged,
-  // when newItems is empty, the field cannot be opened or the host refuses the
-  // new code (a new sub-field would nest deeper than the host allows), and then
-  // the new sub-fields are not taken over.
+  // first; a negative length counts as 0. True when the field was written;
+  // false, with the field unchanged, when newItems is empty, the field cannot be
+  // opened or the host refuses the new code (a new sub-field would nest deeper
+  // than the host allows), and then the new sub-fields are not taken over.
   bool insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length);
 
 private:

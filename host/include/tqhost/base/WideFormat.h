@@ -11,7 +11,8 @@
 namespace TqUt {
 
 // Formats `format` with `args` into `out` (replacing its content), writing at
-// most `maxLength` characters; longer output is cut there.
+// most `maxLength` characters; longer output is cut there, and what is kept is
+// exactly the start of the full output (however wide or precise a conversion).
 //
 // Conversions, each with the flags - + space # 0, a width and a precision
 // (numbers or *):
@@ -31,6 +32,9 @@ namespace TqUt {
 // ends inside a conversion) is malformed: it and the rest of the format are
 // copied to the output as they stand, and no further argument is read, so a
 // bad format can never make the formatter read an argument of the wrong type.
+// A directive is checked whole before any of its arguments is read, so the *
+// of a malformed one ("%*", "%.*n", "%*k") reads nothing either. A negative *
+// width means left-justified; a negative * precision counts as none.
 TQHOST_API void formatWide(std::wstring& out, const wchar_t* format, std::va_list args, std::size_t maxLength);
 
 }  // namespace TqUt

@@ -36,7 +36,7 @@ enum class TqXmlStatus {
   CannotOpen,           // the file does not exist or cannot be opened
   NotAFile,             // the path names a folder, a device or another thing that is not a plain file
   ReadFailed,           // the file could not be read to its end
-  TooLarge,             // larger than the parser takes in one piece (2 GB)
+  TooLarge,             // larger than the tree takes (2 GB, or more names or nodes than it numbers)
   Malformed,            // not well-formed XML
   UnsupportedEncoding,  // an encoding that is neither the parser's own nor a single-byte one
   EntityLimit,          // entity expansion beyond the parser's amplification limit
@@ -54,11 +54,12 @@ struct TqXmlParseResult {
 };
 
 // Parses a file into a document and returns it with one reference, or null
-// with the reason in `result` (may be null). The whole file goes to the parser
-// in one piece. Nothing outside the file is ever read: no external entity, no
-// external document type; internal entities are expanded within the parser's
-// amplification limit. Encodings: UTF-8, UTF-16, ISO-8859-1, US-ASCII and the
-// single-byte encodings that the system's converter knows (windows-1252 ...).
+// with the reason in `result` (may be null). Files up to 2 GB (2^31 - 2 bytes)
+// are read, in pieces; a larger one is TooLarge without being read. Nothing
+// outside the file is ever read: no external entity, no external document
+// type; internal entities are expanded within the parser's amplification
+// limit. Encodings: UTF-8, UTF-16, ISO-8859-1, US-ASCII and the single-byte
+// encodings that the system's converter knows (windows-1252 ...).
 TQHOST_API TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResult* result = nullptr);
 // The same for a document held in memory.
 TQHOST_API TqXmlNode* TqXmlParseMemory(std::string_view data, unsigned options, TqXmlParseResult* result = nullptr);
@@ -100,3 +101,25 @@ TQHOST_API CFStringRef TqXmlNodeFindAttribute(const TqXmlNode* node, CFStringRef
 TQHOST_API bool TqXmlNodeIsElementNamed(const TqXmlNode* node, CFStringRef name);
 // The 1-based line on which the node starts in its file; 0 for the document and for null.
 TQHOST_API int TqXmlNodeGetLine(const TqXmlNode* node);
+// The document that holds the node (the node that the parse returned); null for null.
+TQHOST_API TqXmlNode* TqXmlNodeGetDocument(const TqXmlNode* node);
+
+// A name as one document knows it, for walks that test many nodes against the
+// same name: looked up once, then compared as numbers.
+struct TqXmlName {
+  const void* document = nullptr;  // the document whose numbers these are; null when none was looked up
+  std::uint32_t exact = 0;         // the name as written; 0 when no node of the document has it
+  std::uint32_t folded = 0;        // the name in any case; 0 when no node has it in any case
+};
+// The numbers of `name` in the document that holds `node`; a name that the
+// document does not hold gives numbers that match nothing. A null node or name,
+// or a lookup that runs out of memory, gives no document at all.
+TQHOST_API TqXmlName TqXmlDocumentFindName(const TqXmlNode* node, CFStringRef name);
+// TqXmlNodeFindAttribute with a name found for the node's document (a name of
+// another document matches nothing).
+TQHOST_API CFStringRef TqXmlNodeFindAttributeNamed(const TqXmlNode* node, const TqXmlName& name);
+// TqXmlNodeIsElementNamed with a name found for the node's document.
+TQHOST_API bool TqXmlNodeHasName(const TqXmlNode* node, const TqXmlName& name);
+// The first child element whose name equals `name` without regard to case, in
+// document order; null for none, for a null node and for a name of another document.
+TQHOST_API TqXmlNode* TqXmlNodeFindChildNamed(const TqXmlNode* node, const TqXmlName& name);

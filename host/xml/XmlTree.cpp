@@ -249,14 +249,33 @@ NodeBlock* blockOf(const TqXmlNode* node) {
 }
 TqXmlDocument& documentOf(const TqXmlNode* node) { return *blockOf(node)->header.doc; }
 
-// A string's bytes, read in place (the exported reader is for other modules).
-std::string_view bytesOf(CFStringRef string) { return std::string_view(string->bytes(), string->size); }
-
 bool isXmlSpace(char c) {
   constexpr std::uint64_t kSpaces = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r';
   auto byte = static_cast<unsigned char>(c);
   return byte <= ' ' && (kSpaces >> byte & 1);
 }
+
+// True when the bytes are all white space. Indentation is mostly spaces, taken
+// eight and four at a time.
+bool isBlank(const char* s, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s + i, sizeof word);
+    if (word != 0x2020202020202020ull) break;
+  }
+  if (i + 4 <= n) {
+    std::uint32_t word;
+    std::memcpy(&word, s + i, sizeof word);
+    if (word == 0x20202020u) i += 4;
+  }
+  for (; i < n; ++i)
+    if (!isXmlSpace(s[i])) return false;
+  return true;
+}
+
+// A string's bytes, read in place (the exported reader is for other modules).
+std::string_view bytesOf(CFStringRef string) { return std::string_view(string->bytes(), string->size); }
 
 std::uint64_t load64(const char* p) {
   std::uint64_t v;
@@ -609,9 +628,7 @@ private:
       runBreaks_ = 0;
     }
     if (!lineKnown_) {
-      int i = 0;
-      while (i < len && isXmlSpace(s[i])) ++i;
-      if (i < len) {
+      if (!isBlank(s, static_cast<std::size_t>(len))) {
         blank_ = false;
         lineAt(runBreaks_);
       } else if (len == 1 && s[0] == '\n') {
@@ -1036,6 +1053,33 @@ CFStringRef TqXmlNodeGetName(const TqXmlNode* node) {
 CFStringRef TqXmlNodeGetText(const TqXmlNode* node) {
   if (!node || !hasText(kindOf(*node))) return nullptr;
   return loadString(&node->a);
+}
+
+CFStringRef TqXmlNodeGetFirstText(const TqXmlNode* node) {
+  if (!node || !hasChildren(kindOf(*node))) return nullptr;
+  const TqXmlDocument& doc = documentOf(node);
+  for (std::uint32_t i = 0; i < node->b; ++i) {
+    const TqXmlNode& child = doc.node(node->a + i);
+    if (kindOf(child) == TqXmlNodeKind::Text) return loadString(&child.a);
+  }
+  return nullptr;
+}
+
+int TqXmlNodeGetTextPieces(const TqXmlNode* node, CFStringRef* only) {
+  if (only) *only = nullptr;
+  if (!node || !hasChildren(kindOf(*node))) return 0;
+  const TqXmlDocument& doc = documentOf(node);
+  int pieces = 0;
+  CFStringRef first = nullptr;
+  for (std::uint32_t i = 0; i < node->b; ++i) {
+    const TqXmlNode& child = doc.node(node->a + i);
+    TqXmlNodeKind kind = kindOf(child);
+    if (kind != TqXmlNodeKind::Text && kind != TqXmlNodeKind::CDataSection) continue;
+    if (pieces < INT_MAX) ++pieces;
+    if (!first) first = loadString(&child.a);
+  }
+  if (only && pieces == 1) *only = first;
+  return pieces;
 }
 
 int TqXmlNodeGetAttributeCount(const TqXmlNode* node) {

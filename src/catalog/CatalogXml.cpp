@@ -59,13 +59,7 @@ bool GetChildNode(TqXmlNode* node, const wchar_t* name, TqXmlNode** out) {
   return child != nullptr;
 }
 
-CFStringRef GetTreeValue(TqXmlNode* node) {
-  for (int i = 0, n = TqXmlNodeGetChildCount(node); i < n; ++i) {
-    TqXmlNode* child = TqXmlNodeGetChildAtIndex(node, i);
-    if (TqXmlNodeGetKind(child) == TqXmlNodeKind::Text) return TqXmlNodeGetText(child);
-  }
-  return nullptr;
-}
+CFStringRef GetTreeValue(TqXmlNode* node) { return TqXmlNodeGetFirstText(node); }
 
 CFStringRef GetChildTreeValue(TqXmlNode* node, const wchar_t* name) {
   if (!node || !name) return nullptr;

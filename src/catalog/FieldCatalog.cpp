@@ -13,6 +13,7 @@
 #include <tqhost/base/PathUtil.h>
 #include <tqhost/base/StringUtil.h>
 #include "catalog/CategoryIndex.h"
+#include "catalog/RecentEntries.h"
 #include "catalog/RecordReader.h"
 
 namespace {
@@ -40,6 +41,7 @@ struct CategoryHash {
 template <class List>
 void loadList(TqCatalogRead::Reader& reader, TqXmlNode* listElement, TqCatalogRead::Tag recordName, List& list) {
   using Record = typename List::value_type::element_type;
+  reader.enter(listElement);
   const int count = TqXmlNodeGetChildCount(listElement);
   list.reserve(list.size() + static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -80,6 +82,7 @@ struct Lists {
 // when there is no Torquel.
 bool loadCatalog(TqCatalogRead::Reader& reader, TqXmlNode* catalogElement, const Lists& lists) {
   using TqCatalogRead::Tag;
+  reader.enter(catalogElement);
   TqXmlNode* torquel = reader.child(catalogElement, Tag::Torquel);
   if (!torquel) return false;
   if (TqXmlNode* list = reader.child(torquel, Tag::Fields)) loadList(reader, list, Tag::Field, lists.fields);
@@ -225,25 +228,43 @@ bool CTqFdUiFieldCatalog::Categorize() {
     if (category) category->fields.RemoveAll();
   TqCatalogIndex::CategoryIndex index(categories);
   const std::locale locale;
-  const auto& ctype = std::use_facet<std::ctype<wchar_t>>(locale);
+  const TqCatalogIndex::SpaceClass isSpace(std::use_facet<std::ctype<wchar_t>>(locale));
+  // Fields that name their categories with the very same text (texts read
+  // from a file share their buffer) share its categories: the categories of
+  // each text are worked out once and kept, each once, in `known`.
+  struct Memo {
+    const wchar_t* text = nullptr;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+  TqCatalogRead::RecentEntries<Memo, 2048> memos;
+  std::vector<CTqFdUiFieldCategory*> known;
   std::vector<CTqFdUiFieldCategory*> found;
   std::unordered_set<CTqFdUiFieldCategory*, CategoryHash> seen;
   for (const auto& field : fields) {
     if (!field) continue;
-    found.clear();
-    TqCatalogIndex::forEachCategoryName(field->fieldCategories.view(), ctype, [&](std::wstring_view name) {
-      if (CTqFdUiFieldCategory* category = index.find(name)) found.push_back(category);
-    });
-    // The member lists were emptied above and every field is visited once, so
-    // a field can only meet a category twice through its own list of names.
-    seen.clear();
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      CTqFdUiFieldCategory* category = found[i];
-      bool first = found.size() <= 8 ? std::find(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(i),
-                                                 category) == found.begin() + static_cast<std::ptrdiff_t>(i)
-                                     : seen.insert(category).second;
-      if (first) category->fields.Add(field.get());
+    const wchar_t* text = field->fieldCategories.c_str();
+    const std::uint64_t hash = TqCatalogRead::addressHash(text);
+    Memo* memo = memos.find(hash, [&](const Memo& entry) { return entry.text == text; });
+    if (!memo) {
+      found.clear();
+      TqCatalogIndex::forEachCategoryName(field->fieldCategories.view(), isSpace, [&](std::wstring_view name) {
+        if (CTqFdUiFieldCategory* category = index.find(name)) found.push_back(category);
+      });
+      // A text can name a category twice; it counts once.
+      seen.clear();
+      const std::size_t start = known.size();
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        CTqFdUiFieldCategory* category = found[i];
+        bool first = found.size() <= 8 ? std::find(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(i),
+                                                   category) == found.begin() + static_cast<std::ptrdiff_t>(i)
+                                       : seen.insert(category).second;
+        if (first) known.push_back(category);
+      }
+      memo = &memos.add(hash);
+      *memo = Memo{text, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(known.size() - start)};
     }
+    for (std::uint32_t i = 0; i < memo->count; ++i) known[memo->first + i]->fields.Add(field.get());
   }
   return true;
 }

@@ -1,7 +1,9 @@
 // How catalog records read themselves from their elements.
 #include "catalog/RecordReader.h"
 
+#include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include <tqfdui/catalog/CatalogTags.h>
@@ -58,9 +60,18 @@ const wchar_t* tagText(Tag tag) {
   return *kTexts[static_cast<std::size_t>(tag)];
 }
 
-std::size_t slotOf(CFStringRef text, std::size_t slots) {
-  auto bits = reinterpret_cast<std::uintptr_t>(text);
-  return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 40) & (slots - 1);
+// A hash of a text's bytes, eight at a time.
+std::uint64_t textHash(std::string_view bytes) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ bytes.size();
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  for (; i < bytes.size(); ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ull;
+  return h ^ (h >> 29);
 }
 
 }  // namespace
@@ -69,20 +80,22 @@ Reader::Reader() = default;
 
 Reader::~Reader() = default;
 
-const TqXmlName& Reader::find(TqXmlNode* node, Tag name) {
+void Reader::enter(TqXmlNode* node) {
   // Numbers belong to one document: a node of another one starts afresh, and
   // so do the texts converted, whose addresses only mean something there.
   const TqXmlNode* document = TqXmlNodeGetDocument(node);
-  if (document != document_) {
-    document_ = document;
-    found_.fill(false);
-    if (converted_)
-      for (std::size_t i = 0; i < kConverted; ++i) converted_[i] = Converted{};
-  }
+  if (document == document_) return;
+  document_ = document;
+  found_.fill(false);
+  converted_.clear();
+  shared_.clear();
+}
+
+const TqXmlName& Reader::find(Tag name) {
   auto index = static_cast<std::size_t>(name);
   if (!found_[index]) {
     TqCFTempString text(tagText(name));
-    TqXmlName found = TqXmlDocumentFindName(node, text.ref());
+    TqXmlName found = TqXmlDocumentFindName(document_, text.ref());
     if (!found.document) throw std::bad_alloc();  // the lookup itself ran out of memory
     names_[index] = found;
     found_[index] = true;
@@ -92,7 +105,7 @@ const TqXmlName& Reader::find(TqXmlNode* node, Tag name) {
 
 CFStringRef Reader::attribute(TqXmlNode* element, Tag name) {
   if (!element) return nullptr;
-  return TqXmlNodeFindAttributeNamed(element, find(element, name));
+  return TqXmlNodeFindAttributeNamed(element, find(name));
 }
 
 bool Reader::text(TqXmlNode* element, Tag name, CStdStr& out) {
@@ -118,34 +131,45 @@ bool Reader::number(TqXmlNode* element, Tag name, double& out) {
 
 TqXmlNode* Reader::child(TqXmlNode* element, Tag name) {
   if (!element) return nullptr;
-  return TqXmlNodeFindChildNamed(element, find(element, name));
+  return TqXmlNodeFindChildNamed(element, find(name));
 }
 
-bool Reader::is(TqXmlNode* node, Tag name) { return node && TqXmlNodeHasName(node, find(node, name)); }
+bool Reader::is(TqXmlNode* node, Tag name) { return node && TqXmlNodeHasName(node, find(name)); }
 
 bool Reader::childText(TqXmlNode* element, Tag name, CStdStr& out) {
-  TqXmlNode* found = child(element, name);
-  for (int i = 0, n = TqXmlNodeGetChildCount(found); i < n; ++i) {
-    TqXmlNode* piece = TqXmlNodeGetChildAtIndex(found, i);
-    if (TqXmlNodeGetKind(piece) != TqXmlNodeKind::Text) continue;
-    out = convert(TqXmlNodeGetText(piece));
+  CFStringRef text = TqXmlNodeGetFirstText(child(element, name));
+  if (!text) return false;
+  out = convert(text);
+  return true;
+}
+
+bool Reader::sharedChildText(TqXmlNode* element, Tag name, CStdStr& out) {
+  CFStringRef text = TqXmlNodeGetFirstText(child(element, name));
+  if (!text) return false;
+  std::string_view bytes = TqCFStringGetUtf8(text);
+  if (bytes.size() > kSharedMax) {
+    out = convert(text);
     return true;
   }
-  return false;
+  const std::uint64_t hash = textHash(bytes);
+  Shared* slot = shared_.find(hash, [&](const Shared& entry) {
+    return entry.key == text || (entry.hash == hash && entry.key && TqCFStringGetUtf8(entry.key) == bytes);
+  });
+  if (!slot) {
+    CStdStr made;
+    if (!CFString2CString(text, made)) throw std::bad_alloc();
+    slot = &shared_.add(hash);
+    *slot = Shared{hash, text, std::move(made)};
+  }
+  out = slot->text;
+  return true;
 }
 
 void Reader::resourceString(TqXmlNode* element, TqUtResString& out) {
   // The usual element holds its text in one piece, or none: that text is
   // shared. Several pieces are joined as the host's own reader joins them.
   CFStringRef only = nullptr;
-  int pieces = 0;
-  for (int i = 0, n = TqXmlNodeGetChildCount(element); i < n && pieces < 2; ++i) {
-    TqXmlNode* piece = TqXmlNodeGetChildAtIndex(element, i);
-    TqXmlNodeKind kind = TqXmlNodeGetKind(piece);
-    if (kind != TqXmlNodeKind::Text && kind != TqXmlNodeKind::CDataSection) continue;
-    only = TqXmlNodeGetText(piece);
-    ++pieces;
-  }
+  int pieces = TqXmlNodeGetTextPieces(element, &only);
   if (pieces > 1) {
     if (!out.Load(element)) throw std::bad_alloc();
     return;
@@ -156,20 +180,21 @@ void Reader::resourceString(TqXmlNode* element, TqUtResString& out) {
 
 CStdStr Reader::convert(CFStringRef text) {
   if (!text) return {};
-  if (!converted_) converted_ = std::make_unique<Converted[]>(kConverted);
-  Converted& slot = converted_[slotOf(text, kConverted)];
-  if (slot.key != text) {
+  const std::uint64_t hash = addressHash(text);
+  Converted* slot = converted_.find(hash, [&](const Converted& entry) { return entry.key == text; });
+  if (!slot) {
     CStdStr made;
     if (!CFString2CString(text, made)) throw std::bad_alloc();
-    slot.text = std::move(made);
-    slot.key = text;
+    slot = &converted_.add(hash);
+    *slot = Converted{text, std::move(made)};
   }
-  return slot.text;
+  return slot->text;
 }
 
 // Records ----------------------------------------------------------------------
 
 void read(Reader& reader, CTqFdUiField& record, TqXmlNode* element) {
+  reader.enter(element);
   if (CFStringRef id = reader.attribute(element, Tag::FieldId))
     record.fieldId = static_cast<std::uint32_t>(TqUt::Utf8ToInt(TqCFStringGetUtf8(id)));
   reader.text(element, Tag::Name, record.name);
@@ -182,12 +207,13 @@ void read(Reader& reader, CTqFdUiField& record, TqXmlNode* element) {
   record.visible = reader.integer(element, Tag::Visible, number) ? number : -1;
   if (TqXmlNode* child = reader.child(element, Tag::DisplayName)) reader.resourceString(child, record.displayName);
   if (TqXmlNode* child = reader.child(element, Tag::FieldCode)) reader.resourceString(child, record.fieldCode);
-  reader.childText(element, Tag::FieldCategories, record.fieldCategories);
+  reader.sharedChildText(element, Tag::FieldCategories, record.fieldCategories);
   if (TqXmlNode* child = reader.child(element, Tag::OptionDialog))
     reader.text(child, Tag::Class, record.optionDialogClass);
 }
 
 void read(Reader& reader, CTqFdUiFieldCategory& record, TqXmlNode* element) {
+  reader.enter(element);
   if (CFStringRef id = reader.attribute(element, Tag::CatId))
     record.catId = static_cast<std::uint32_t>(TqUt::Utf8ToInt(TqCFStringGetUtf8(id)));
   reader.text(element, Tag::Name, record.name);
@@ -197,6 +223,7 @@ void read(Reader& reader, CTqFdUiFieldCategory& record, TqXmlNode* element) {
 }
 
 void read(Reader& reader, CTqFdUiDataType& record, TqXmlNode* element) {
+  reader.enter(element);
   reader.text(element, Tag::Name, record.name);
   CStdStr word;
   if (reader.text(element, Tag::AttribDataType, word)) record.dataType.valueType = DataTypeStringToDataType(word);
@@ -207,6 +234,7 @@ void read(Reader& reader, CTqFdUiDataType& record, TqXmlNode* element) {
 }
 
 void read(Reader& reader, CTqFdUiUnit& record, TqXmlNode* element) {
+  reader.enter(element);
   CStdStr text;
   record.name = reader.text(element, Tag::Name, text) ? TqString(text.view()) : TqString();
   int number = 0;
@@ -226,6 +254,7 @@ void read(Reader& reader, CTqFdUiUnit& record, TqXmlNode* element) {
 }
 
 void read(Reader& reader, CTqFdUiFieldFormatType& record, TqXmlNode* element) {
+  reader.enter(element);
   record.DeleteFormats();
   reader.text(element, Tag::Name, record.name);
   if (TqXmlNode* child = reader.child(element, Tag::HelpText)) reader.resourceString(child, record.helpText);

@@ -17,6 +17,7 @@
 #include <tqhost/xml/CFString.h>
 #include <tqhost/xml/ResourceString.h>
 #include <tqhost/xml/XmlTree.h>
+#include "catalog/RecentEntries.h"
 
 namespace TqCatalogRead {
 
@@ -76,6 +77,11 @@ public:
   Reader& operator=(const Reader&) = delete;
   ~Reader();
 
+  // Makes the node's document the one whose names the lookups below use; the
+  // nodes they are given are nodes of that document. Every walk over a
+  // document starts here, and every record read.
+  void enter(TqXmlNode* node);
+
   // The attribute's text (borrowed from the tree), or null when it is absent.
   CFStringRef attribute(TqXmlNode* element, Tag name);
   // Copies the attribute's text into out; false (out unchanged) when absent.
@@ -93,24 +99,36 @@ public:
   // GetChildNodeValue does for the named child; false (out unchanged) when the
   // child or its text is missing.
   bool childText(TqXmlNode* element, Tag name, CStdStr& out);
+  // The same for a text that many records repeat, however far apart (the
+  // categories that fields name): equal texts share one copy, so that
+  // categorisation works each one out once.
+  bool sharedChildText(TqXmlNode* element, Tag name, CStdStr& out);
   // Reads an element into a resource string as TqUtResString::Load does.
   void resourceString(TqXmlNode* element, TqUtResString& out);
   // A tree text as a CStdStr; texts met before are shared.
   CStdStr convert(CFStringRef text);
 
 private:
-  const TqXmlName& find(TqXmlNode* node, Tag name);
+  const TqXmlName& find(Tag name);
 
+  // A text converted, by the address of the document's string.
   struct Converted {
     CFStringRef key = nullptr;
     CStdStr text;
   };
-  static constexpr std::size_t kConverted = 1024;
+  // A text converted, by its content.
+  struct Shared {
+    std::uint64_t hash = 0;
+    CFStringRef key = nullptr;  // a string of the document with this text
+    CStdStr text;
+  };
+  static constexpr std::size_t kSharedMax = 256;  // longer texts are converted each time
 
   const TqXmlNode* document_ = nullptr;
   std::array<TqXmlName, static_cast<std::size_t>(Tag::Count)> names_{};
   std::array<bool, static_cast<std::size_t>(Tag::Count)> found_{};
-  std::unique_ptr<Converted[]> converted_;  // made on first use
+  RecentEntries<Converted, 1024> converted_;
+  RecentEntries<Shared, 1024> shared_;
 };
 
 // Each reads one record from its element as the record's Load describes,

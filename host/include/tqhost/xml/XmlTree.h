@@ -88,6 +88,12 @@ TQHOST_API CFStringRef TqXmlNodeGetName(const TqXmlNode* node);
 // The text of a text node, CDATA section or comment, the data of a processing
 // instruction; null otherwise. Borrowed.
 TQHOST_API CFStringRef TqXmlNodeGetText(const TqXmlNode* node);
+// The text of the node's first child that is a text node (CDATA sections and
+// other kinds passed over); null for none and for null. Borrowed.
+TQHOST_API CFStringRef TqXmlNodeGetFirstText(const TqXmlNode* node);
+// How many children of the node are text nodes or CDATA sections; with exactly
+// one, *only receives its text (borrowed), else null. 0 for null.
+TQHOST_API int TqXmlNodeGetTextPieces(const TqXmlNode* node, CFStringRef* only);
 // The number of attributes of an element (0 for other nodes and for null).
 TQHOST_API int TqXmlNodeGetAttributeCount(const TqXmlNode* node);
 // The name and value of the attribute at an index, in document order; null

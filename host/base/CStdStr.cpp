@@ -1,10 +1,13 @@
 // CStdStr: the host's wide string.
 #include <tqhost/base/CStdStr.h>
 
+#include <ext/atomicity.h>
+
 #include <cwchar>
 #include <limits>
 #include <locale>
 #include <new>
+#include <type_traits>
 
 #include <tqhost/base/WideFormat.h>
 #include <tqhost/runtime/ResourceModules.h>
@@ -21,6 +24,15 @@ std::wstring lowered(std::wstring_view text, const std::locale& locale) {
 // The most characters a buffer holds: its length and capacity are 32-bit.
 constexpr std::size_t kMaxLength = std::numeric_limits<std::uint32_t>::max() - 1;
 
+// The count of a buffer's holders, as the standard library counts the owners
+// of a shared pointer: with atomic operations once the process runs a second
+// thread, with plain ones while it runs one.
+static_assert(std::is_same_v<_Atomic_word, int>, "the count is the library's atomic word");
+void hold(int& refs) { __gnu_cxx::__atomic_add_dispatch(&refs, 1); }
+// True when this holder was the last.
+bool letGo(int& refs) { return __gnu_cxx::__exchange_and_add_dispatch(&refs, -1) == 1; }
+bool onlyHolder(const int& refs) { return __atomic_load_n(&refs, __ATOMIC_ACQUIRE) == 1; }
+
 }  // namespace
 
 // Buffers ---------------------------------------------------------------------
@@ -29,7 +41,7 @@ CStdStr::Rep* CStdStr::allocate(std::size_t capacity) {
   if (capacity > kMaxLength) throw std::bad_alloc();
   void* block = ::operator new(sizeof(Rep) + (capacity + 1) * sizeof(wchar_t));
   Rep* rep = new (block) Rep;
-  rep->refs.store(1, std::memory_order_relaxed);
+  rep->refs = 1;
   rep->size = 0;
   rep->capacity = static_cast<std::uint32_t>(capacity);
   rep->chars()[0] = L'\0';
@@ -37,13 +49,13 @@ CStdStr::Rep* CStdStr::allocate(std::size_t capacity) {
 }
 
 void CStdStr::release(Rep* rep) noexcept {
-  if (!rep || rep->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (!rep || !letGo(rep->refs)) return;
   rep->~Rep();
   ::operator delete(rep);
 }
 
 wchar_t* CStdStr::reserveOwn(std::size_t capacity, std::size_t keep) {
-  if (rep_ && rep_->capacity >= capacity && rep_->refs.load(std::memory_order_acquire) == 1) return rep_->chars();
+  if (rep_ && rep_->capacity >= capacity && onlyHolder(rep_->refs)) return rep_->chars();
   Rep* fresh = allocate(capacity);
   if (keep) std::wmemcpy(fresh->chars(), rep_->chars(), keep);
   fresh->size = static_cast<std::uint32_t>(keep);
@@ -67,7 +79,7 @@ void CStdStr::assign(const wchar_t* text, std::size_t length) {
   if (length > kMaxLength) throw std::bad_alloc();
   // The text may lie inside this string's own buffer: a buffer that stays is
   // written with a move, a new one is filled before the old one goes.
-  if (rep_ && rep_->capacity >= length && rep_->refs.load(std::memory_order_acquire) == 1) {
+  if (rep_ && rep_->capacity >= length && onlyHolder(rep_->refs)) {
     std::wmemmove(rep_->chars(), text, length);
     setSize(length);
     return;
@@ -85,7 +97,7 @@ void CStdStr::appendChars(const wchar_t* text, std::size_t length) {
   const std::size_t size = static_cast<std::size_t>(GetLength());
   if (length > kMaxLength - size) throw std::bad_alloc();
   const std::size_t needed = size + length;
-  if (rep_ && rep_->capacity >= needed && rep_->refs.load(std::memory_order_acquire) == 1) {
+  if (rep_ && rep_->capacity >= needed && onlyHolder(rep_->refs)) {
     // In place: the text, even one inside this buffer, lies before the end.
     std::wmemmove(rep_->chars() + size, text, length);
     setSize(needed);
@@ -125,12 +137,12 @@ CStdStr::CStdStr(std::wstring_view text) { assign(text.data(), text.size()); }
 CStdStr::CStdStr(const std::wstring& text) { assign(text.data(), text.size()); }
 
 CStdStr::CStdStr(const CStdStr& other) noexcept : rep_(other.rep_) {
-  if (rep_) rep_->refs.fetch_add(1, std::memory_order_relaxed);
+  if (rep_) hold(rep_->refs);
 }
 
 CStdStr& CStdStr::operator=(const CStdStr& other) noexcept {
   if (other.rep_ == rep_) return *this;
-  if (other.rep_) other.rep_->refs.fetch_add(1, std::memory_order_relaxed);
+  if (other.rep_) hold(other.rep_->refs);
   release(rep_);
   rep_ = other.rep_;
   return *this;
@@ -160,7 +172,7 @@ CStdStr& CStdStr::operator=(wchar_t ch) {
 
 void CStdStr::Empty() noexcept {
   if (!rep_) return;
-  if (rep_->refs.load(std::memory_order_acquire) == 1) {
+  if (onlyHolder(rep_->refs)) {
     setSize(0);  // the buffer stays for what comes next
     return;
   }
@@ -203,7 +215,7 @@ wchar_t* CStdStr::GetBufferSetLength(int length) {
 }
 
 void CStdStr::ReleaseBuffer(int length) noexcept {
-  if (!rep_ || rep_->refs.load(std::memory_order_acquire) != 1) return;  // never a shared buffer
+  if (!rep_ || !onlyHolder(rep_->refs)) return;  // never a shared buffer
   std::size_t n = length < 0 ? std::wcslen(rep_->chars()) : static_cast<std::size_t>(length);
   if (n > rep_->size) n = rep_->size;
   setSize(n);

@@ -67,6 +67,11 @@ bool hasText(TqXmlNodeKind kind) {
          kind == TqXmlNodeKind::ProcessingInstruction;
 }
 
+// The reference count of a string of the tree, which is never counted: one
+// node holds it, or several.
+constexpr std::int32_t kTreeString = -1;
+constexpr std::int32_t kSharedTreeString = -2;
+
 // A string's address kept in two 32-bit halves of a record.
 void storeString(std::uint32_t* halves, CFStringRef string) { std::memcpy(halves, &string, sizeof string); }
 CFStringRef loadString(const std::uint32_t* halves) {
@@ -509,7 +514,7 @@ private:
     if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
     bytes[text.size()] = '\0';
     s->size = static_cast<std::uint32_t>(text.size());
-    s->refs = -1;  // borrowed from the tree
+    s->refs = kTreeString;  // borrowed from the tree
     return s;
   }
 
@@ -521,7 +526,10 @@ private:
     if (value.size() > kSharedTextMax) return string(value);
     const std::uint64_t hash = shortHash(value);
     RecentText& slot = recentTexts_[hash % kRecentTexts];
-    if (slot.hash == hash && slot.string && bytesOf(slot.string) == value) return slot.string;
+    if (slot.hash == hash && slot.string && bytesOf(slot.string) == value) {
+      slot.string->refs = kSharedTreeString;
+      return slot.string;
+    }
     CFStringRef made = string(value);
     slot = {hash, made};
     return made;
@@ -1003,16 +1011,13 @@ TqXmlNode* TqXmlParseMemory(std::string_view data, unsigned options, TqXmlParseR
 
 TqXmlNode* CFXMLTreeCreateWithDataFromURL(void*, CFURLRef url, unsigned options, int) {
   if (!url) return nullptr;
-  try {
-    CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
-    if (!path) return nullptr;
-    CStdStr wide;
-    bool converted = CFString2CString(path, wide);
-    CFRelease(path);
-    return converted ? TqXmlParseFile(wide.c_str(), options, nullptr) : nullptr;
-  } catch (...) {
-    return nullptr;
-  }
+  // The path string goes back on every path; nothing below throws.
+  CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
+  if (!path) return nullptr;
+  CStdStr wide;
+  bool converted = CFString2CString(path, wide);
+  CFRelease(path);
+  return converted ? TqXmlParseFile(wide.c_str(), options, nullptr) : nullptr;
 }
 
 TqXmlNode* CFRetain(TqXmlNode* node) {
@@ -1054,6 +1059,8 @@ CFStringRef TqXmlNodeGetText(const TqXmlNode* node) {
   if (!node || !hasText(kindOf(*node))) return nullptr;
   return loadString(&node->a);
 }
+
+bool TqXmlStringIsShared(CFStringRef string) { return string && string->refs == kSharedTreeString; }
 
 CFStringRef TqXmlNodeGetFirstText(const TqXmlNode* node) {
   if (!node || !hasChildren(kindOf(*node))) return nullptr;

@@ -180,6 +180,12 @@ void Reader::resourceString(TqXmlNode* element, TqUtResString& out) {
 
 CStdStr Reader::convert(CFStringRef text) {
   if (!text) return {};
+  if (!TqXmlStringIsShared(text)) {
+    // One node holds the string: its conversion is wanted once.
+    CStdStr made;
+    if (!CFString2CString(text, made)) throw std::bad_alloc();
+    return made;
+  }
   const std::uint64_t hash = addressHash(text);
   Converted* slot = converted_.find(hash, [&](const Converted& entry) { return entry.key == text; });
   if (!slot) {

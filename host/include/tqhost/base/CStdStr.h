@@ -1,7 +1,6 @@
 // CStdStr: the host's length-counted wide string of 32-bit characters.
 #pragma once
 
-#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +15,10 @@
 // passed wherever the host takes a wide text.
 //
 // Copies share one buffer until one of them changes (the buffer's count of
-// holders is atomic), so records that copy the same text many times hold it
-// once; a pointer from c_str() stays valid while that string lives unchanged.
-// An empty string holds no buffer.
+// holders is kept atomically whenever the process runs more than one thread),
+// so records that copy the same text many times hold it once; a pointer from
+// c_str() stays valid while that string lives unchanged. An empty string holds
+// no buffer.
 class TQHOST_API CStdStr {
 public:
   CStdStr() = default;
@@ -126,7 +126,7 @@ private:
   // A buffer: its holders, its length and capacity in characters, then the
   // characters and a terminating null character.
   struct Rep {
-    std::atomic<std::uint32_t> refs;
+    int refs;  // the holders: changed only through the .cpp's count functions
     std::uint32_t size;
     std::uint32_t capacity;
     wchar_t* chars() noexcept { return reinterpret_cast<wchar_t*>(this + 1); }

@@ -94,6 +94,10 @@ TQHOST_API CFStringRef TqXmlNodeGetFirstText(const TqXmlNode* node);
 // How many children of the node are text nodes or CDATA sections; with exactly
 // one, *only receives its text (borrowed), else null. 0 for null.
 TQHOST_API int TqXmlNodeGetTextPieces(const TqXmlNode* node, CFStringRef* only);
+// True for a string of a tree that several nodes of its document hold: a
+// short text met again soon after is kept once. A reader that converts texts
+// can keep the conversions of these alone. False for null and for other strings.
+TQHOST_API bool TqXmlStringIsShared(CFStringRef string);
 // The number of attributes of an element (0 for other nodes and for null).
 TQHOST_API int TqXmlNodeGetAttributeCount(const TqXmlNode* node);
 // The name and value of the attribute at an index, in document order; null

@@ -46,7 +46,7 @@ Usage runChild(const std::vector<std::string>& args) {
     _exit(127);
   }
   int status = 0;
-  rusage usage {};
+  rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed\n", args[0].c_str());
     std::abort();

@@ -81,7 +81,8 @@ TEST_F(LoadOutOfMemoryTest, TheFirstAllocationFailingLeavesTheCatalogAsItWas) {
   const std::wstring other = fixture("dump.fdc");
   bool loaded = true;
   long failed = 0;
-  EXPECT_FALSE(runFailing(1, false, [&] { loaded = catalog.Load(other.c_str()); }, failed));
+  EXPECT_FALSE(runFailing(
+      1, false, [&] { loaded = catalog.Load(other.c_str()); }, failed));
   EXPECT_EQ(failed, 1);
   EXPECT_FALSE(loaded);
   EXPECT_EQ(summary(catalog), before);
@@ -104,7 +105,8 @@ TEST_F(LoadOutOfMemoryTest, AnyAllocationOfALoadFailingLosesNothing) {
     for (long n = 1;; ++n) {
       bool loaded = false;
       long failed = 0;
-      EXPECT_FALSE(runFailing(n, andAfter, [&] { loaded = catalog.Load(second.c_str()); }, failed))
+      EXPECT_FALSE(runFailing(
+          n, andAfter, [&] { loaded = catalog.Load(second.c_str()); }, failed))
           << "allocation " << n;
       EXPECT_EQ(liveDocuments(), documents) << "allocation " << n;
       EXPECT_EQ(liveObjects(), objects) << "allocation " << n;
@@ -135,7 +137,8 @@ TEST_F(LoadOutOfMemoryTest, OpeningTheFileReleasesWhatItMadeOnEveryPath) {
     TqXmlNode* root = nullptr;
     bool opened = false;
     long failed = 0;
-    EXPECT_FALSE(runFailing(n, false, [&] { opened = CreateDOMDocument(path.c_str(), root); }, failed))
+    EXPECT_FALSE(runFailing(
+        n, false, [&] { opened = CreateDOMDocument(path.c_str(), root); }, failed))
         << "allocation " << n;
     if (opened) {
       EXPECT_NE(root, nullptr);
@@ -153,7 +156,9 @@ TEST_F(LoadOutOfMemoryTest, OpeningTheFileReleasesWhatItMadeOnEveryPath) {
   for (long n = 1;; ++n) {
     CFURLRef url = nullptr;
     long failed = 0;
-    EXPECT_FALSE(runFailing(n, false, [&] { url = CreateFieldXMLURL(path.c_str()); }, failed)) << "allocation " << n;
+    EXPECT_FALSE(runFailing(
+        n, false, [&] { url = CreateFieldXMLURL(path.c_str()); }, failed))
+        << "allocation " << n;
     CFRelease(url);
     EXPECT_EQ(liveObjects(), objects) << "allocation " << n;
     if (failed == 0) {

@@ -1,20 +1,35 @@
-# Two set-up commands: `make run` and `make test`. Both install the Debian
-# packages the build needs when they are missing, then build with CMake presets.
+# The set-up commands: `make run`, `make edit` and `make test`. Each installs the
+# Debian packages the build needs when they are missing, then builds with CMake presets.
 
-DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
+DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format \
+                   libncurses-dev tmux
+# Packaging and its checks: pkg-config consumers, Debian packages, lintian.
+DEBIAN_PACKAGES += pkgconf dpkg-dev lintian
+# make tidy, make coverage
+DEBIAN_PACKAGES += clang-tidy gcovr
+# The case-folding comparison with ICU
+DEBIAN_PACKAGES += libicu-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test deps build-release build-asan bench format clean
+.PHONY: run edit test deps build-release build-asan bench format tidy coverage clean install package
 
 run: deps build-release
 	./build/release/bin/tqfields show
+
+# The terminal field editor on a sample field (make edit CODE='...' for another);
+# on quit it prints the field's code.
+CODE ?= Drawing <<\TqFileName \f "noext">>, printed <<\TqDate \f "M/d/yyyy">>
+edit: deps build-release
+	./build/release/bin/tqfields edit '$(CODE)'
 
 test: deps build-release build-asan
 	ctest --preset release
 	ctest --preset asan
 
+# Colours only on a terminal: piped into a file or a pager, the figures stay plain text.
 bench: deps build-release
-	@for b in build/release/bin/bench_*; do echo "== $$b"; $$b; done
+	@color=$$([ -t 1 ] && echo true || echo false); \
+	for b in build/release/bin/bench_*; do echo "== $$b"; $$b --benchmark_color=$$color; done
 
 # Installs only what is missing; prints nothing when everything is there.
 deps:
@@ -36,9 +51,48 @@ build-asan:
 	@cmake --preset asan > /dev/null
 	cmake --build --preset asan
 
+# Installs the release build under PREFIX (the testing face only with
+# `cmake --install build/release --prefix PREFIX --component testing`).
+PREFIX ?= /usr/local
+install: deps build-release
+	cmake --install build/release --prefix $(PREFIX)
+
+# Debian packages in build/packages: a build of their own, installed under /usr,
+# with the distribution's hardening flags (dpkg-buildflags, bind-now included);
+# then unpacked, used by both consumers and checked by lintian.
+package: deps
+	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; eval "$$(dpkg-buildflags --export=sh)"; \
+	  CFLAGS="$$CFLAGS $$CPPFLAGS" CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" cmake --preset package --fresh > /dev/null
+	cmake --build --preset package
+	@rm -rf build/packages
+	cmake -DOUTPUT_DIR=$(CURDIR)/build/packages -P build/package/check-packages.cmake
+	@ls -1 build/packages/*.deb
+
 # Formats every C++ file of the tree as .clang-format says; make test checks it.
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# clang-tidy with the checks of .clang-tidy over the libraries, the resource
+# module and the program (the release build's compile commands); quiet and
+# successful when nothing is found.
+TIDY_JOBS ?= 4
+tidy: deps
+	@cmake --preset release > /dev/null
+	@tidy=$$(command -v run-clang-tidy-14 || command -v run-clang-tidy); \
+	  $$tidy -p build/release -quiet -j $(TIDY_JOBS) '$(CURDIR)/(src|host|tools|resources)/' > build/tidy.log 2>&1; \
+	  status=$$?; grep -E '(warning|error):' -A3 build/tidy.log; exit $$status
+
+# Line coverage of the libraries, the resource module, the host's modules and the
+# program by every test (the packaging checks aside, which test the build, not
+# the code): an HTML report in build/coverage/coverage/index.html and the figures.
+coverage: deps
+	@cmake --preset coverage > /dev/null
+	cmake --build --preset coverage
+	@find build/coverage -name '*.gcda' -delete
+	ctest --preset coverage -E '^check_(package|subdirectory|debian)$$'
+	@mkdir -p build/coverage/coverage
+	gcovr --root . --object-directory build/coverage --filter 'src/' --filter 'include/' --filter 'host/' \
+	  --filter 'resources/' --filter 'tools/' --exclude-directories 'build/coverage/CMakeFiles' -j 4 --html-details build/coverage/coverage/index.html --print-summary
 
 clean:
 	rm -rf build

@@ -1,6 +1,6 @@
 // What the catalog benchmarks share: generated catalog files of any size, the
 // processor time of the calling thread, the fastest of repeated measurements,
-// and a main that prints colours only on a terminal.
+// and a main that prints the figures after the tables.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,6 +15,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "ConsoleOutput.h"
 
 namespace TqBench {
 
@@ -115,8 +117,8 @@ std::vector<double> fastestOf(int rounds, const std::vector<Step>& steps) {
 // whose names start with fig_) with its limit where one is known.
 class FigureReporter : public benchmark::ConsoleReporter {
 public:
-  FigureReporter(std::map<std::string, std::string> limits, OutputOptions options)
-      : ConsoleReporter(options), limits_(std::move(limits)) {}
+  explicit FigureReporter(std::map<std::string, std::string> limits)
+      : ConsoleReporter(consoleOutputOptions()), limits_(std::move(limits)) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
       for (const auto& [name, counter] : run.counters)
@@ -139,13 +141,11 @@ private:
   std::vector<std::pair<std::string, double>> figures_;
 };
 
-// Runs the benchmarks with colours only when standard output is a terminal,
-// and prints the figures with their limits at the end.
+// Runs the benchmarks (colours only on a terminal) and prints the figures with
+// their limits at the end.
 inline int runBenchmarks(int argc, char** argv, std::map<std::string, std::string> limits) {
   benchmark::Initialize(&argc, argv);
-  const bool terminal = isatty(STDOUT_FILENO) != 0;
-  FigureReporter reporter(std::move(limits), terminal ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                      : benchmark::ConsoleReporter::OO_Tabular);
+  FigureReporter reporter(std::move(limits));
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -98,7 +98,8 @@ std::string toUtf8(std::wstring_view text) {
   std::string out;
   out.reserve(text.size());
   for (wchar_t wc : text) {
-    auto c = static_cast<std::uint32_t>(wc);
+    // A wide character is a 32-bit code unit; a negative one is no scalar value.
+    auto c = static_cast<std::uint32_t>(wc);  // NOLINT(bugprone-signed-char-misuse)
     if (!isScalar(c)) c = kReplacement;
     if (c < 0x80) {
       out.push_back(static_cast<char>(c));

@@ -133,10 +133,7 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args, std
     } else if (p[0] == L'l' && p[1] == L'l') {
       directive.length = Length::LongLong;
       p += 2;
-    } else if (*p == L'l') {
-      directive.length = Length::Long;
-      ++p;
-    } else if (*p == L'w') {
+    } else if (*p == L'l' || *p == L'w') {
       directive.length = Length::Long;
       ++p;
     } else if (p[0] == L'I' && p[1] == L'6' && p[2] == L'4') {
@@ -213,7 +210,8 @@ void formatWide(std::wstring& out, const wchar_t* format, std::va_list args, std
           default: {
             int v = va_arg(ap, int);
             if (directive.length == Length::Char) {
-              value = static_cast<signed char>(v);
+              // %hhd prints the argument as a signed char: its sign extends on purpose.
+              value = static_cast<signed char>(v);  // NOLINT(bugprone-signed-char-misuse)
               uvalue = static_cast<unsigned char>(v);
             } else if (directive.length == Length::Short) {
               value = static_cast<short>(v);

@@ -54,12 +54,15 @@ const wchar_t* TqDbField::getFieldCode(int flags, TqArray<TqDbField*>* children,
   return buffer_.c_str();
 }
 
-int TqDbField::setFieldCode(const wchar_t* code, int, const TqArray<TqDbField*>* children) {
+int TqDbField::setFieldCode(const wchar_t* code, int, const TqArray<TqDbField*>* children,
+                            const TqArray<std::int32_t>* childOffsets) {
   noteAccess(true);
   std::wstring text(code ? code : L"");
-  removeReferenceTags(text);
+  removeReferenceTags(text);  // one character for another: the offsets stay true
   if (children) {
-    installSegments(placeChildren(text, *children));
+    std::vector<Segment> segments;
+    if (!placeChildren(text, *children, childOffsets, segments)) return TqDb::kTooDeep;
+    installSegments(std::move(segments));
   } else {
     installSegments(readInlineCode(text, kMaxNesting - nestingDepth()));
   }
@@ -176,37 +179,59 @@ std::vector<TqDbField::Segment> TqDbField::readInlineCode(std::wstring_view code
   return out;
 }
 
-std::vector<TqDbField::Segment> TqDbField::placeChildren(const std::wstring& code,
-                                                         const TqArray<TqDbField*>& children) {
-  std::vector<Segment> out;
-  std::unordered_set<const TqDbField*> placed;
-  std::vector<TqDbField*> unplaced;
+bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*>& children,
+                              const TqArray<std::int32_t>* childOffsets, std::vector<Segment>& out) {
+  // Where each child stands, found before anything changes.
+  struct Place {
+    TqDbField* child;
+    std::size_t at;  // npos: its code is not in the code
+    std::size_t length;
+  };
+  std::vector<Place> places;
+  places.reserve(static_cast<std::size_t>(children.length()));
   std::vector<TqDbField*> toClose;
   const int depth = nestingDepth();
+  bool tooDeep = false;
   std::size_t pos = 0;
   std::wstring childCode;
-  for (TqDbField* child : children) {
+  for (int k = 0; k < children.length(); ++k) {
+    TqDbField* child = children[k];
     if (!child) continue;
     if (child->database() && TqDbObjectAccess::openCount(child) > 0) toClose.push_back(child);
     childCode.clear();
     child->appendCode(childCode, true);
-    std::size_t at = code.find(childCode, pos);
-    if (at == std::wstring::npos) {
+    std::size_t at = std::wstring::npos;
+    if (childOffsets && k < childOffsets->length() && (*childOffsets)[k] >= 0) {
+      const auto offset = static_cast<std::size_t>((*childOffsets)[k]);
+      if (offset >= pos && offset <= code.size() && code.compare(offset, childCode.size(), childCode) == 0) at = offset;
+    }
+    if (at == std::wstring::npos) at = code.find(childCode, pos);
+    places.push_back({child, at, childCode.size()});
+    if (at == std::wstring::npos) continue;
+    if (depth + 1 + child->treeHeight() > kMaxNesting) tooDeep = true;
+    pos = at + childCode.size();
+  }
+  if (tooDeep) {
+    for (TqDbField* child : toClose) child->close();
+    return false;
+  }
+
+  out.clear();
+  std::unordered_set<const TqDbField*> placed;
+  std::vector<TqDbField*> unplaced;
+  pos = 0;
+  for (const Place& place : places) {
+    TqDbField* child = place.child;
+    if (place.at == std::wstring::npos) {
       unplaced.push_back(child);
       continue;
     }
     bool mine = child->holder() == this || (child->isFree() && !isSelfOrHolder(child));
     TqDbField* use = mine && !placed.count(child) ? child : child->deepCopy();
-    if (depth + 1 + use->treeHeight() > kMaxNesting) {
-      // Too deep to hold: its code stays in the text.
-      if (use != child) delete use;
-      unplaced.push_back(child);
-      continue;
-    }
     placed.insert(use);
-    if (at > pos) out.push_back({code.substr(pos, at - pos), nullptr});
+    if (place.at > pos) out.push_back({code.substr(pos, place.at - pos), nullptr});
     out.push_back({std::wstring(), use});
-    pos = at + childCode.size();
+    pos = place.at + place.length;
   }
   if (pos < code.size()) out.push_back({code.substr(pos), nullptr});
   // Children without a place are taken over all the same, and leave at once.
@@ -216,7 +241,7 @@ std::vector<TqDbField::Segment> TqDbField::placeChildren(const std::wstring& cod
     setDropped(child, true);
   }
   for (TqDbField* child : toClose) child->close();
-  return out;
+  return true;
 }
 
 void TqDbField::installSegments(std::vector<Segment> segments) {

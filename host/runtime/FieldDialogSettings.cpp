@@ -8,8 +8,14 @@ CStdStr& proposedField() {
   return *name;
 }
 
+bool gInteractive = false;
+
 }  // namespace
 
 void tqHostSetProposedField(const wchar_t* catalogFieldName) { proposedField() = catalogFieldName; }
 
 CStdStr tqHostProposedField() { return proposedField(); }
+
+void tqHostSetInteractive(bool interactive) { gInteractive = interactive; }
+
+bool tqHostIsInteractive() { return gInteractive; }

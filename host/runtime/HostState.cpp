@@ -43,6 +43,10 @@ void setDefaultSysVars(State& s) {
   s.sysVars[L"lunits"] = SysVar{2, false};
 }
 
+std::string privateModuleFolderOf(const std::string& libraryFolder) {
+  return libraryFolder.empty() ? std::string() : libraryFolder + "/" TQHOST_MODULE_FOLDER;
+}
+
 std::string executablePath() {
   char buffer[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);

@@ -1,6 +1,7 @@
 // The stand-in host's process-wide state. Private to the host library.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,7 +10,10 @@
 #include <tqhost/base/HostTypes.h>
 #include <tqhost/runtime/ResourceModules.h>
 #include <tqhost/runtime/Services.h>
+#include <tqhost/testing/FieldDialogTesting.h>
 #include <tqhost/testing/HostTesting.h>
+
+class TqHostApplication;
 
 // A loaded module: the host's own strings, a resource module, or a code module.
 struct TqHostModule {
@@ -52,8 +56,12 @@ struct State {
   std::vector<std::unique_ptr<TqHostModule>> resourceModules;
   std::map<std::string, std::unique_ptr<TqHostModule>> codeModules;
 
-  int echoMessages = 0;  // host applications alive
   std::vector<TqHostTesting::MessageRecord> messages;
+  // Host applications alive, in the order they were made; the last one presents.
+  std::vector<TqHostApplication*> applications;
+  // Message boxes shown and not yet presented (no application lived), oldest first.
+  std::deque<TqHostTesting::MessageRecord> waitingMessages;
+  bool presenting = false;  // a message box is being presented now
 
   std::map<std::wstring, SysVar> sysVars;  // by lower-case name
 
@@ -67,6 +75,12 @@ struct State {
 
   TqHostTesting::Counters counters;
   TqHostTesting::ResourceObserver resourceObserver = nullptr;
+
+  // The field dialog module: what tests scripted it to do (none: its own
+  // behaviour) and the calls it had.
+  std::unique_ptr<TqHostTesting::FieldDialogScript> fieldDialogScript;
+  std::vector<TqHostTesting::FieldDialogCall> fieldDialogCalls;
+  std::vector<TqHostTesting::DataTypeDialogCall> dataTypeDialogCalls;
 };
 
 // Tells the resource observer, when there is one, what happens to a module.
@@ -82,10 +96,17 @@ std::string modulePathOf(const void* address);
 std::string executablePath();
 // The folder part of a path ("" for a bare name).
 std::string folderOf(const std::string& path);
+// The private folder of modules that goes with a folder of libraries: the
+// plug-in's resource module and the host's modules live there, beside the
+// libraries, in the build tree and installed ("" for "").
+std::string privateModuleFolderOf(const std::string& libraryFolder);
 // The host's defaults for system variables.
 void setDefaultSysVars(State& s);
-// Records and, in host programs, prints a message box.
+// Records a message box and has it presented by the host program's
+// application, or keeps it waiting until one exists.
 int showMessage(const wchar_t* text, unsigned style, unsigned helpId);
+// Presents the waiting message boxes in order, when an application lives.
+void presentWaitingMessages();
 // Sets the last error with the system's own text for it.
 void setLastErrorText(DWORD code, const std::wstring& text);
 

@@ -32,8 +32,12 @@ TqHostModule* liveModule(HINSTANCE module) {
 std::string findResourceFile(const std::string& name, const void* caller) {
   if (name.find('/') != std::string::npos) return isRegularFile(name) ? name : std::string();
   std::vector<std::string> folders;
+  // Beside the module that asks, then in the private module folder that goes with it.
   std::string callerFolder = TqHost::folderOf(TqHost::modulePathOf(caller));
-  if (!callerFolder.empty()) folders.push_back(callerFolder);
+  if (!callerFolder.empty()) {
+    folders.push_back(callerFolder);
+    folders.push_back(TqHost::privateModuleFolderOf(callerFolder));
+  }
   for (const auto& f : TqHost::state().resourceFolders) folders.push_back(f);
   for (const auto& f : TqHost::state().extraModuleFolders) folders.push_back(f);
   for (const auto& folder : folders) {

@@ -29,6 +29,7 @@ std::vector<std::string> moduleFolders() {
   if (!s.moduleFolders.empty()) return s.moduleFolders;
   std::vector<std::string> folders = s.extraModuleFolders;
   folders.push_back(TqHostApplication::hostLibraryFolder());
+  folders.push_back(TqHostApplication::moduleFolder());
   folders.push_back(TqHost::folderOf(TqHost::executablePath()));
   return folders;
 }
@@ -57,7 +58,7 @@ TqRxEntryPointFn ownEntryPoint(void* dl, const std::string& path) {
 }
 
 void report(bool printIt, const std::string& text) {
-  if (printIt && TqHost::state().echoMessages > 0) std::fprintf(stderr, "%s\n", text.c_str());
+  if (printIt && !TqHost::state().applications.empty()) std::fprintf(stderr, "%s\n", text.c_str());
 }
 
 }  // namespace
@@ -104,6 +105,9 @@ bool tqrxLoadModule(const wchar_t* moduleName, bool printIt, bool asCommand) {
     report(printIt, "Unable to load module " + name + ": file not found.");
     return finish(false);
   }
+  // The module is known by the file name it was asked for (a library's
+  // libX.so.0, say), and told apart from others by the file it resolves to.
+  std::wstring fileName = fileNameOf(path);
   char resolved[PATH_MAX];
   if (realpath(path.c_str(), resolved)) path = resolved;
   for (const auto& m : s.loadedModules)
@@ -118,7 +122,7 @@ bool tqrxLoadModule(const wchar_t* moduleName, bool printIt, bool asCommand) {
   }
   TqHost::LoadedModule record;
   record.path = path;
-  record.fileName = fileNameOf(path);
+  record.fileName = fileName;
   record.dl = dl;
   record.printIt = printIt;
   record.asCommand = asCommand;

@@ -3,41 +3,30 @@
 
 #include <memory>
 
+#include "HostPrivate.h"
+
 namespace TqHostTesting {
 namespace {
 
-struct DialogState {
-  std::unique_ptr<FieldDialogScript> script;
-  std::vector<FieldDialogCall> fieldCalls;
-  std::vector<DataTypeDialogCall> dataTypeCalls;
-};
-
-DialogState& dialogState() {
-  static DialogState* state = new DialogState;  // kept until the process ends
-  return *state;
-}
+TqHost::State& host() { return tqhostPrivate().hostState(); }
 
 }  // namespace
 
 void scriptFieldDialog(FieldDialogScript script) {
-  dialogState().script = std::make_unique<FieldDialogScript>(std::move(script));
+  host().fieldDialogScript = std::make_unique<FieldDialogScript>(std::move(script));
 }
 
-void clearFieldDialogScript() { dialogState().script.reset(); }
+void clearFieldDialogScript() { host().fieldDialogScript.reset(); }
 
-const FieldDialogScript* fieldDialogScript() { return dialogState().script.get(); }
+const FieldDialogScript* fieldDialogScript() { return host().fieldDialogScript.get(); }
 
-const std::vector<FieldDialogCall>& fieldDialogCalls() { return dialogState().fieldCalls; }
+const std::vector<FieldDialogCall>& fieldDialogCalls() { return host().fieldDialogCalls; }
 
-const std::vector<DataTypeDialogCall>& dataTypeDialogCalls() { return dialogState().dataTypeCalls; }
-
-void recordFieldDialogCall(const FieldDialogCall& call) { dialogState().fieldCalls.push_back(call); }
-
-void recordDataTypeDialogCall(const DataTypeDialogCall& call) { dialogState().dataTypeCalls.push_back(call); }
+const std::vector<DataTypeDialogCall>& dataTypeDialogCalls() { return host().dataTypeDialogCalls; }
 
 void clearDialogCalls() {
-  dialogState().fieldCalls.clear();
-  dialogState().dataTypeCalls.clear();
+  host().fieldDialogCalls.clear();
+  host().dataTypeDialogCalls.clear();
 }
 
 }  // namespace TqHostTesting

@@ -8,15 +8,23 @@
 #include <tqhost/runtime/ResourceModules.h>
 #include <tqhost/runtime/SysRegistry.h>
 #include <tqhost/runtime/SystemVariables.h>
-#include "database/DatabaseState.h"
+#include "HostPrivate.h"
 #include "database/FieldReferences.h"
-#include "runtime/HostState.h"
 
 namespace TqHostTesting {
+namespace {
 
-const std::vector<MessageRecord>& messages() { return TqHost::state().messages; }
+TqHost::State& hostState() { return tqhostPrivate().hostState(); }
+TqHost::DatabaseState& databaseState() { return tqhostPrivate().databaseState(); }
 
-void clearMessages() { TqHost::state().messages.clear(); }
+}  // namespace
+
+const std::vector<MessageRecord>& messages() { return hostState().messages; }
+
+void clearMessages() {
+  hostState().messages.clear();
+  hostState().waitingMessages.clear();
+}
 
 void setSysVar(const wchar_t* name, short value) {
   TqResBuf buffer;
@@ -29,18 +37,18 @@ void refuseSysVar(const wchar_t* name) {
   if (!name) return;
   std::wstring key(name);
   for (auto& c : key) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-  TqHost::state().sysVars[key].refused = true;
+  hostState().sysVars[key].refused = true;
 }
 
-void resetSysVars() { TqHost::setDefaultSysVars(TqHost::state()); }
+void resetSysVars() { tqhostPrivate().setDefaultSysVars(hostState()); }
 
-void setModuleFolders(const std::vector<std::string>& folders) { TqHost::state().moduleFolders = folders; }
+void setModuleFolders(const std::vector<std::string>& folders) { hostState().moduleFolders = folders; }
 
-void setResourceFolders(const std::vector<std::string>& folders) { TqHost::state().resourceFolders = folders; }
+void setResourceFolders(const std::vector<std::string>& folders) { hostState().resourceFolders = folders; }
 
-const std::vector<LoadAttempt>& loadAttempts() { return TqHost::state().loadAttempts; }
+const std::vector<LoadAttempt>& loadAttempts() { return hostState().loadAttempts; }
 
-void clearLoadAttempts() { TqHost::state().loadAttempts.clear(); }
+void clearLoadAttempts() { hostState().loadAttempts.clear(); }
 
 void registerService(const wchar_t* name, const std::map<std::string, void*>& symbols) {
   auto* services = TqRxDictionary::cast(tqrxSysRegistry()->at(kTqRxServiceDictionaryKey));
@@ -63,11 +71,11 @@ void registerSpecialModule(const wchar_t* category, const wchar_t* path) {
   tqrxRegisterSpecialModule(category, path, nullptr);
 }
 
-void clearSpecialModules() { TqHost::state().specialModules.clear(); }
+void clearSpecialModules() { hostState().specialModules.clear(); }
 
 Counters counters() {
-  Counters out = TqHost::state().counters;
-  const TqHost::DatabaseState& db = TqHost::databaseState();
+  Counters out = hostState().counters;
+  const TqHost::DatabaseState& db = databaseState();
   out.liveFields = static_cast<int>(db.liveFields.size());
   out.badFieldDeletes = db.badFieldDeletes;
   out.liveFieldValues = db.liveFieldValues;
@@ -78,42 +86,49 @@ Counters counters() {
   return out;
 }
 
-bool isLiveField(const TqDbField* field) { return field && TqHost::databaseState().liveFields.count(field) > 0; }
+bool isLiveField(const TqDbField* field) { return field && databaseState().liveFields.count(field) > 0; }
 
-int openCount(const TqDbObject* object) {
-  return object && object->database() ? TqDbObjectAccess::openCount(object) : 0;
-}
+int openCount(const TqDbObject* object) { return object && object->database() ? tqhostPrivate().openCount(object) : 0; }
 
-std::wstring fieldCode(const TqDbField* field) { return field ? TqDbObjectAccess::code(field) : std::wstring(); }
+std::wstring fieldCode(const TqDbField* field) { return field ? tqhostPrivate().fieldCode(field) : std::wstring(); }
 
 std::wstring heldEvaluatedText(const TqDbField* field) {
-  return field ? TqDbObjectAccess::evaluatedText(field) : std::wstring();
+  return field ? tqhostPrivate().evaluatedText(field) : std::wstring();
 }
 
 std::vector<TqDbField*> subFields(const TqDbField* field) {
-  return field ? TqDbObjectAccess::subFields(field) : std::vector<TqDbField*>();
+  return field ? tqhostPrivate().subFields(field) : std::vector<TqDbField*>();
 }
 
 TqDbObject* holderOf(const TqDbObject* object) { return object ? TqDbObjectAccess::holder(object) : nullptr; }
 
 std::wstring referenceText(int type, unsigned number) {
   std::wstring out;
-  TqHost::appendReference(out, type, number);
+  tqhostPrivate().appendReference(out, type, number);
   return out;
 }
 
-void setClock(const std::tm& localTime) { TqHost::databaseState().clock = localTime; }
+std::wstring nestedCode(int levels) {
+  std::wstring code;
+  for (int i = 0; i < levels; ++i) code += TqHost::kFieldStartMarker;
+  code += L'x';
+  for (int i = 0; i < levels; ++i) code += TqHost::kFieldEndMarker;
+  return code;
+}
 
-void useSystemClock() { TqHost::databaseState().clock.reset(); }
+void setClock(const std::tm& localTime) { databaseState().clock = localTime; }
 
-void setResourceObserver(ResourceObserver observer) { TqHost::state().resourceObserver = observer; }
+void useSystemClock() { databaseState().clock.reset(); }
 
-HINSTANCE hostResourceModule() { return &TqHost::state().hostStrings; }
+void setResourceObserver(ResourceObserver observer) { hostState().resourceObserver = observer; }
+
+HINSTANCE hostResourceModule() { return &hostState().hostStrings; }
 
 void reset() {
-  TqHost::State& s = TqHost::state();
+  TqHost::State& s = hostState();
   s.messages.clear();
-  TqHost::setDefaultSysVars(s);
+  s.waitingMessages.clear();
+  tqhostPrivate().setDefaultSysVars(s);
   s.moduleFolders.clear();
   s.resourceFolders.clear();
   s.loadAttempts.clear();
@@ -131,7 +146,7 @@ void reset() {
   s.counters.liveFormatElements = liveElements;
   s.counters.liveXmlDocuments = liveDocuments;
   s.counters.liveCFObjects = liveObjects;
-  TqHost::resetDatabases();
+  tqhostPrivate().resetDatabases();
   tqHostSetProposedField(nullptr);
 }
 

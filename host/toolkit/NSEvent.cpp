@@ -15,8 +15,13 @@ NSEvent* NSEvent::mouseEventWithType_atCharacterIndex(NSEventType type, NSUInteg
 }
 
 NSEvent* NSEvent::keyEventWithCharacters(NSString* characters) {
+  return keyEventWithCharacters_modifierFlags(characters, 0);
+}
+
+NSEvent* NSEvent::keyEventWithCharacters_modifierFlags(NSString* characters, NSUInteger modifierFlags) {
   auto* event = alloc<NSEvent>();
   event->type_ = NSEventTypeKeyDown;
+  event->modifierFlags_ = modifierFlags;
   if (characters) event->characters_ = adopt(alloc<NSString>()->initWithString(characters));
   return autoreleased(event);
 }

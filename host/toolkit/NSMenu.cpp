@@ -59,6 +59,14 @@ NSInteger NSMenu::indexOfItemWithTitle(std::wstring_view title) const {
   return -1;
 }
 
+NSInteger NSMenu::indexOfItemWithTarget_andAction(const NSObject* target, SEL action) const {
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const NSMenuItem& item = *items_[i];
+    if (item.action() == action && (!target || item.target() == target)) return static_cast<NSInteger>(i);
+  }
+  return -1;
+}
+
 NSInteger NSMenu::indexOfItemWithTitle(const NSString* title) const {
   return title ? indexOfItemWithTitle(title->view()) : -1;
 }

@@ -50,12 +50,26 @@ void NSTextView::insertText(NSString* text) {
 
 void NSTextView::keyDown(NSEvent* event) {
   if (!event) return;
+  Ref<NSTextView> self = holdAlive(this);
+  const bool shift = (event->modifierFlags() & NSEventModifierFlagShift) != 0;
   std::wstring characters = event->characters()->stdWString();
   for (wchar_t c : characters) {
-    if (c == 0x08 || c == 0x7F) {
-      deleteBackward(nullptr);
-      continue;
+    switch (c) {
+      case 0x08:
+      case 0x7F: deleteBackward(nullptr); continue;
+      case NSDeleteFunctionKey: deleteForward(nullptr); continue;
+      case NSLeftArrowFunctionKey: shift ? moveLeftAndModifySelection(nullptr) : moveLeft(nullptr); continue;
+      case NSRightArrowFunctionKey: shift ? moveRightAndModifySelection(nullptr) : moveRight(nullptr); continue;
+      case NSHomeFunctionKey:
+        shift ? moveToBeginningOfLineAndModifySelection(nullptr) : moveToBeginningOfLine(nullptr);
+        continue;
+      case NSEndFunctionKey: shift ? moveToEndOfLineAndModifySelection(nullptr) : moveToEndOfLine(nullptr); continue;
+      case L'\r':
+      case L'\n': insertNewline(nullptr); return;  // editing has ended: the rest of the event goes nowhere
+      case L'\t': insertTab(nullptr); return;
+      default: break;
     }
+    if (NSIsFunctionKeyCharacter(c)) continue;  // a function key without a binding
     Ref<NSTokenField> field = holdAlive(tokenField());
     if (!field) return;
     field->editorType(c);
@@ -64,6 +78,50 @@ void NSTextView::keyDown(NSEvent* event) {
 
 void NSTextView::deleteBackward(NSObject*) {
   if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorDeleteBackward();
+}
+
+void NSTextView::deleteForward(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorDeleteForward();
+}
+
+void NSTextView::moveLeft(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorMove(NSTokenField::CaretMove::Left, false);
+}
+
+void NSTextView::moveRight(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorMove(NSTokenField::CaretMove::Right, false);
+}
+
+void NSTextView::moveLeftAndModifySelection(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorMove(NSTokenField::CaretMove::Left, true);
+}
+
+void NSTextView::moveRightAndModifySelection(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorMove(NSTokenField::CaretMove::Right, true);
+}
+
+void NSTextView::moveToBeginningOfLine(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorMove(NSTokenField::CaretMove::Start, false);
+}
+
+void NSTextView::moveToEndOfLine(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorMove(NSTokenField::CaretMove::End, false);
+}
+
+void NSTextView::moveToBeginningOfLineAndModifySelection(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorMove(NSTokenField::CaretMove::Start, true);
+}
+
+void NSTextView::moveToEndOfLineAndModifySelection(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorMove(NSTokenField::CaretMove::End, true);
+}
+
+void NSTextView::insertNewline(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorEndEditing();
+}
+
+void NSTextView::insertTab(NSObject*) {
+  if (Ref<NSTokenField> field = holdAlive(tokenField())) field->editorEndEditing();
 }
 
 void NSTextView::selectAll(NSObject*) {
@@ -112,13 +170,26 @@ NSMenu* NSTextView::menuForEvent(NSEvent* event) {
 }
 
 const NSActionTable& NSTextView::actions() const {
-  static const NSActionTable* table =
-      new NSActionTable(&NSText::actions(), {
-                                                NSActionTable::action("cut:", &NSTextView::cut),
-                                                NSActionTable::action("copy:", &NSTextView::copy),
-                                                NSActionTable::action("paste:", &NSTextView::paste),
-                                                NSActionTable::action("selectAll:", &NSTextView::selectAll),
-                                                NSActionTable::action("deleteBackward:", &NSTextView::deleteBackward),
-                                            });
+  static const NSActionTable* table = new NSActionTable(
+      &NSText::actions(),
+      {
+          NSActionTable::action("cut:", &NSTextView::cut),
+          NSActionTable::action("copy:", &NSTextView::copy),
+          NSActionTable::action("paste:", &NSTextView::paste),
+          NSActionTable::action("selectAll:", &NSTextView::selectAll),
+          NSActionTable::action("deleteBackward:", &NSTextView::deleteBackward),
+          NSActionTable::action("deleteForward:", &NSTextView::deleteForward),
+          NSActionTable::action("moveLeft:", &NSTextView::moveLeft),
+          NSActionTable::action("moveRight:", &NSTextView::moveRight),
+          NSActionTable::action("moveLeftAndModifySelection:", &NSTextView::moveLeftAndModifySelection),
+          NSActionTable::action("moveRightAndModifySelection:", &NSTextView::moveRightAndModifySelection),
+          NSActionTable::action("moveToBeginningOfLine:", &NSTextView::moveToBeginningOfLine),
+          NSActionTable::action("moveToEndOfLine:", &NSTextView::moveToEndOfLine),
+          NSActionTable::action("moveToBeginningOfLineAndModifySelection:",
+                                &NSTextView::moveToBeginningOfLineAndModifySelection),
+          NSActionTable::action("moveToEndOfLineAndModifySelection:", &NSTextView::moveToEndOfLineAndModifySelection),
+          NSActionTable::action("insertNewline:", &NSTextView::insertNewline),
+          NSActionTable::action("insertTab:", &NSTextView::insertTab),
+      });
   return *table;
 }

@@ -55,7 +55,8 @@ Ref<NSString> NSTokenField::displayStringOf(NSObject* object) {
     if (NSString* shown = d->tokenField_displayStringForRepresentedObject(this, object)) return Ref<NSString>(shown);
   }
   if (auto* s = dynamic_cast<NSString*>(object)) return Ref<NSString>(s);
-  return Ref<NSString>(object->description());
+  // Arrays never hold nil; were one shown, it would show as nothing.
+  return Ref<NSString>(object ? object->description() : NSString::string());
 }
 
 Ref<NSString> NSTokenField::editingStringOf(NSObject* object) {
@@ -123,6 +124,29 @@ NSUInteger NSTokenField::textLength() {
   return runs.empty() ? 0 : runs.back().start + runs.back().width;
 }
 
+std::vector<NSTokenField::ShownPiece> NSTokenField::shownPieces() {
+  std::vector<ShownPiece> pieces;
+  for (const Run& run : layout()) {
+    ShownPiece piece;
+    piece.start = run.start;
+    piece.width = run.width;
+    piece.isText = run.isText;
+    if (run.object) {
+      piece.text = displayStringOf(run.object.get())->stdWString();
+      // The value read now would hold the typed text before this object.
+      piece.index = typing_ && run.index >= typingIndex_ ? run.index + 1 : run.index;
+      piece.style = styleOf(run.object.get());
+      piece.object = run.object.get();
+    } else {
+      piece.text = typingText_;
+      piece.index = NSNotFound;
+      piece.style = NSTokenStyleNone;
+    }
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
 NSRange NSTokenField::rangeOfRepresentedObjectAtIndex(NSUInteger index) {
   for (const Run& run : layout()) {
     if (run.object && run.index == index) return NSRange{run.start, run.width};
@@ -175,6 +199,7 @@ void NSTokenField::endTyping() {
   // The typed text may have become an object of another width: move the
   // selection with it.
   const NSUInteger newWidth = widthOf(object.get());
+  if (newWidth == oldWidth) return;  // the same positions: the selection stays where it is
   auto moved = [&](NSUInteger p) {
     if (p <= start) return p;
     if (p <= start + oldWidth) return start + newWidth;
@@ -256,6 +281,46 @@ void NSTokenField::editorSelect(NSRange range) {
   setSelection(range);
 }
 
+void NSTokenField::editorMove(CaretMove move, bool extend) {
+  if (!editor_) return;
+  Ref<NSTokenField> self = holdAlive(this);
+  endTyping();
+  endedPiece_ = false;
+  if (!editor_) return;
+  const NSRange selected = selection();
+  const NSUInteger length = textLength();
+  auto moved = [&](NSUInteger p) -> NSUInteger {
+    switch (move) {
+      case CaretMove::Left: return p > 0 ? p - 1 : 0;
+      case CaretMove::Right: return p < length ? p + 1 : length;
+      case CaretMove::Start: return 0;
+      case CaretMove::End: return length;
+    }
+    return p;
+  };
+  if (!extend) {
+    NSUInteger caret;
+    if (selected.length > 0 && move == CaretMove::Left)
+      caret = selected.location;
+    else if (selected.length > 0 && move == CaretMove::Right)
+      caret = NSMaxRange(selected);
+    else
+      caret = moved(selected.location);
+    setSelection(NSRange{caret, 0});
+    return;
+  }
+  // The anchor stays; the other end moves.
+  const bool forward = move == CaretMove::Right || move == CaretMove::End;
+  NSUInteger anchor = forward ? selected.location : NSMaxRange(selected);
+  if (selected == extendedSelection_ && (anchor_ == selected.location || anchor_ == NSMaxRange(selected)))
+    anchor = anchor_;
+  const NSUInteger movingEnd = moved(anchor == selected.location ? NSMaxRange(selected) : selected.location);
+  const NSUInteger from = std::min(anchor, movingEnd);
+  setSelection(NSRange{from, std::max(anchor, movingEnd) - from});
+  anchor_ = anchor;
+  extendedSelection_ = selection();
+}
+
 void NSTokenField::editorType(wchar_t character) {
   if (!editor_) return;
   Ref<NSTokenField> self = holdAlive(this);
@@ -334,18 +399,28 @@ void NSTokenField::editorType(wchar_t character) {
   setSelection(NSRange{start + 1, 0});
 }
 
-void NSTokenField::editorDeleteBackward() {
+void NSTokenField::editorDeleteBackward() { editorDelete(false); }
+
+void NSTokenField::editorDeleteForward() { editorDelete(true); }
+
+void NSTokenField::editorDelete(bool forward) {
   if (!editor_) return;
   Ref<NSTokenField> self = holdAlive(this);
   endTyping();
   NSRange range = selection();
   if (range.length == 0) {
-    if (range.location == 0) return;
-    range = NSRange{range.location - 1, 1};
+    if (forward ? range.location >= textLength() : range.location == 0) return;
+    range = NSRange{forward ? range.location : range.location - 1, 1};
   }
   setSelection(NSRange{replaceRange(range, {}), 0});
   endedPiece_ = false;
   userEdited_ = true;
+}
+
+void NSTokenField::editorEndEditing() {
+  if (!editor_) return;
+  Ref<NSTokenField> self = holdAlive(this);
+  if (NSWindow* w = window()) w->makeFirstResponder(nullptr);
 }
 
 bool NSTokenField::editorCopy() {

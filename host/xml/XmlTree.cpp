@@ -35,6 +35,8 @@ struct TqXmlDocument;
 struct TqXmlNode {
   std::uint32_t parent;    // index of the parent; kNoNode for the document
   std::uint32_t line;      // 1-based; 0 for the document
+  std::uint32_t column;    // 1-based, in characters as the parser counts them; 0 for the document
+  std::uint32_t offset;    // bytes from the start of the input
   std::uint32_t kindName;  // the kind in the top 4 bits, the name's number below them (0: none)
   std::uint32_t a;         // document, element, document type: index of the first child
   std::uint32_t b;         // the same: number of children
@@ -43,7 +45,7 @@ struct TqXmlNode {
   // Text, CDATA section, comment and processing instruction keep their text's
   // address in a and b instead.
 };
-static_assert(sizeof(TqXmlNode) == 28, "nodes stay small: a large document is mostly nodes");
+static_assert(sizeof(TqXmlNode) == 36, "nodes stay small: a large document is mostly nodes");
 
 namespace {
 
@@ -183,7 +185,7 @@ struct NodeBlockHeader {
 };
 // A power of two, so that an index splits into block and place by shifts. The
 // rest of each aligned block is never written, and so never takes memory.
-constexpr std::uint32_t kNodeShift = 11;
+constexpr std::uint32_t kNodeShift = 10;
 constexpr std::uint32_t kNodesPerBlock = 1u << kNodeShift;
 struct NodeBlock {
   NodeBlockHeader header;
@@ -253,6 +255,14 @@ NodeBlock* blockOf(const TqXmlNode* node) {
   return reinterpret_cast<NodeBlock*>(reinterpret_cast<std::uintptr_t>(node) & ~(kNodeBlockBytes - 1));
 }
 TqXmlDocument& documentOf(const TqXmlNode* node) { return *blockOf(node)->header.doc; }
+
+// Where a node starts in the input: line and column as the parser counts them
+// (1-based, columns in characters), and the byte offset.
+struct Position {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  std::uint32_t offset = 0;
+};
 
 bool isXmlSpace(char c) {
   constexpr std::uint64_t kSpaces = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r';
@@ -331,12 +341,26 @@ public:
     // The document is node 0; its record is written when the parse ends.
     std::uint32_t index = appendNodes(nullptr, 1);
     TqXmlNode& document = doc_->node(index);
-    document = TqXmlNode{kNoNode, 0, makeKindName(TqXmlNodeKind::Document, 0), 0, 0, 0, 0};
+    document = TqXmlNode{kNoNode, 0, 0, 0, makeKindName(TqXmlNodeKind::Document, 0), 0, 0, 0, 0};
     open_.push_back({kNoNode, 0});
   }
 
   bool failed() const { return failed_; }
   TqXmlStatus failure() const { return failure_; }
+
+  // The innermost element still open: the one that a stray end tag or the end
+  // of the input leaves unclosed. False when none is.
+  bool openElement(std::string_view& name, std::uint32_t& line) const {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+      if (it->node == kNoNode) continue;
+      const TqXmlNode& node = pending_[it->node];
+      if (kindOf(node) != TqXmlNodeKind::Element) continue;
+      name = bytesOf(doc_->nameString(nameOf(node)));
+      line = node.line;
+      return true;
+    }
+    return false;
+  }
 
   // Closes the last text run and whatever is still open, the document last.
   std::unique_ptr<TqXmlDocument> finish() {
@@ -368,7 +392,7 @@ public:
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
       CFStringRef text = b.text(data);
-      TqXmlNode& node = b.newNode(TqXmlNodeKind::Comment, 0, b.currentLine());
+      TqXmlNode& node = b.newNode(TqXmlNodeKind::Comment, 0, b.currentPosition());
       storeString(&node.a, text);
     });
   }
@@ -377,7 +401,7 @@ public:
       b.flushText();
       std::uint32_t name = b.name(target);
       CFStringRef text = b.text(data);
-      TqXmlNode& node = b.newNode(TqXmlNodeKind::ProcessingInstruction, name, b.currentLine());
+      TqXmlNode& node = b.newNode(TqXmlNodeKind::ProcessingInstruction, name, b.currentPosition());
       storeString(&node.a, text);
     });
   }
@@ -386,14 +410,14 @@ public:
       b.flushText();
       b.inCdata_ = true;
       b.cdata_.clear();
-      b.cdataLine_ = b.currentLine();
+      b.cdataAt_ = b.currentPosition();
     });
   }
   static void XMLCALL onCdataEnd(void* self) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.inCdata_ = false;
       CFStringRef text = b.text(b.cdata_);
-      TqXmlNode& node = b.newNode(TqXmlNodeKind::CDataSection, 0, b.cdataLine_);
+      TqXmlNode& node = b.newNode(TqXmlNodeKind::CDataSection, 0, b.cdataAt_);
       storeString(&node.a, text);
     });
   }
@@ -401,7 +425,7 @@ public:
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
       std::uint32_t name = b.name(doctypeName);
-      b.newNode(TqXmlNodeKind::DocumentType, name, b.currentLine());
+      b.newNode(TqXmlNodeKind::DocumentType, name, b.currentPosition());
       b.open();  // comments and instructions of the internal subset go inside
     });
   }
@@ -415,7 +439,7 @@ public:
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
       std::uint32_t name = b.name(entityName);
-      b.newNode(TqXmlNodeKind::EntityReference, name, b.currentLine());
+      b.newNode(TqXmlNodeKind::EntityReference, name, b.currentPosition());
     });
   }
 
@@ -437,9 +461,14 @@ private:
     XML_StopParser(parser_, XML_FALSE);
   }
 
-  std::uint32_t currentLine() const {
-    XML_Size line = XML_GetCurrentLineNumber(parser_);
-    return line > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(line);
+  Position currentPosition() const {
+    auto clamp = [](XML_Size value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value); };
+    Position at;
+    at.line = clamp(XML_GetCurrentLineNumber(parser_));
+    at.column = clamp(XML_GetCurrentColumnNumber(parser_) + 1);
+    XML_Index offset = XML_GetCurrentByteIndex(parser_);
+    at.offset = offset < 0 ? 0 : clamp(static_cast<XML_Size>(offset));
+    return at;
   }
 
   // Room for `count` more nodes at the end of the document's arrays, filled
@@ -482,8 +511,8 @@ private:
   }
 
   // A new node, the last child so far of the innermost open node.
-  TqXmlNode& newNode(TqXmlNodeKind kind, std::uint32_t name, std::uint32_t line) {
-    pending_.push_back(TqXmlNode{kNoNode, line, makeKindName(kind, name), 0, 0, 0, 0});
+  TqXmlNode& newNode(TqXmlNodeKind kind, std::uint32_t name, const Position& at) {
+    pending_.push_back(TqXmlNode{kNoNode, at.line, at.column, at.offset, makeKindName(kind, name), 0, 0, 0, 0});
     return pending_.back();
   }
 
@@ -611,19 +640,14 @@ private:
       attribute.name = attributeName(atts[2 * i]);
       storeString(attribute.value, text(atts[2 * i + 1]));
     }
-    TqXmlNode& node = newNode(TqXmlNodeKind::Element, name, currentLine());
+    TqXmlNode& node = newNode(TqXmlNodeKind::Element, name, currentPosition());
     node.c = first;
     node.d = count;
     open();
   }
 
   // Character data comes in pieces: a run of them, up to the next node of
-  // another kind, makes one text node. A run's line is where it starts; it is
-  // asked of the parser only when the run turns out to hold more than white
-  // space (white space between elements is dropped), as the line of its first
-  // other piece less the line breaks of the file before it. The parser hands
-  // each line break of the file on its own, one or two bytes of the file long
-  // ("\n", "\r" or "\r\n"); a reference that stands for one is longer.
+  // another kind, makes one text node, which starts where the run does.
   void characters(const XML_Char* s, int len) {
     if (len <= 0) return;
     if (inCdata_) {
@@ -631,26 +655,11 @@ private:
       return;
     }
     if (text_.empty()) {
+      textAt_ = currentPosition();
       blank_ = true;
-      lineKnown_ = false;
-      runBreaks_ = 0;
     }
-    if (!lineKnown_) {
-      if (!isBlank(s, static_cast<std::size_t>(len))) {
-        blank_ = false;
-        lineAt(runBreaks_);
-      } else if (len == 1 && s[0] == '\n') {
-        int bytes = XML_GetCurrentByteCount(parser_);
-        if (bytes == 1 || bytes == 2) ++runBreaks_;
-      }
-    }
+    if (blank_ && !isBlank(s, static_cast<std::size_t>(len))) blank_ = false;
     text_.append(s, static_cast<std::size_t>(len));
-  }
-  // The line of the current run: `breaks` line breaks before where the parser is.
-  void lineAt(std::uint32_t breaks) {
-    std::uint32_t line = currentLine();
-    textLine_ = line > breaks ? line - breaks : 1;
-    lineKnown_ = true;
   }
 
   // Ends the current run of character data: one text node, unless the run is
@@ -658,9 +667,8 @@ private:
   void flushText() {
     if (text_.empty()) return;
     if (!(blank_ && (options_ & kCFXMLParserSkipWhitespace))) {
-      if (!lineKnown_) lineAt(runBreaks_);
       CFStringRef value = text(text_);
-      TqXmlNode& node = newNode(TqXmlNodeKind::Text, 0, textLine_);
+      TqXmlNode& node = newNode(TqXmlNodeKind::Text, 0, textAt_);
       storeString(&node.a, value);
     }
     text_.clear();
@@ -695,12 +703,10 @@ private:
   std::vector<RecentName> recentNames_ = std::vector<RecentName>(kRecentNames);
   std::vector<RecentAttribute> recentAttributes_ = std::vector<RecentAttribute>(kRecentAttributes);
   std::string text_;
-  std::uint32_t textLine_ = 0;
-  std::uint32_t runBreaks_ = 0;  // line breaks of the file in the run's white space so far
+  Position textAt_;
   bool blank_ = true;
-  bool lineKnown_ = false;
   std::string cdata_;
-  std::uint32_t cdataLine_ = 0;
+  Position cdataAt_;
   bool inCdata_ = false;
   bool failed_ = false;
   TqXmlStatus failure_ = TqXmlStatus::Ok;
@@ -766,6 +772,49 @@ int XMLCALL onUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
   info->convert = nullptr;
   info->release = nullptr;
   return XML_STATUS_OK;
+}
+
+// A name as a message shows it: a long one is cut after 200 bytes, at the start
+// of a character.
+std::string shownName(std::string_view name) {
+  constexpr std::size_t kLongest = 200;
+  if (name.size() <= kLongest) return std::string(name);
+  std::size_t cut = kLongest;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(name.substr(0, cut)) + "...";
+}
+
+// The name of the end tag at which the parser stopped (it stops at the name,
+// right after "</"), read from the input; empty when the input there is not in
+// an encoding of 8-bit units (UTF-16) or the parser keeps no input.
+std::string endTagName(XML_Parser parser) {
+  int offset = 0;
+  int size = 0;
+  const char* input = XML_GetInputContext(parser, &offset, &size);
+  if (!input || offset < 2 || offset > size || input[offset - 2] != '<' || input[offset - 1] != '/') return {};
+  std::string_view rest(input + offset, static_cast<std::size_t>(size - offset));
+  std::size_t end = 0;
+  while (end < rest.size() && !isXmlSpace(rest[end]) && rest[end] != '>') ++end;
+  return shownName(rest.substr(0, end));
+}
+
+// What the parser saw where it stopped: its own words, and for an end tag that
+// closes another element or an input that ends inside one, that element.
+std::wstring errorText(XML_Parser parser, XML_Error code, const Builder& builder) {
+  const XML_LChar* words = XML_ErrorString(code);
+  std::string text = words ? words : "not well-formed";
+  std::string_view open;
+  std::uint32_t line = 0;
+  if ((code == XML_ERROR_TAG_MISMATCH || code == XML_ERROR_NO_ELEMENTS) && builder.openElement(open, line)) {
+    text += ": " + shownName(open) + " opened at line " + std::to_string(line);
+    if (code == XML_ERROR_NO_ELEMENTS) {
+      text += " is not closed";
+    } else {
+      std::string closing = endTagName(parser);
+      if (!closing.empty()) text += ", closed by " + closing;
+    }
+  }
+  return TqUt::fromUtf8(text);
 }
 
 void setResult(TqXmlParseResult* result, TqXmlStatus status, int line, int column, std::wstring description) {
@@ -867,7 +916,9 @@ XML_Status feedInPieces(XML_Parser parser, TqXmlParseResult& fed, std::uint64_t 
     std::uint64_t waiting = parsed < 0 ? 0 : total - static_cast<std::uint64_t>(parsed);
     if (waiting > piece / 2 && piece <= kMaxDocument / 2) piece *= 2;
   }
-  return XML_ParseBuffer(parser, 0, XML_TRUE);
+  // The end: XML_Parse, which unlike XML_ParseBuffer needs no buffer asked for
+  // first (an empty document has none).
+  return XML_Parse(parser, nullptr, 0, XML_TRUE);
 }
 
 // Runs the parse over what `feed` hands the parser and makes the document.
@@ -902,10 +953,8 @@ TqXmlNode* parseWith(unsigned options, TqXmlParseResult* result, Feed&& feed) {
         kind = TqXmlStatus::EntityLimit;
       XML_Size line = XML_GetErrorLineNumber(handle.parser);
       XML_Size column = XML_GetErrorColumnNumber(handle.parser);
-      const XML_LChar* text = XML_ErrorString(code);
       setResult(result, kind, line > INT_MAX ? INT_MAX : static_cast<int>(line),
-                column >= INT_MAX ? INT_MAX : static_cast<int>(column) + 1,
-                TqUt::fromUtf8(text ? text : "not well-formed"));
+                column >= INT_MAX ? INT_MAX : static_cast<int>(column) + 1, errorText(handle.parser, code, builder));
       return nullptr;
     }
     std::unique_ptr<TqXmlDocument> doc = builder.finish();
@@ -1124,6 +1173,16 @@ bool TqXmlNodeIsElementNamed(const TqXmlNode* node, CFStringRef name) {
 int TqXmlNodeGetLine(const TqXmlNode* node) {
   if (!node) return 0;
   return node->line > INT_MAX ? INT_MAX : static_cast<int>(node->line);
+}
+
+int TqXmlNodeGetColumn(const TqXmlNode* node) {
+  if (!node) return 0;
+  return node->column > INT_MAX ? INT_MAX : static_cast<int>(node->column);
+}
+
+int TqXmlNodeGetOffset(const TqXmlNode* node) {
+  if (!node || kindOf(*node) == TqXmlNodeKind::Document) return -1;
+  return node->offset > INT_MAX ? INT_MAX : static_cast<int>(node->offset);
 }
 
 TqXmlNode* TqXmlNodeGetDocument(const TqXmlNode* node) { return node ? &documentOf(node).node(0) : nullptr; }

@@ -13,21 +13,12 @@
 #include <tqhost/base/PathUtil.h>
 #include <tqhost/base/StringUtil.h>
 #include "catalog/CategoryIndex.h"
+#include "catalog/LinearLookups.h"
+#include "catalog/LookupIndex.h"
 #include "catalog/RecentEntries.h"
 #include "catalog/RecordReader.h"
 
 namespace {
-
-// Delimiters and splitter option of a field's category names: each "," and ";"
-// separates; pieces are trimmed, unquoted, and empty ones dropped.
-constexpr const wchar_t* kCategoryDelimiters = L",;";
-constexpr int kCategorySplit = 15;
-
-CStdContainer<CStdStr> categoryNames(const CTqFdUiField& field) {
-  CStdContainer<CStdStr> names;
-  TqUt::ParseDelimitedString(field.fieldCategories, kCategoryDelimiters, names, kCategorySplit);
-  return names;
-}
 
 // Hashes category pointers; a type of this file, so that the set's code stays inside the library.
 struct CategoryHash {
@@ -94,14 +85,15 @@ bool loadCatalog(TqCatalogRead::Reader& reader, TqXmlNode* catalogElement, const
   return true;
 }
 
-// The category that a field belongs to when it belongs to several: the first
-// whose catId is not 4294967295, else (firstOfAll) the first of them, or null.
-CTqFdUiFieldCategory* chooseCategory(const CTypedPtrArray<CTqFdUiFieldCategory*>& found, bool firstOfAll) {
-  if (found.GetSize() == 0) return nullptr;
-  if (found.GetSize() == 1) return found[0];
-  for (CTqFdUiFieldCategory* category : found)
-    if (category->catId != kTqNoCategoryId) return category;
-  return firstOfAll ? found[0] : nullptr;
+// Runs a lookup; an exception on the way (out of memory while keying the
+// question) gives the answer of a failed lookup instead of leaving the library.
+template <class Result, class Lookup>
+Result answer(Result failed, Lookup&& lookup) noexcept {
+  try {
+    return lookup();
+  } catch (...) {
+    return failed;
+  }
 }
 
 // Releases the root element of a parsed catalog file when loading ends.
@@ -140,6 +132,7 @@ bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
     units.swap(fresh.units);
     std::swap(unitList, fresh.unitList);
     formatTypes.swap(fresh.formatTypes);
+    lookups_.swap(fresh.lookups_);
     return true;  // the old records go with `fresh`
   } catch (...) {
     return false;
@@ -150,6 +143,7 @@ bool CTqFdUiFieldCatalog::Load(TqXmlNode* catalogElement) {
   if (!catalogElement) return false;
   // Appends to the lists: what a failed read added is taken away again.
   const std::size_t before[] = {fields.size(), categories.size(), dataTypes.size(), units.size(), formatTypes.size()};
+  dropLookups();
   try {
     TqCatalogRead::Reader reader;
     return loadCatalog(reader, catalogElement, Lists{fields, categories, dataTypes, units, formatTypes});
@@ -196,16 +190,19 @@ bool CTqFdUiFieldCatalog::DeleteFields() {
   for (auto& category : categories)
     if (category) category->fields.RemoveAll();
   fields.clear();
+  dropLookups();
   return true;
 }
 
 bool CTqFdUiFieldCatalog::DeleteCategories() {
   categories.clear();
+  dropLookups();
   return true;
 }
 
 bool CTqFdUiFieldCatalog::DeleteDataTypes() {
   dataTypes.clear();
+  dropLookups();
   return true;
 }
 
@@ -213,11 +210,13 @@ bool CTqFdUiFieldCatalog::DeleteUnits() {
   units.clear();
   for (TqUnit* unit : unitList) delete unit;
   unitList.setLogicalLength(0);
+  dropLookups();
   return true;
 }
 
 bool CTqFdUiFieldCatalog::DeleteFormatTypes() {
   formatTypes.clear();
+  dropLookups();
   return true;
 }
 
@@ -266,6 +265,8 @@ bool CTqFdUiFieldCatalog::Categorize() {
     }
     for (std::uint32_t i = 0; i < memo->count; ++i) known[memo->first + i]->fields.Add(field.get());
   }
+  dropLookups();
+  lookups();
   return true;
 }
 
@@ -278,12 +279,28 @@ bool CTqFdUiFieldCatalog::Categorize(CTqFdUiField* field) {
   return true;
 }
 
+// Lookup indexes --------------------------------------------------------------
+
+TqCatalogIndex::LookupIndex* CTqFdUiFieldCatalog::lookups() const {
+  if (lookups_ && lookups_->describes(*this)) return lookups_.get();
+  lookups_.reset();
+  try {
+    lookups_ = std::make_unique<TqCatalogIndex::LookupIndex>(*this);
+  } catch (...) {
+    // Out of memory: the lookups walk the lists until an index can be built.
+  }
+  return lookups_.get();
+}
+
+void CTqFdUiFieldCatalog::dropLookups() noexcept { lookups_.reset(); }
+
 // Queries --------------------------------------------------------------------
 
 CTqFdUiField* CTqFdUiFieldCatalog::GetField(unsigned fieldId) const {
-  for (const auto& field : fields)
-    if (field && field->fieldId == fieldId) return field.get();
-  return nullptr;
+  return answer<CTqFdUiField*>(nullptr, [&] {
+    TqCatalogIndex::LookupIndex* index = lookups();
+    return index ? index->fieldById(*this, fieldId) : TqCatalogLinear::fieldById(*this, fieldId);
+  });
 }
 
 bool CTqFdUiFieldCatalog::GetField(unsigned fieldId, CTqFdUiField*& out) const {
@@ -298,23 +315,21 @@ bool CTqFdUiFieldCatalog::GetField(const wchar_t* text, CTqFdUiField** field, CT
   *field = nullptr;
   if (category) *category = nullptr;
   if (!text || !*text || fields.empty()) return false;
-  for (const auto& candidate : fields) {
-    if (!candidate) continue;
-    const CStdStr* value = &candidate->name;
-    if (!byName) {
-      candidate->fieldCode.LoadFromResource(nullptr);
-      value = &candidate->fieldCode.GetText();
-    }
-    if (value->CollateNoCase(text) != 0) continue;
-    *field = candidate.get();
-    if (category) {
-      CTypedPtrArray<CTqFdUiFieldCategory*> found;
-      GetCategory(candidate.get(), found);
-      *category = chooseCategory(found, true);
-    }
-    return true;
+  CTqFdUiField* found = answer<CTqFdUiField*>(nullptr, [&] {
+    TqCatalogIndex::LookupIndex* index = lookups();
+    if (!index) return TqCatalogLinear::fieldByText(*this, text, byName != 0);
+    return byName ? index->fieldByName(*this, text) : index->fieldByCode(*this, text);
+  });
+  if (!found) return false;
+  *field = found;
+  if (category) {
+    *category = answer<CTqFdUiFieldCategory*>(nullptr, [&] {
+      CTypedPtrArray<CTqFdUiFieldCategory*> categoriesFound;
+      GetCategory(found, categoriesFound);
+      return TqCatalogLinear::chooseCategory(categoriesFound, true);
+    });
   }
-  return false;
+  return true;
 }
 
 int CTqFdUiFieldCatalog::GetField(const CStdContainer<CStdStr>* identifiers,
@@ -329,9 +344,10 @@ int CTqFdUiFieldCatalog::GetField(const CStdContainer<CStdStr>* identifiers,
 }
 
 CTqFdUiFieldCategory* CTqFdUiFieldCatalog::GetCategory(unsigned catId) const {
-  for (const auto& category : categories)
-    if (category && category->catId == catId) return category.get();
-  return nullptr;
+  return answer<CTqFdUiFieldCategory*>(nullptr, [&] {
+    TqCatalogIndex::LookupIndex* index = lookups();
+    return index ? index->categoryById(*this, catId) : TqCatalogLinear::categoryById(*this, catId);
+  });
 }
 
 bool CTqFdUiFieldCatalog::GetCategory(unsigned catId, CTqFdUiFieldCategory*& out) const {
@@ -343,13 +359,11 @@ bool CTqFdUiFieldCatalog::GetCategory(unsigned catId, CTqFdUiFieldCategory*& out
 bool CTqFdUiFieldCatalog::GetCategory(const wchar_t* name, CTqFdUiFieldCategory*& out) const {
   out = nullptr;
   if (!name) return false;
-  for (const auto& category : categories) {
-    if (category && category->name.CollateNoCase(name) == 0) {
-      out = category.get();
-      return true;
-    }
-  }
-  return false;
+  out = answer<CTqFdUiFieldCategory*>(nullptr, [&] {
+    TqCatalogIndex::LookupIndex* index = lookups();
+    return index ? index->categoryByName(*this, name) : TqCatalogLinear::categoryByName(*this, name);
+  });
+  return out != nullptr;
 }
 
 CTqFdUiFieldCategory* CTqFdUiFieldCatalog::GetCategory(const wchar_t* name) const {
@@ -360,14 +374,11 @@ CTqFdUiFieldCategory* CTqFdUiFieldCatalog::GetCategory(const wchar_t* name) cons
 
 int CTqFdUiFieldCatalog::GetCategory(const CTqFdUiField* field, CTypedPtrArray<CTqFdUiFieldCategory*>& result) const {
   if (!field) return 0;
-  int count = 0;
-  for (const CStdStr& piece : categoryNames(*field)) {
-    CTqFdUiFieldCategory* category = nullptr;
-    if (!GetCategory(piece, category)) continue;
-    result.Add(category);
-    ++count;
-  }
-  return count;
+  return answer(0, [&] {
+    TqCatalogIndex::LookupIndex* index = lookups();
+    return index ? index->categoriesOfField(*this, *field, result)
+                 : TqCatalogLinear::categoriesOfField(*this, *field, result);
+  });
 }
 
 int CTqFdUiFieldCatalog::GetCategory(const CStdContainer<CStdStr>& identifiers,
@@ -385,9 +396,11 @@ CTqFdUiFieldCategory* CTqFdUiFieldCatalog::GetCategoryOfField(unsigned fieldId) 
   if (fieldId == kTqNoCategoryId) return nullptr;
   CTqFdUiField* field = GetField(fieldId);
   if (!field) return nullptr;
-  CTypedPtrArray<CTqFdUiFieldCategory*> found;
-  GetCategory(field, found);
-  return chooseCategory(found, false);
+  return answer<CTqFdUiFieldCategory*>(nullptr, [&] {
+    CTypedPtrArray<CTqFdUiFieldCategory*> found;
+    GetCategory(field, found);
+    return TqCatalogLinear::chooseCategory(found, false);
+  });
 }
 
 CTqFdUiFieldFormatType* CTqFdUiFieldCatalog::GetFormatType(const wchar_t* name) const {
@@ -403,12 +416,16 @@ bool CTqFdUiFieldCatalog::GetFormatType(const CTqFdUiField* field, const CTqFdUi
 }
 
 CTqFdUiDataType* CTqFdUiFieldCatalog::GetDataType(const TqDataType& type) const {
-  CTqFdUiDataType* generic = nullptr;
-  for (const auto& dataType : dataTypes) {
-    if (!dataType) continue;
-    if (dataType->dataType.valueType != type.valueType) continue;
-    if (dataType->dataType.unitType == type.unitType) return dataType.get();
-    if (dataType->dataType.unitType == 0) generic = dataType.get();
-  }
-  return generic;
+  return answer<CTqFdUiDataType*>(nullptr, [&] {
+    TqCatalogIndex::LookupIndex* index = lookups();
+    return index ? index->dataType(*this, type) : TqCatalogLinear::dataType(*this, type);
+  });
+}
+
+CTqFdUiUnit* CTqFdUiFieldCatalog::GetUnit(const wchar_t* name) const {
+  if (!name) return nullptr;
+  return answer<CTqFdUiUnit*>(nullptr, [&] {
+    TqCatalogIndex::LookupIndex* index = lookups();
+    return index ? index->unitByName(*this, name) : TqCatalogLinear::unitByName(*this, name);
+  });
 }

@@ -2,6 +2,7 @@
 #include <cwchar>
 
 #include <tqfdui/fieldcode/FieldWrapper.h>
+#include "fieldcode/TextItem.h"
 
 namespace {
 
@@ -13,13 +14,13 @@ void deleteWrappers(const TqFieldItemArray& items) {
 }
 
 void addPiece(TqFieldItemArray& items, const wchar_t* text, std::int64_t from, std::int64_t to) {
-  items.append(new TqFieldItem(text + from, static_cast<std::size_t>(to - from)));
+  items.append(newTextItem(text + from, static_cast<std::size_t>(to - from)));
 }
 
 }  // namespace
 
-void TqField::insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length) {
-  if (newItems.isEmpty()) return;
+bool TqField::insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length) {
+  if (newItems.isEmpty()) return false;
   TqFieldItemArray current;
   getSubFields(current);
 
@@ -69,6 +70,7 @@ void TqField::insertField(const TqFieldItemArray& newItems, std::int32_t start, 
   }
 
   for (std::int32_t i = newItems.length() - 1; i >= 0; --i) rebuilt.insertAt(j, newItems[i]);
-  setSubFields(rebuilt);
+  const bool written = setSubFields(rebuilt);
   deleteWrappers(current);
+  return written;
 }

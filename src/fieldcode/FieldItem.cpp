@@ -1,6 +1,8 @@
 // Field items and their list.
 #include <tqfdui/fieldcode/FieldItem.h>
 
+#include "fieldcode/TextItem.h"
+
 #include <cwchar>
 
 namespace {
@@ -17,8 +19,11 @@ wchar_t* copyText(const wchar_t* text, std::size_t length) {
 TqFieldItem::TqFieldItem(const wchar_t* text)
     : data(copyText(text ? text : L"", text ? std::wcslen(text) : 0)), type(kText) {}
 
-TqFieldItem::TqFieldItem(const wchar_t* text, std::size_t length)
-    : data(copyText(text ? text : L"", text ? length : 0)), type(kText) {}
+TqFieldItem* newTextItem(const wchar_t* text, std::size_t length) {
+  auto* item = new TqFieldItem;
+  item->data = copyText(text ? text : L"", text ? length : 0);
+  return item;
+}
 
 TqFieldItem::~TqFieldItem() {
   if (type == kText) delete[] static_cast<wchar_t*>(data);
@@ -28,11 +33,6 @@ TqFieldItem* TqFieldItem::clone() const {
   if (type == kText) return new TqFieldItem(text());
   if (type == kField) return new TqFieldItem(field());
   return nullptr;
-}
-
-const wchar_t* TqFieldItem::text() const {
-  if (type != kText) return nullptr;
-  return data ? static_cast<const wchar_t*>(data) : L"";
 }
 
 TqFieldItemArray::~TqFieldItemArray() { clear(); }

@@ -20,7 +20,7 @@ const CStdStr& resolvedText(TqUtResString& text) {
 template <class Record>
 void handOver(std::unique_ptr<Record> record, CTypedPtrArray<Record*>& array) {
   array.Add(record.get());
-  record.release();
+  static_cast<void>(record.release());  // the array's now
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ void buildUnitList(const CTqFdUiFieldCatalog& catalog, TqArray<TqUnit*>& list) {
       entry->unitFormat = unit->unitFormat;
       entry->conversionFactor = unit->conversionFactor;
       list.append(entry.get());
-      entry.release();
+      static_cast<void>(entry.release());  // the list's now
     }
   } catch (...) {
     for (TqUnit* entry : list) delete entry;
@@ -58,14 +58,14 @@ int FindUnitType(const wchar_t* unitText) {
   if (!unitText) return 0;
   const CTqFdUiFieldCatalog* catalog = TqFdUiGetFieldCatalog();
   if (!catalog) return 0;
-  CStdStr text{std::wstring_view(unitText)};
-  text.Trim();
-  for (int i = 0; i < catalog->GetUnitCount(); ++i) {
-    const CTqFdUiUnit* unit = catalog->GetUnitAt(i);
-    if (!unit) continue;
-    if (CStdStr(unit->name.str()).CompareNoCase(text) == 0) return unit->unitType;
+  try {
+    CStdStr text{std::wstring_view(unitText)};
+    text.Trim();
+    const CTqFdUiUnit* unit = catalog->GetUnit(text);
+    return unit ? unit->unitType : 0;
+  } catch (...) {
+    return 0;  // out of memory while trimming: no unit found
   }
-  return 0;
 }
 
 int TqFdUiFindUnitType(const TqDataType& dataType, const wchar_t* formatString) {

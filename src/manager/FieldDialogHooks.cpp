@@ -1,5 +1,5 @@
 // The field dialog hooks of the field manager and the loading of the modules that provide them.
-#include <cwchar>
+#include <string>
 
 #include <tqfdui/manager/FieldManager.h>
 #include <tqhost/base/HostTypes.h>
@@ -49,13 +49,12 @@ bool CTqFdUiImpFieldManager::loadDialogHookModules() {
   for (int i = 0; i < modules.length(); ++i) {
     const TQDB_SPECIAL_MODULE_INFO* record = modules.at(i);
     if (!record) continue;
-    // The file name alone tells whether the module is loaded, wherever it was loaded from.
+    // The file name alone tells whether the module is loaded, wherever it was
+    // loaded from; the module itself is loaded by its full path, however long.
     const CStdStr& modulePath = record->modulePath;
-    if (modulePath.GetLength() >= TQ_MAX_PATH) continue;  // no host path is that long
-    wchar_t fileName[TQ_MAX_PATH];
-    std::wmemcpy(fileName, modulePath.c_str(), static_cast<std::size_t>(modulePath.GetLength()) + 1);
-    PathStripPathW(fileName);
-    if (!tqrxAppIsLoaded(fileName)) tqrxLoadModule(modulePath, true, true);
+    std::wstring fileName(modulePath.c_str(), static_cast<std::size_t>(modulePath.GetLength()));
+    PathStripPathW(fileName.data());
+    if (!tqrxAppIsLoaded(fileName.c_str())) tqrxLoadModule(modulePath, true, true);
   }
   mHookModulesLoaded = true;
   return true;

@@ -5,16 +5,16 @@
 #include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqfdui/manager/FieldDialogs.h>
 #include <tqfdui/ui/FieldObject.h>
-#include <tqhost/base/CStdStr.h>
 #include <tqhost/database/DbField.h>
 #include <tqhost/database/Documents.h>
-#include <tqhost/runtime/MessageBoxes.h>
 #include <tqhost/toolkit/NSActionTable.h>
 #include <tqhost/toolkit/NSArray.h>
 #include <tqhost/toolkit/NSMenuItem.h>
 #include <tqhost/toolkit/NSString.h>
 #include <tqhost/toolkit/NSTextView.h>
 #include <tqhost/toolkit/NSWindow.h>
+#include "ui/FieldFailureMessage.h"
+#include "ui/TokenPositions.h"
 
 namespace {
 
@@ -26,15 +26,6 @@ constexpr std::wstring_view kTargetKey = L"target";
 constexpr int kDialogDone = 1;
 constexpr int kDialogFailed = 3;
 constexpr int kDialogError = -1;
-// The message shown when the dialog fails, from the host's current resource module.
-constexpr unsigned kDialogFailedMessage = 1040;
-
-void showDialogFailure() {
-  CStdStr message;
-  message.Load(kDialogFailedMessage, nullptr);
-  AfxMessageBox(message, MB_ICONWARNING, 0);
-}
-
 // Deletes a field that the dialog left and that nobody has taken over.
 void deleteIfUnowned(TqDbField* field) {
   if (field && !field->isOwned()) delete field;
@@ -168,7 +159,7 @@ void TqOCFdFieldEditorController::insertField(NSObject*) {
   TqDbField* made = nullptr;
   const int result = TqFdUiInvokeFieldDialogInt(made, false, tqdbHostApplicationServices()->workingDatabase(), nullptr);
   if (result == kDialogFailed || result == kDialogError) {
-    showDialogFailure();
+    showFieldFailure();
     deleteIfUnowned(made);
     return;
   }
@@ -180,21 +171,31 @@ void TqOCFdFieldEditorController::insertField(NSObject*) {
 
   auto* wrapper = new TqField;
   wrapper->attach(made);
-  const NSRange range = selectedRange();
-  setFieldTokens(shownTokens());
+  const NSRange selected = selectedRange();
+  NSArray* shown = shownTokens();
+  setFieldTokens(shown);
+  // The commit writes no position for a token whose sub-field is gone (erased
+  // by another command meanwhile): count the selection in what it wrote.
+  const NSRange range = contentRangeOfShownRange(shown, selected);
+  bool inserted = false;
   {
     // Both temporaries go at the end of this block, before the check below.
-    Ref<TqOCField> inserted = adopt(alloc<TqOCField>()->initWithPointer(wrapper));
+    Ref<TqOCField> token = adopt(alloc<TqOCField>()->initWithPointer(wrapper));
     Ref<NSMutableArray> tokens = adopt(alloc<NSMutableArray>());
     tokens->init();
-    tokens->addObject(inserted.get());
+    tokens->addObject(token.get());
     willChangeValueForKey(kFieldTokensKey);
-    if (TqOCField* content = contentField()) content->insertField_atCharacterIndex(tokens.get(), range);
+    if (TqOCField* content = contentField()) inserted = content->insertField_atCharacterIndex(tokens.get(), range);
     didChangeValueForKey(kFieldTokensKey);
   }
-  setSelectedRange(NSRange{range.location + 1, 0});
-  // Without a content that could take it (none, or one that cannot be opened)
-  // the new field would belong to nobody.
+  if (inserted) {
+    setSelectedRange(NSRange{range.location + 1, 0});
+  } else {
+    // No content could take the new field (none, one that cannot be opened, or
+    // one whose host refuses it, as a field nested too deep): say so.
+    showFieldFailure();
+  }
+  // A field that was not inserted belongs to nobody: it goes.
   deleteIfUnowned(made);
 }
 
@@ -220,7 +221,7 @@ void TqOCFdFieldEditorController::editField(NSObject* sender) {
   if (TqApDocument* started = stillOpen(tqDocManagerPtr(), document)) started->transactionManager()->endTransaction();
 
   if (result == kDialogFailed || result == kDialogError) {
-    showDialogFailure();
+    showFieldFailure();
     return;
   }
   if (result == kDialogDone) setFieldTokens(shownTokens());

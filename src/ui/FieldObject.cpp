@@ -75,13 +75,13 @@ void TqOCField::setFieldTokens(NSArray* tokens) {
   setIsModified(true);
 }
 
-void TqOCField::insertField_atCharacterIndex(NSArray* tokens, NSRange range) {
-  if (!tokens || !mPtr) return;
+bool TqOCField::insertField_atCharacterIndex(NSArray* tokens, NSRange range) {
+  if (!tokens || !mPtr) return false;
   TqFieldItemArray items;
   convertFieldTokens_toFieldItems(tokens, &items);
   const auto start = static_cast<std::int32_t>(static_cast<std::uint32_t>(range.location));
   const auto length = static_cast<std::int32_t>(static_cast<std::uint32_t>(range.length));
-  mPtr->insertField(items, start, length);
+  return mPtr->insertField(items, start, length);
 }
 
 NSObject* TqOCField::copyWithZone(NSZone*) {

@@ -12,7 +12,9 @@
 #include <tqhost/toolkit/NSPasteboard.h>
 #include <tqhost/toolkit/NSString.h>
 #include <tqhost/toolkit/Ref.h>
+#include "ui/FieldFailureMessage.h"
 #include "ui/FieldPasteboardManager.h"
+#include "ui/TokenPositions.h"
 
 namespace {
 
@@ -33,6 +35,19 @@ TqDbField* unownedFieldOf(TqOCField* token) {
   const bool owned = field->isOwned();
   wrapper->closeObject(field);
   return owned ? nullptr : field;
+}
+
+// Deletes the field copies among the tokens that nothing has taken over, and
+// takes them out of the list.
+void deleteUnownedCopies(NSMutableArray* tokens) {
+  for (NSUInteger i = tokens->count(); i-- > 0;) {
+    auto* token = dynamic_cast<TqOCField*>(tokens->objectAtIndex(i));
+    TqDbField* orphan = unownedFieldOf(token);
+    if (!orphan) continue;
+    token->getPointer()->detach();
+    delete orphan;
+    tokens->removeObjectAtIndex(i);
+  }
 }
 
 }  // namespace
@@ -110,20 +125,23 @@ NSArray* TqOCFdFieldEditorController::tokenField_readFromPasteboard(NSTokenField
     TqOCField* content = contentField();
     if (pasted->count() > 0 && content) {
       // The selection counts the positions the widget shows: give the content
-      // what the widget shows first, so that the two agree where the tokens go.
-      setFieldTokens(shownTokens());
-      content->insertField_atCharacterIndex(pasted, selectedRange());
+      // what the widget shows first, then count the selection in what that
+      // commit wrote (a token whose sub-field is gone, erased by another command
+      // or another editor meanwhile, takes no position in the content).
+      NSArray* shown = shownTokens();
+      setFieldTokens(shown);
+      const NSRange range = contentRangeOfShownRange(shown, selectedRange());
+      if (!content->insertField_atCharacterIndex(pasted, range) && fieldOpens(content)) {
+        // The content's host refused the tokens (a sub-field would nest too
+        // deep): nothing is pasted, and the user is told.
+        deleteUnownedCopies(pasted);
+        showFieldFailure();
+        return nullptr;
+      }
     }
     // A copy that the content did not take over (there is none, or its field
     // cannot be opened) would belong to nobody: it is deleted and not pasted.
-    for (NSUInteger i = pasted->count(); i-- > 0;) {
-      auto* token = dynamic_cast<TqOCField*>(pasted->objectAtIndex(i));
-      TqDbField* orphan = unownedFieldOf(token);
-      if (!orphan) continue;
-      token->getPointer()->detach();
-      delete orphan;
-      pasted->removeObjectAtIndex(i);
-    }
+    deleteUnownedCopies(pasted);
     return pasted;
   }
   if (types->containsObject(NSStringPboardType)) {

@@ -54,6 +54,27 @@ TEST(CStdStrAssignment, FromInnerPointerAndNull) {
   EXPECT_TRUE(s.IsEmpty());
 }
 
+TEST(CStdStrAppending, TextsFromOutsideAndFromTheStringItselfAsItGrows) {
+  CStdStr s(L"ab");
+  s.Append(L"cdef", 2);
+  EXPECT_EQ(s, L"abcd");
+  s.Append(nullptr, 3);
+  s.Append(L"xyz", 0);
+  s += static_cast<const wchar_t*>(nullptr);
+  EXPECT_EQ(s, L"abcd");
+  // Each append of a part of the string doubles it, so that it must move while
+  // the appended text still points into its old storage.
+  std::wstring expected = L"abcd";
+  for (int i = 0; i < 12; ++i) {
+    s.Append(s.c_str(), static_cast<std::size_t>(s.GetLength()));
+    expected += expected;
+  }
+  s += s.c_str() + 1;
+  expected += expected.substr(1);
+  s.Append(s.c_str() + s.GetLength(), 0);  // the end of the string itself: nothing
+  EXPECT_EQ(s.str(), expected);
+}
+
 struct FormatCase {
   const wchar_t* expected;
   CStdStr actual;

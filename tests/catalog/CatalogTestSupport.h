@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,49 @@ protected:
   TempFolder folder_;
   HINSTANCE strings_ = nullptr;
 };
+
+// The global locale for the length of a scope.
+class GlobalLocale {
+public:
+  explicit GlobalLocale(const std::locale& locale) : previous_(std::locale::global(locale)) {}
+  GlobalLocale(const GlobalLocale&) = delete;
+  GlobalLocale& operator=(const GlobalLocale&) = delete;
+  ~GlobalLocale() { std::locale::global(previous_); }
+
+private:
+  std::locale previous_;
+};
+
+// The classic locale and those of a few others that the machine offers.
+inline std::vector<std::locale> localesToTry() {
+  std::vector<std::locale> locales{std::locale::classic()};
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "de_DE.UTF-8", "tr_TR.UTF-8"}) {
+    try {
+      locales.emplace_back(name);
+    } catch (const std::runtime_error&) {
+      // not installed here
+    }
+  }
+  return locales;
+}
+
+// A text as it stands in an attribute or an element of a catalog file.
+inline std::string xmlEscaped(const std::wstring& text) {
+  std::string out;
+  for (char c : TqUt::toUtf8(text)) {
+    if (c == '&')
+      out += "&amp;";
+    else if (c == '<')
+      out += "&lt;";
+    else if (c == '"')
+      out += "&quot;";
+    else if (c == '\t')
+      out += "&#9;";
+    else
+      out += c;
+  }
+  return out;
+}
 
 // Parses a document held in memory and releases it at the end of the scope.
 struct ParsedXml {

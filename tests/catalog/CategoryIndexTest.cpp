@@ -15,28 +15,6 @@
 
 namespace {
 
-// The global locale for the length of a scope.
-class GlobalLocale {
-public:
-  explicit GlobalLocale(const std::locale& locale) : previous_(std::locale::global(locale)) {}
-  ~GlobalLocale() { std::locale::global(previous_); }
-
-private:
-  std::locale previous_;
-};
-
-std::vector<std::locale> localesToTry() {
-  std::vector<std::locale> locales{std::locale::classic()};
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "de_DE.UTF-8"}) {
-    try {
-      locales.emplace_back(name);
-    } catch (const std::runtime_error&) {
-      // not installed here
-    }
-  }
-  return locales;
-}
-
 // Pieces of names: letters in several cases and scripts, blanks of several
 // kinds, quotes and the delimiters themselves.
 const std::vector<std::wstring> kPieces = {
@@ -50,23 +28,6 @@ std::wstring randomName(std::mt19937& random, std::size_t maxPieces) {
   std::wstring name;
   for (std::size_t n = length(random); n > 0; --n) name += kPieces[piece(random)];
   return name;
-}
-
-std::string xmlEscaped(const std::wstring& text) {
-  std::string out;
-  for (char c : TqUt::toUtf8(text)) {
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '"')
-      out += "&quot;";
-    else if (c == '\t')
-      out += "&#9;";
-    else
-      out += c;
-  }
-  return out;
 }
 
 class CategoryIndexTest : public CatalogTest {};

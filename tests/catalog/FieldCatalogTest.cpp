@@ -510,6 +510,9 @@ TEST_F(FieldCatalogTest, TheCategoryOfAFieldPassesOverTheMinusOneCategories) {
                           "<Field fieldId=\"4\" name=\"none\"/>"
                           "<Field fieldId=\"-1\" name=\"minus\"><FieldCategories>B</FieldCategories></Field>"
                           "<Field fieldId=\"6\" name=\"AA\"><FieldCategories>A;A</FieldCategories></Field>"
+                          "<Field fieldId=\"7\" name=\"Aa\"><FieldCategories>A; a ;A</FieldCategories></Field>"
+                          "<Field fieldId=\"8\" name=\"ACA\"><FieldCategories>A;C;A</FieldCategories></Field>"
+                          "<Field fieldId=\"9\" name=\"BB\"><FieldCategories>B;B</FieldCategories></Field>"
                           "</Fields><Categories><Category catId=\"-1\" name=\"A\"/><Category catId=\"2\" name=\"B\"/>"
                           "<Category catId=\"-1\" name=\"C\"/></Categories>")));
   struct Case {
@@ -517,8 +520,16 @@ TEST_F(FieldCatalogTest, TheCategoryOfAFieldPassesOverTheMinusOneCategories) {
     const wchar_t* byText;   // GetField (text) gives
     const wchar_t* ofField;  // GetCategoryOfField gives
   } cases[] = {
-      {L"AB", L"B", L"B"},         {L"A", L"A", L"A"},     {L"AC", L"A", nullptr},
-      {L"none", nullptr, nullptr}, {L"AA", L"A", nullptr},
+      {L"AB", L"B", L"B"},
+      {L"A", L"A", L"A"},
+      {L"AC", L"A", nullptr},
+      {L"none", nullptr, nullptr},
+      // One category named more than once is still the field's one category.
+      {L"AA", L"A", L"A"},
+      {L"Aa", L"A", L"A"},
+      {L"BB", L"B", L"B"},
+      // Two categories, both -1: only the text lookup falls back on the first.
+      {L"ACA", L"A", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(TqUt::toUtf8(c.name));

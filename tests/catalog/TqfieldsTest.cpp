@@ -94,7 +94,8 @@ TEST_F(TqfieldsTest, LintGivesTheParseErrorAndItsLine) {
   std::string path = TqUt::toUtf8(broken);
   Outcome o = run({"lint", path});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, path + ":3: mismatched tag: the catalog does not load\n");
+  EXPECT_EQ(o.out,
+            path + ":3: mismatched tag: Torquel opened at line 2, closed by Fields: the catalog does not load\n");
   Outcome missing = run({"lint", folder_.path() + "/missing.fdc"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("missing.fdc: No such file or directory"), std::string::npos) << missing.out;

@@ -2,6 +2,8 @@
 // hand-over of children, sub-fields that leave, and copies.
 #include "DatabaseTestSupport.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,86 @@ TEST_F(FieldChildren, ChildrenAreFoundLeftToRightByTheirWholeCode) {
     EXPECT_EQ(TqHostTesting::fieldCode(parent), c.code);
     delete parent;
   }
+}
+
+TEST_F(FieldChildren, OffsetsPlaceEachChildWhereItsCodeStands) {
+  // A text that repeats a child's code ahead of it, or around it, stays text
+  // when the offsets say where the child stands.
+  struct Case {
+    const char* what;
+    const wchar_t* code;
+    std::vector<std::int32_t> offsets;  // one per listed child
+    const wchar_t* textBefore;          // the text before the first child
+    std::size_t children;               // the children placed
+  };
+  const Case cases[] = {
+      {"the child after its own code", L"<<X>> and <<X>>", {10}, L"<<X>> and ", 1},
+      {"the child between two copies of its code", L"<<X>><<X>><<X>>", {5}, L"<<X>>", 1},
+      {"two children after their codes", L"<<X>><<X>><<X>><<X>>", {10, 15}, L"<<X>><<X>>", 2},
+      {"an offset where the code is not: found from the left", L"ab<<X>>", {0}, L"ab", 1},
+      {"an offset past the end: found from the left", L"ab<<X>>", {99}, L"ab", 1},
+      {"a negative offset: found from the left", L"<<X>>ab<<X>>", {-1}, L"", 1},
+      {"no offset for the child: found from the left", L"<<X>>ab<<X>>", {}, L"", 1},
+      {"an offset before the place of the child before", L"<<X>><<X>>", {5, 0}, L"<<X>>", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* parent = new TqDbField;
+    TqArray<TqDbField*> children(0, 8);
+    TqArray<std::int32_t> offsets(0, 8);
+    for (std::size_t k = 0; k < std::max<std::size_t>(c.offsets.size(), 1); ++k) children.append(memoryField(L"X"));
+    for (std::int32_t offset : c.offsets) offsets.append(offset);
+    EXPECT_EQ(parent->setFieldCode(c.code, TqDbField::kTakeChildren, &children, &offsets), TqDb::kOk);
+    EXPECT_EQ(TqHostTesting::fieldCode(parent), c.code) << "the stored code is the plain code";
+    TqArray<TqDbField*> listed(0, 8);
+    std::wstring withReferences = parent->getFieldCode(TqDbField::kCodeWithReferences, &listed, 0);
+    EXPECT_EQ(withReferences.substr(0, withReferences.find(L"<<\xFDD0")), c.textBefore);
+    EXPECT_EQ(TqHostTesting::subFields(parent).size(), c.children);
+    EXPECT_EQ(TqHostTesting::subFields(parent)[0], children[0]);
+    for (int k = 0; k < children.length(); ++k) EXPECT_EQ(TqHostTesting::holderOf(children[k]), parent);
+    delete parent;
+  }
+}
+
+TEST_F(FieldChildren, AChildThatWouldNestTooDeepLeavesEverythingAsItWas) {
+  for (int levels : {TqDbField::kMaxNesting - 1, TqDbField::kMaxNesting}) {
+    SCOPED_TRACE(testing::Message() << levels << " levels below the child");
+    const bool fits = 1 + levels <= TqDbField::kMaxNesting;
+    TqDbField* parent = memoryField(L"before <<old>>");
+    TqDbField* old = TqHostTesting::subFields(parent)[0];
+    TqDbField* child = memoryField(TqHostTesting::nestedCode(levels).c_str());
+    TqArray<TqDbField*> children(0, 8);
+    children.append(child);
+    const std::wstring code = L"new <<" + TqHostTesting::nestedCode(levels) + L">>";
+    EXPECT_EQ(parent->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children),
+              fits ? TqDb::kOk : TqDb::kTooDeep);
+    if (fits) {
+      EXPECT_EQ(TqHostTesting::subFields(parent), std::vector<TqDbField*>{child}) << "the deepest that fits is held";
+      EXPECT_EQ(TqHostTesting::fieldCode(parent), code);
+    } else {
+      EXPECT_EQ(TqHostTesting::fieldCode(parent), L"before <<old>>");
+      EXPECT_EQ(TqHostTesting::subFields(parent), std::vector<TqDbField*>{old});
+      EXPECT_EQ(TqHostTesting::holderOf(child), nullptr) << "not taken over: still its maker's";
+      delete child;
+    }
+    delete parent;
+  }
+}
+
+TEST_F(FieldChildren, ARefusedChildHandedInOpenIsClosedAllTheSame) {
+  TqDbObjectId deepId = databaseField(TqHostTesting::nestedCode(TqDbField::kMaxNesting).c_str());
+  TqDbObjectId parentId = databaseField(L"kept");
+  TqDbField* deep = nullptr;
+  ASSERT_EQ(tqdbOpenObject(deep, deepId, nullptr, TqDb::kForWrite), TqDb::kOk);
+  TqDbField* parent = nullptr;
+  ASSERT_EQ(tqdbOpenObject(parent, parentId, nullptr, TqDb::kForWrite), TqDb::kOk);
+  TqArray<TqDbField*> children(0, 8);
+  children.append(deep);
+  const std::wstring code = L"<<" + TqHostTesting::nestedCode(TqDbField::kMaxNesting) + L">>";
+  EXPECT_EQ(parent->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children), TqDb::kTooDeep);
+  EXPECT_EQ(TqHostTesting::openCount(deep), 0);
+  EXPECT_EQ(TqHostTesting::fieldCode(parent), L"kept");
+  parent->close();
 }
 
 TEST_F(FieldCopies, CopyOfADatabaseFieldLivesInMemoryWithCopiesOfItsSubFields) {

@@ -3,6 +3,8 @@
 // writing back what was read, and insertion against a model of positions.
 #include "FieldTestSupport.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <variant>
@@ -113,6 +115,81 @@ TEST_F(CodeProperties, SplittingKeepsEveryCharacterAndMatchesReferencesToChildre
   }
 }
 
+// The items of a code as the splitting rules give them, worked out the slow
+// way with one search per marker occurrence: "t:<text>" for a text item,
+// "f<k>" for a field item that takes child k.
+std::vector<std::wstring> splitByTheRules(const std::wstring& code, int childCount) {
+  const wchar_t* startMarker = nullptr;
+  const wchar_t* endMarker = nullptr;
+  tqdbGetFieldMarkers(startMarker, endMarker);
+  const std::wstring start(startMarker);
+  const std::wstring end(endMarker);
+  std::vector<std::pair<std::size_t, bool>> boundaries;  // offset, and whether it is a start
+  for (std::size_t p = code.find(start); p != std::wstring::npos; p = code.find(start, p + 1))
+    boundaries.emplace_back(p, true);
+  for (std::size_t p = code.find(end); p != std::wstring::npos; p = code.find(end, p + 1))
+    boundaries.emplace_back(p + end.size(), false);
+  std::sort(boundaries.begin(), boundaries.end(), [](const auto& a, const auto& b) {
+    return a.first < b.first || (a.first == b.first && !a.second && b.second);
+  });
+  std::vector<std::wstring> out;
+  std::size_t cursor = 0;
+  int k = 0;
+  for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
+    const auto [from, isStart] = boundaries[i];
+    const auto [to, nextIsStart] = boundaries[i + 1];
+    if (!isStart || nextIsStart) continue;
+    if (from > cursor) out.push_back(L"t:" + code.substr(cursor, from - cursor));
+    cursor = std::max(cursor, from);
+    int type = 0;
+    if (!tqdbIsReferenceField(code.substr(from, to - from).c_str(), type, nullptr) || type < 1 || type > 3) continue;
+    if (k >= childCount) continue;
+    out.push_back(L"f" + std::to_wstring(k++));
+    cursor = to;
+  }
+  if (cursor < code.size()) out.push_back(L"t:" + code.substr(cursor));
+  return out;
+}
+
+TEST_F(CodeProperties, SplittingLongCodesAgreesWithTheRulesWhereverTheMarkersFall) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Generator g(seed);
+    // Pieces of every kind with runs of text between them, so that markers and
+    // references fall at every offset of the splitter's blocks of 64 positions.
+    std::wstring code;
+    int references = 0;
+    for (int piece = g.below(12); piece >= 0; --piece) {
+      code += g.text(g.chance(30) ? L"<>ab" : L"abcdefgh", 80);
+      GeneratedCode generated = generateCode(g);
+      code += generated.code;
+      references += static_cast<int>(generated.childReferences.size());
+    }
+    const int childCount = g.below(references + 2);
+    std::vector<std::unique_ptr<TqDbField>> owned;
+    TqArray<TqDbField*> children(0, 8);
+    for (int i = 0; i < childCount; ++i) {
+      owned.push_back(std::make_unique<TqDbField>());
+      children.append(owned.back().get());
+    }
+    TqFieldItemArray items;
+    TqField::fieldItemsFromCode(items, CStdStr(code), children);
+    std::vector<std::wstring> split;
+    for (const TqFieldItem* item : items) {
+      if (item->type == TqFieldItem::kText) {
+        split.push_back(L"t:" + std::wstring(item->text()));
+        continue;
+      }
+      const TqDbField* child = fieldOf(*item->field());
+      int k = 0;
+      while (k < children.length() && children[k] != child) ++k;
+      split.push_back(L"f" + std::to_wstring(k));
+    }
+    EXPECT_EQ(split, splitByTheRules(code, childCount)) << TqUt::toUtf8(code);
+    deleteWrappers(items);
+  }
+}
+
 // A generated item list for a field: text with markers, and sub-fields with
 // codes of their own (some with sub-fields and markers inside).
 struct Piece {
@@ -197,6 +274,119 @@ TEST_F(CodeProperties, WritingBackWhatWasReadChangesNothing) {
     EXPECT_EQ(describe(again), firstRead);
     deleteWrappers(items);
     deleteWrappers(again);
+    delete memory;
+  }
+}
+
+// A field's text as runs: text (adjacent text items joined, empty ones left
+// out, since reading cuts text at every candidate) and sub-fields.
+using TextRun = std::variant<std::wstring, const TqDbField*>;
+
+void addRun(std::vector<TextRun>& runs, const TextRun& run) {
+  if (const auto* text = std::get_if<std::wstring>(&run)) {
+    if (text->empty()) return;
+    if (!runs.empty())
+      if (auto* last = std::get_if<std::wstring>(&runs.back())) {
+        *last += *text;
+        return;
+      }
+  }
+  runs.push_back(run);
+}
+
+std::vector<TextRun> runsOf(TqField& wrapper) {
+  std::vector<TextRun> out;
+  TqFieldItemArray items;
+  wrapper.getSubFields(items);
+  for (const TqFieldItem* item : items) {
+    if (item->type == TqFieldItem::kText)
+      addRun(out, std::wstring(item->text()));
+    else
+      addRun(out, static_cast<const TqDbField*>(FieldModelTest::fieldOf(*item->field())));
+  }
+  FieldModelTest::deleteWrappers(items);
+  return out;
+}
+
+std::string describeRuns(const std::vector<TextRun>& runs) {
+  std::string out;
+  for (const TextRun& run : runs) {
+    if (const auto* text = std::get_if<std::wstring>(&run))
+      out += " t:\"" + TqUt::toUtf8(*text) + "\"";
+    else
+      out += " f:\"" + TqUt::toUtf8(TqHostTesting::fieldCode(std::get<const TqDbField*>(run))) + "\"";
+  }
+  return out;
+}
+
+TEST_F(CodeProperties, WrittenItemsComeBackWithTheirKindsTextsAndChildrenInOrder) {
+  // Sub-field codes, some alike, some with sub-fields or markers of their own;
+  // texts are built from markers, from these codes (with and without markers)
+  // and from text that looks like references.
+  const std::wstring codes[] = {L"\\TqText \"A\"",     L"\\TqText \"A\"", L"x<<\\TqText \"B\">>y",
+                                L"<<\\TqText \"A\">>", L"\\TqDate",       L"<< a"};
+  // The host's own references among them: their tag never enters a code (it
+  // becomes U+FFFD), so they stay text.
+  const std::wstring lookAlikes[] = {L"<<\\_FldIdx 0>>",
+                                     L"<<\\_FldPtr 1>>",
+                                     L"<<\\_FldId 2>>",
+                                     L"<<\\_ObjRef 3>>",
+                                     L"<<_FldIdx 0>>",
+                                     TqHostTesting::referenceText(1, 0),
+                                     TqHostTesting::referenceText(3, 1)};
+  for (unsigned seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Generator g(seed);
+    const bool inDatabase = seed % 2 == 0;
+    std::vector<std::unique_ptr<TqField>> wrappers;
+    std::vector<TextRun> written;
+    std::wstring expectedCode;
+    TqFieldItemArray items;
+    const int count = g.below(9);
+    for (int i = 0; i < count; ++i) {
+      const std::wstring& code = codes[g.below(static_cast<int>(std::size(codes)))];
+      if (g.chance(40)) {
+        TqDbField* child = memoryField(code.c_str());
+        wrappers.push_back(std::make_unique<TqField>());
+        wrappers.back()->attach(child);
+        items.append(new TqFieldItem(wrappers.back().get()));
+        addRun(written, static_cast<const TqDbField*>(child));
+        expectedCode += L"<<" + code + L">>";
+        continue;
+      }
+      std::wstring text;
+      for (int piece = g.below(4); piece >= 0; --piece) {
+        switch (g.below(6)) {
+          case 0: text += g.chance(50) ? L"<<" : L">>"; break;
+          case 1: text += L"<<" + code + L">>"; break;
+          case 2: text += code; break;
+          case 3: text += lookAlikes[g.below(static_cast<int>(std::size(lookAlikes)))]; break;
+          case 4: text += g.text(L"<> ab", 3); break;
+          default: text += L"<<" + g.text(L"ab", 2);
+        }
+      }
+      items.addItem(text.c_str());
+      std::replace(text.begin(), text.end(), kTqDbReferenceTag, L'\xFFFD');
+      addRun(written, text);
+      expectedCode += text;
+    }
+
+    TqField target;
+    TqDbField* memory = attachNewField(target, L"old <<\\TqText \"old\">>", inDatabase);
+    EXPECT_TRUE(target.setSubFields(items));
+    TqDbField* field = fieldOf(target);
+    // Other readers see the plain code with markers.
+    EXPECT_EQ(TqHostTesting::fieldCode(field), expectedCode);
+    EXPECT_EQ(target.fieldCodeText().str(), L"<<" + expectedCode + L">>");
+    std::vector<TextRun> read = runsOf(target);
+    EXPECT_EQ(read, written) << "read" << describeRuns(read) << "\nwritten" << describeRuns(written);
+    // Read, written back and read again, nothing moves.
+    TqFieldItemArray again;
+    target.getSubFields(again);
+    EXPECT_TRUE(target.setSubFields(again));
+    deleteWrappers(again);
+    EXPECT_EQ(TqHostTesting::fieldCode(fieldOf(target)), expectedCode);
+    EXPECT_EQ(runsOf(target), written);
     delete memory;
   }
 }

@@ -173,7 +173,7 @@ TEST_F(SubFieldLists, AFieldThatCannotBeOpenedLeavesTheListAsItWas) {
   EXPECT_EQ(describe(items), std::vector<std::wstring>{L"t:earlier"});
   TqFieldItemArray written;
   written.addItem(L"new");
-  wrapper.setSubFields(written);  // nothing to write into
+  EXPECT_FALSE(wrapper.setSubFields(written));  // nothing to write into
 }
 
 TEST_F(SubFieldLists, AnEmptyCodeGivesAnEmptyList) {

@@ -72,7 +72,7 @@ TEST_F(InsertionShapes, EveryShapeOfRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     wrapper.attach(databaseField(L"abc<<\\TqText \"F\">>de"));
-    wrapper.insertField(newItems, c.start, c.length);
+    EXPECT_TRUE(wrapper.insertField(newItems, c.start, c.length));
     std::vector<std::wstring> after = items();
     EXPECT_EQ(after, c.after) << show(after);
     if (TqHostTesting::holderOf(fresh)) {
@@ -86,7 +86,7 @@ TEST_F(InsertionShapes, EveryShapeOfRange) {
 TEST_F(InsertionShapes, NoNewItemsLeaveTheFieldUntouched) {
   TqFieldItemArray none;
   int opens = TqHostTesting::counters().opensMade;
-  wrapper.insertField(none, 1, 3);
+  EXPECT_FALSE(wrapper.insertField(none, 1, 3));
   EXPECT_EQ(TqHostTesting::counters().opensMade, opens) << "neither read nor written";
   EXPECT_EQ(items(), (std::vector<std::wstring>{L"t:abc", kF, L"t:de"}));
 }
@@ -107,7 +107,7 @@ TEST_F(InsertionShapes, ARemovedSubFieldLeavesAndTheNewOnesAreTakenOver) {
 
 TEST_F(InsertionShapes, AFieldThatCannotBeOpenedGetsNothing) {
   TqField nothing;
-  nothing.insertField(newItems, 0, 0);
+  EXPECT_FALSE(nothing.insertField(newItems, 0, 0));
   EXPECT_EQ(TqHostTesting::holderOf(fresh), nullptr) << "the new field was not taken over";
 }
 
@@ -135,6 +135,71 @@ TEST_F(InsertingItems, IntoAFieldInMemoryKeepsRemovedSubFieldsAliveWithIt) {
   EXPECT_EQ(TqHostTesting::holderOf(old), field);
   delete field;
   EXPECT_FALSE(TqHostTesting::isLiveField(old));
+}
+
+TEST_F(InsertingItems, TextThatRepeatsASubFieldsCodeStaysTextInFrontOfIt) {
+  for (bool inDatabase : {false, true}) {
+    SCOPED_TRACE(inDatabase ? "in a drawing" : "in memory");
+    TqField wrapper;
+    TqDbField* memory = attachNewField(wrapper, L"<<\\TqText \"A\">>", inDatabase);
+    TqDbField* sub = TqHostTesting::subFields(fieldOf(wrapper))[0];
+    TqFieldItemArray typed;
+    typed.addItem(L"typed <<\\TqText \"A\">> here ");
+    EXPECT_TRUE(wrapper.insertField(typed, 0, 0));
+    TqFieldItemArray read;
+    wrapper.getSubFields(read);
+    // Reading cuts text where a candidate begins; the text stays text all the same.
+    EXPECT_EQ(describe(read),
+              (std::vector<std::wstring>{L"t:typed ", L"t:<<\\TqText \"A\">> here ", L"f:\\TqText \"A\""}));
+    EXPECT_EQ(TqHostTesting::subFields(fieldOf(wrapper)), std::vector<TqDbField*>{sub}) << "the same sub-field";
+    EXPECT_EQ(TqHostTesting::fieldCode(fieldOf(wrapper)), L"typed <<\\TqText \"A\">> here <<\\TqText \"A\">>");
+    wrapper.updateField(db());
+    EXPECT_EQ(wrapper.evaluatedText().str(), L"typed <<\\TqText \"A\">> here A");
+    deleteWrappers(read);
+    delete memory;
+  }
+}
+
+// The number of sub-field levels below a field, following first sub-fields.
+int levelsBelow(const TqDbField* field) {
+  int levels = 0;
+  for (; !TqHostTesting::subFields(field).empty(); field = TqHostTesting::subFields(field)[0]) ++levels;
+  return levels;
+}
+
+TEST_F(InsertingItems, ANewFieldNestedToTheLimitStaysAFieldAndOneLevelMoreIsRefused) {
+  // A field of the drawing holds a new field and everything below it: the new
+  // field may have kMaxNesting - 1 levels of its own.
+  for (bool inDatabase : {false, true}) {
+    for (int levels : {TqDbField::kMaxNesting - 1, TqDbField::kMaxNesting}) {
+      SCOPED_TRACE(testing::Message() << (inDatabase ? "in a drawing, " : "in memory, ") << levels << " levels");
+      const bool fits = levels < TqDbField::kMaxNesting;
+      TqField wrapper;
+      TqDbField* memory = attachNewField(wrapper, L"ab", inDatabase);
+      TqDbField* made = memoryField(TqHostTesting::nestedCode(levels).c_str());
+      ASSERT_EQ(levelsBelow(made), levels);
+      TqField madeWrapper;
+      madeWrapper.attach(made);
+      TqFieldItemArray newItems;
+      newItems.append(new TqFieldItem(&madeWrapper));
+      EXPECT_EQ(wrapper.insertField(newItems, 1, 0), fits);
+      TqFieldItemArray read;
+      wrapper.getSubFields(read);
+      std::vector<std::wstring> kinds;
+      for (const TqFieldItem* item : read) kinds.push_back(item->type == TqFieldItem::kText ? item->text() : L"field");
+      if (fits) {
+        EXPECT_EQ(kinds, (std::vector<std::wstring>{L"a", L"field", L"b"}));
+        EXPECT_EQ(fieldOf(*read[1]->field()), made);
+        EXPECT_EQ(levelsBelow(made), levels) << "every level kept";
+      } else {
+        EXPECT_EQ(kinds, std::vector<std::wstring>{L"ab"}) << "refused: the code is unchanged";
+        EXPECT_EQ(TqHostTesting::holderOf(made), nullptr) << "not taken over";
+        delete made;
+      }
+      deleteWrappers(read);
+      delete memory;
+    }
+  }
 }
 
 }  // namespace

@@ -28,8 +28,6 @@ TEST_F(FieldItems, EmptyAndMissingTextsAreEmptyTextItems) {
   EXPECT_STREQ(null.text(), L"");
   TqFieldItem bare;
   EXPECT_STREQ(bare.text(), L"");
-  TqFieldItem piece(L"abcdef", 3);
-  EXPECT_STREQ(piece.text(), L"abc");
 }
 
 TEST_F(FieldItems, CloneCopiesTextAndSharesTheWrapper) {

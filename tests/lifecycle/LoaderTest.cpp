@@ -17,16 +17,23 @@ namespace {
 const fs::path kLibDir = TQ_BUILD_LIB_DIR;
 const fs::path kLibrary = kLibDir / "libTqFdUi.so";
 
-// A copy of the library in a folder of its own, with or without its resource module.
+// Where a copy of the library has its resource module: nowhere, beside it, or in
+// the private module folder below its folder (as installed).
+enum class Resources { None, Beside, InModuleFolder };
+
+// A copy of the library in a folder of its own, with its resource module or without.
 class LibraryCopy {
 public:
-  explicit LibraryCopy(bool withResources) {
-    folder_ =
-        fs::temp_directory_path() / ("tq_loader_" + std::to_string(::getpid()) + (withResources ? "_res" : "_bare"));
+  explicit LibraryCopy(Resources resources) {
+    folder_ = fs::temp_directory_path() /
+              ("tq_loader_" + std::to_string(::getpid()) + "_" + std::to_string(static_cast<int>(resources)));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     fs::copy_file(kLibrary, library());
-    if (withResources) fs::copy_file(kLibDir / "TqFieldRes.dll", folder_ / "TqFieldRes.dll");
+    if (resources == Resources::None) return;
+    fs::path into = resources == Resources::Beside ? folder_ : folder_ / "tqfields";
+    fs::create_directories(into);
+    fs::copy_file(fs::path(TQ_BUILD_MODULE_DIR) / "TqFieldRes.dll", into / "TqFieldRes.dll");
   }
   ~LibraryCopy() { fs::remove_all(folder_); }
   fs::path library() const { return folder_ / "libTqFdUi.so"; }
@@ -76,7 +83,7 @@ TEST_F(Loader, TheHostLoadsTheLibraryAsAModule) {
 }
 
 TEST_F(Loader, MissingResourceModuleShowsTheFatalMessageOnce) {
-  LibraryCopy copy(false);
+  LibraryCopy copy(Resources::None);
   void* handle = dlopen(copy.library().c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(handle, nullptr) << dlerror();  // the library stays loaded
   const auto& log = TqHostTesting::messages();
@@ -91,16 +98,19 @@ TEST_F(Loader, MissingResourceModuleShowsTheFatalMessageOnce) {
   EXPECT_EQ(TqHostTesting::messages().size(), 1u);  // nothing more at unload
 }
 
-TEST_F(Loader, ResourceModuleIsFoundBesideTheLibrary) {
-  LibraryCopy copy(true);
-  int before = TqHostTesting::counters().liveResourceModules;
-  void* handle = dlopen(copy.library().c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(handle, nullptr) << dlerror();
-  EXPECT_TRUE(TqHostTesting::messages().empty());
-  EXPECT_NE(localResourceOf(handle), nullptr);
-  EXPECT_EQ(TqHostTesting::counters().liveResourceModules, before + 1);
-  ASSERT_EQ(dlclose(handle), 0);
-  EXPECT_EQ(TqHostTesting::counters().liveResourceModules, before);
+TEST_F(Loader, ResourceModuleIsFoundBesideTheLibraryOrInItsModuleFolder) {
+  for (Resources where : {Resources::Beside, Resources::InModuleFolder}) {
+    SCOPED_TRACE(where == Resources::Beside ? "beside" : "in the module folder");
+    LibraryCopy copy(where);
+    int before = TqHostTesting::counters().liveResourceModules;
+    void* handle = dlopen(copy.library().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    EXPECT_TRUE(TqHostTesting::messages().empty());
+    EXPECT_NE(localResourceOf(handle), nullptr);
+    EXPECT_EQ(TqHostTesting::counters().liveResourceModules, before + 1);
+    ASSERT_EQ(dlclose(handle), 0);
+    EXPECT_EQ(TqHostTesting::counters().liveResourceModules, before);
+  }
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ public:
     std::filesystem::create_directories(dir);
     path_ = (dir / "libTqFdUi.so").string();
     std::filesystem::copy_file(TQ_BUILD_LIB_DIR "/libTqFdUi.so", path_);
-    if (withResources) std::filesystem::copy_file(TQ_BUILD_LIB_DIR "/TqFieldRes.dll", dir / "TqFieldRes.dll");
+    if (withResources) std::filesystem::copy_file(TQ_BUILD_MODULE_DIR "/TqFieldRes.dll", dir / "TqFieldRes.dll");
     folder_.write("base/Support/TqFields.fdc",
                   "<FieldCatalog><Torquel><Fields><Field fieldId=\"1\" name=\"Date\"/></Fields></Torquel>"
                   "</FieldCatalog>");

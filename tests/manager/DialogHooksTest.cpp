@@ -165,10 +165,33 @@ TEST_F(DialogHooksTest, NullRecordsAndFailedLoadsDoNotStopThePass) {
   TqHostTesting::registerSpecialModule(L"FIELDDIALOGHOOKS", TqUt::fromUtf8(notAModule).c_str());
   TqHostTesting::registerSpecialModule(L"fielddialoghooks", kHookModule.c_str());
   TqHostTesting::registerSpecialModule(L"OTHERCATEGORY", L"/no/such/Unrelated.so");
-  std::wstring tooLong = L"/" + std::wstring(2000, L'x') + L".so";
+  std::wstring tooLong = L"/" + std::wstring(2000, L'x') + L".so";  // longer than a file name may be
   TqHostTesting::registerSpecialModule(L"FIELDDIALOGHOOKS", tooLong.c_str());
   EXPECT_TRUE(manager_.loadDialogHookModules());
   EXPECT_TRUE(manager_.HookModulesLoaded());
-  EXPECT_EQ(loadsAsked(), (std::vector<std::wstring>{L"/no/such/Missing.so", TqUt::fromUtf8(notAModule), kHookModule}));
+  EXPECT_EQ(loadsAsked(),
+            (std::vector<std::wstring>{L"/no/such/Missing.so", TqUt::fromUtf8(notAModule), kHookModule, tooLong}));
+  EXPECT_FALSE(TqHostTesting::loadAttempts().back().loaded);
   EXPECT_TRUE(tqrxAppIsLoaded(L"TqTestHooks.so"));
+}
+
+TEST_F(DialogHooksTest, AModuleWhosePathIsLongerThanTheHostsPathBufferIsLoadedByItsFullPath) {
+  TempFolder folder;
+  std::filesystem::path deep = folder.path();
+  while (deep.string().size() < 1100) deep /= std::string(200, 'd');
+  std::filesystem::create_directories(deep);
+  std::filesystem::copy_file(TqUt::toUtf8(kHookModule), deep / "TqTestHooks.so");
+  const std::wstring longPath = TqUt::fromUtf8((deep / "TqTestHooks.so").string());
+  ASSERT_GE(longPath.size(), 1024u);
+  TqHostTesting::registerSpecialModule(L"FIELDDIALOGHOOKS", longPath.c_str());
+  EXPECT_TRUE(manager_.loadDialogHookModules());
+  ASSERT_EQ(loadsAsked(), std::vector<std::wstring>{longPath});
+  EXPECT_TRUE(TqHostTesting::loadAttempts()[0].loaded);
+  EXPECT_TRUE(tqrxAppIsLoaded(L"TqTestHooks.so"));
+  // Loaded by its file name now, it is not loaded again from the usual place.
+  TqHostTesting::clearLoadAttempts();
+  TqHostTesting::registerSpecialModule(L"FIELDDIALOGHOOKS", kHookModule.c_str());
+  EXPECT_TRUE(manager_.loadDialogHookModules());
+  EXPECT_TRUE(loadsAsked().empty());
+  EXPECT_TRUE(tqrxUnloadModule(longPath.c_str()));
 }

@@ -1,26 +1,23 @@
-# Installs the build tree into a scratch prefix, then configures, builds and runs a
-# consumer project that finds the package with find_package.
-# Run with: cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DDATA_DIR=... -P CheckPackage.cmake
+# Installs the build tree into a scratch prefix as `make install PREFIX=...` does
+# and checks what a user gets: the layout (versioned libraries without search
+# paths, the modules in their private folder, the testing face only when asked
+# for), the consumer built with find_package and with pkg-config alone, the
+# installed program, and every installed header compiled on its own.
+# Run with: cmake -DBUILD_DIR=... -DCONSUMER_DIR=... -DWORK_DIR=... -DLIBDIR=... -DVERSION=... -DCXX=...
+#           -P CheckPackage.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/PackageChecks.cmake)
+
+set(prefix ${WORK_DIR}/prefix)
 file(REMOVE_RECURSE ${WORK_DIR})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix
-                RESULT_VARIABLE rc OUTPUT_QUIET)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR} -B ${WORK_DIR}/build -G Ninja
-                        -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix -DCMAKE_BUILD_TYPE=Release
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "consumer configure failed:\n${out}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "consumer build failed:\n${out}")
-endif()
-execute_process(COMMAND ${WORK_DIR}/build/consumer ${WORK_DIR}/prefix/share/tqfields
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "consumer found field 1001 Date")
-  message(FATAL_ERROR "consumer run failed (${rc}):\n${out}")
-endif()
-message(STATUS "${out}")
+tq_run("install" COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+tq_check_layout(${prefix} ${LIBDIR} ${VERSION} OFF)
+tq_check_consumers(${prefix} ${LIBDIR} ${WORK_DIR}/plain OFF)
+
+# The testing face, installed as the component of its own.
+tq_run("install of the testing face" COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+       --component testing)
+tq_check_layout(${prefix} ${LIBDIR} ${VERSION} ON)
+tq_check_consumers(${prefix} ${LIBDIR} ${WORK_DIR}/testing ON)
+tq_check_headers(${prefix} ${WORK_DIR}/headers)
 file(REMOVE_RECURSE ${WORK_DIR})
+message(STATUS "the installed tree serves find_package, pkg-config and the program")

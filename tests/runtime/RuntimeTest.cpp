@@ -7,9 +7,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <tqhost/base/StringUtil.h>
+#include <tqhost/runtime/HostApplication.h>
 #include <tqhost/runtime/HostMemory.h>
 #include <tqhost/runtime/MessageBoxes.h>
 #include <tqhost/runtime/ModuleNames.h>
@@ -23,7 +26,8 @@
 namespace {
 
 const std::string kLibDir = TQ_BUILD_LIB_DIR;
-const std::wstring kResourcePath = TqUt::fromUtf8(kLibDir + "/TqFieldRes.dll");
+const std::string kModuleDir = TQ_BUILD_MODULE_DIR;
+const std::wstring kResourcePath = TqUt::fromUtf8(kModuleDir + "/TqFieldRes.dll");
 
 class Runtime : public ::testing::Test {
 protected:
@@ -62,6 +66,75 @@ TEST_F(Runtime, MessageBoxesAreRecorded) {
   EXPECT_EQ(log[2].style, MB_ICONWARNING);
 }
 
+// What a host application's presenter was given, in order.
+struct Presented {
+  std::vector<std::wstring> texts;
+  std::vector<unsigned> styles;
+  TqHostApplication::MessagePresenter presenter() {
+    return [this](const wchar_t* text, unsigned style) {
+      texts.emplace_back(text);
+      styles.push_back(style);
+    };
+  }
+};
+
+TEST_F(Runtime, MessageBoxesShownBeforeTheHostApplicationArePresentedByItOnceInOrder) {
+  AfxMessageBox(L"at start-up", MB_ICONERROR, 0);
+  VdHostMessageBox::simple()->show(L"also at start-up", MB_ICONWARNING, 0);
+  Presented presented;
+  {
+    TqHostApplication app(presented.presenter());
+    EXPECT_EQ(presented.texts, (std::vector<std::wstring>{L"at start-up", L"also at start-up"}));
+    EXPECT_EQ(presented.styles, (std::vector<unsigned>{MB_ICONERROR, MB_ICONWARNING}));
+    AfxMessageBox(L"while it runs", MB_OK, 0);
+    EXPECT_EQ(presented.texts.size(), 3u);
+    EXPECT_EQ(presented.texts.back(), L"while it runs");
+  }
+  // Presented boxes do not come again, and the log keeps every box.
+  Presented later;
+  TqHostApplication next(later.presenter());
+  EXPECT_TRUE(later.texts.empty());
+  EXPECT_EQ(TqHostTesting::messages().size(), 3u);
+}
+
+TEST_F(Runtime, TheHostApplicationMadeLastPresentsAndABoxShownWhilePresentingWaitsItsTurn) {
+  Presented outer;
+  TqHostApplication first(outer.presenter());
+  std::vector<std::wstring> order;
+  bool answered = false;
+  TqHostApplication second([&](const wchar_t* text, unsigned) {
+    order.emplace_back(text);
+    if (!answered) {
+      answered = true;
+      AfxMessageBox(L"shown by the presenter", MB_OK, 0);
+      order.emplace_back(L"presenter returns");
+    }
+  });
+  AfxMessageBox(L"first box", MB_OK, 0);
+  EXPECT_EQ(order, (std::vector<std::wstring>{L"first box", L"presenter returns", L"shown by the presenter"}));
+  EXPECT_TRUE(outer.texts.empty());
+}
+
+TEST_F(Runtime, APresenterThatThrowsLosesOnlyItsOwnBox) {
+  std::vector<std::wstring> presented;
+  TqHostApplication app([&](const wchar_t* text, unsigned) {
+    if (std::wstring(text) == L"bad") throw std::runtime_error("presenter failed");
+    presented.emplace_back(text);
+  });
+  EXPECT_EQ(AfxMessageBox(L"bad", MB_OK, 0), IDOK);
+  EXPECT_EQ(AfxMessageBox(L"good", MB_OK, 0), IDOK);
+  EXPECT_EQ(presented, (std::vector<std::wstring>{L"good"}));
+  EXPECT_EQ(TqHostTesting::messages().size(), 2u);
+}
+
+TEST_F(Runtime, ClearingTheLogForgetsBoxesThatWait) {
+  AfxMessageBox(L"from an earlier test", MB_OK, 0);
+  TqHostTesting::clearMessages();
+  Presented presented;
+  TqHostApplication app(presented.presenter());
+  EXPECT_TRUE(presented.texts.empty());
+}
+
 TEST_F(Runtime, ResourceModuleLoadsCountedAndReleases) {
   HINSTANCE a = TqUtResource::loadDll(kResourcePath.c_str(), 0, 0);
   ASSERT_NE(a, nullptr);
@@ -84,7 +157,7 @@ TEST_F(Runtime, ResourceModuleByFileNameIsFoundInTheResourceFolders) {
   EXPECT_EQ(TqUtResource::loadDll(L"TqFieldRes.dll", 0, 0), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ENOENT));
   EXPECT_EQ(TqUt::GetSystemErrorMessage(GetLastError()), L"No such file or directory");
-  TqHostTesting::setResourceFolders({kLibDir});
+  TqHostTesting::setResourceFolders({kModuleDir});
   HINSTANCE found = TqUtResource::loadDll(L"TqFieldRes.dll", 0, 0);
   ASSERT_NE(found, nullptr);
   wchar_t path[TQ_MAX_PATH] = {};
@@ -219,7 +292,8 @@ TEST_F(Runtime, ModuleNamesAndHandles) {
   const void* hostCode = reinterpret_cast<const void*>(&tqrxLoadModule);
   ASSERT_TRUE(GetCurrentModuleNameW(name, TQ_MAX_PATH, hostCode));
   std::wstring path(name);
-  EXPECT_EQ(path, TqUt::fromUtf8(kLibDir + "/libTqHost.so"));
+  // The file itself, whichever of the library's names the loader went by.
+  EXPECT_EQ(path, TqUt::fromUtf8(std::filesystem::canonical(kLibDir + "/libTqHost.so").string()));
   wchar_t tiny[4];
   EXPECT_FALSE(GetCurrentModuleNameW(tiny, 4, hostCode));  // does not fit
   EXPECT_FALSE(GetCurrentModuleNameW(name, TQ_MAX_PATH, nullptr));

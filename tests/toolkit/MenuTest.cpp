@@ -49,6 +49,25 @@ TEST_F(Menus, AnItemIsFoundOnlyByItsExactTitle) {
   });
 }
 
+TEST_F(Menus, AnItemIsFoundByItsActionAndTarget) {
+  TqEventCycle::run([&] {
+    Ref<NSObject> first = adopt(alloc<NSObject>());
+    Ref<NSObject> second = adopt(alloc<NSObject>());
+    NSMenu* menu = autoreleased(alloc<NSMenu>()->init());
+    for (auto [action, target] :
+         {std::pair{"cut:", first.get()}, std::pair{"paste:", first.get()}, std::pair{"paste:", second.get()}}) {
+      NSMenuItem* it = item(L"x", action);
+      it->setTarget(target);
+      menu->addItem(it);
+    }
+    menu->addItem(NSMenuItem::separatorItem());
+    EXPECT_EQ(menu->indexOfItemWithTarget_andAction(nullptr, SEL("paste:")), 1);  // any target
+    EXPECT_EQ(menu->indexOfItemWithTarget_andAction(second.get(), SEL("paste:")), 2);
+    EXPECT_EQ(menu->indexOfItemWithTarget_andAction(second.get(), SEL("cut:")), -1);
+    EXPECT_EQ(menu->indexOfItemWithTarget_andAction(nullptr, SEL("copy:")), -1);
+  });
+}
+
 TEST_F(Menus, InsertingAtAnIndexMovesTheLaterItemsDown) {
   struct Case {
     NSInteger index;

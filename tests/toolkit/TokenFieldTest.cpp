@@ -392,6 +392,23 @@ TEST_F(TokenFieldEditing, TheDeleteKeyWithACaretRemovesThePositionBeforeIt) {
   }
 }
 
+TEST_F(TokenFieldEditing, KeysAfterTypingInsideAPieceActWhereTheCaretIs) {
+  // Typing inside a piece and then deleting, copying or pasting acts at the
+  // caret, not at the end of the piece.
+  Editor editor;
+  editor.show({L"abc", L"[x]"});
+  TokenFieldUser user(editor.field.get());
+  ASSERT_TRUE(user.click(1));
+  ASSERT_TRUE(user.type(L"ZY"));
+  ASSERT_TRUE(user.pressDelete());
+  EXPECT_EQ(user.selection(), NSMakeRange(2, 0));
+  EXPECT_EQ(editor.value(), (Words{L"aZbc", L"[x]"}));
+  ASSERT_TRUE(user.type(L"W"));
+  ASSERT_TRUE(user.pressForwardDelete());
+  EXPECT_EQ(editor.value(), (Words{L"aZWc", L"[x]"}));
+  EXPECT_EQ(user.selection(), NSMakeRange(3, 0));
+}
+
 TEST_F(TokenFieldEditing, TypingOverASelectionReplacesIt) {
   Editor editor;
   editor.show({L"abc", L"[x]", L"de"});
@@ -400,6 +417,160 @@ TEST_F(TokenFieldEditing, TypingOverASelectionReplacesIt) {
   ASSERT_TRUE(user.type(L"Z"));
   EXPECT_EQ(editor.value(), (Words{L"aZ", L"e"}));
   EXPECT_EQ(user.selection(), NSMakeRange(2, 0));
+}
+
+// ---- keys: caret movement, selection, forward delete, Return and Tab
+
+using TokenFieldKeys = ToolkitTest;
+
+constexpr NSUInteger kShift = NSEventModifierFlagShift;
+
+TEST_F(TokenFieldKeys, ArrowsHomeAndEndMoveTheCaretAndShiftExtendsFromTheAnchor) {
+  struct Key {
+    unichar key;
+    NSUInteger flags;
+  };
+  struct Case {
+    NSRange start;  // made by a drag (or a click for a plain caret)
+    std::vector<Key> keys;
+    NSRange expected;
+  };
+  const Key left{NSLeftArrowFunctionKey, 0}, right{NSRightArrowFunctionKey, 0};
+  const Key home{NSHomeFunctionKey, 0}, end{NSEndFunctionKey, 0};
+  const Key sLeft{NSLeftArrowFunctionKey, kShift}, sRight{NSRightArrowFunctionKey, kShift};
+  const Key sHome{NSHomeFunctionKey, kShift}, sEnd{NSEndFunctionKey, kShift};
+  // "abc" takes 0-2, the token 3, "de" 4-5.
+  const Case cases[] = {
+      {{2, 0}, {left}, {1, 0}},
+      {{0, 0}, {left}, {0, 0}},
+      {{2, 0}, {right, right}, {4, 0}},  // the token is one position
+      {{6, 0}, {right}, {6, 0}},
+      {{1, 3}, {left}, {1, 0}},  // a selection collapses to its start or end
+      {{1, 3}, {right}, {4, 0}},
+      {{4, 0}, {home}, {0, 0}},
+      {{1, 0}, {end}, {6, 0}},
+      {{2, 0}, {sRight, sRight}, {2, 2}},
+      {{2, 0}, {sLeft, sLeft}, {0, 2}},
+      {{2, 0}, {sRight, sLeft, sLeft}, {1, 1}},  // the anchor stays at 2
+      {{2, 0}, {sEnd, sHome}, {0, 2}},
+      {{1, 3}, {sRight}, {1, 4}},  // a dragged selection grows at its end going forward
+      {{1, 3}, {sLeft}, {0, 4}},   // and at its start going backward
+      {{5, 0}, {sLeft, sLeft, sLeft}, {2, 3}},
+      {{0, 0}, {sLeft}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start.location * 100 + c.start.length);
+    Editor editor;
+    editor.show({L"abc", L"[x]", L"de"});
+    TokenFieldUser user(editor.field.get());
+    ASSERT_TRUE(c.start.length ? user.select(c.start.location, c.start.length) : user.click(c.start.location));
+    for (const Key& k : c.keys) ASSERT_TRUE(user.pressKey(k.key, k.flags));
+    EXPECT_EQ(user.selection(), c.expected);
+    EXPECT_EQ(editor.value(), (Words{L"abc", L"[x]", L"de"}));  // moving changes nothing
+  }
+}
+
+TEST_F(TokenFieldKeys, MovingTheCaretEndsThePieceBeingTypedAndTypingGoesOnWhereItStands) {
+  Editor editor;
+  editor.show({L"abc", L"[x]"});
+  TokenFieldUser user(editor.field.get());
+  ASSERT_TRUE(user.click(1));
+  ASSERT_TRUE(user.type(L"Z"));
+  ASSERT_TRUE(user.pressKey(NSLeftArrowFunctionKey));
+  EXPECT_EQ(editor.delegate->editingStrings, (Words{L"aZbc"}));
+  ASSERT_TRUE(user.type(L"Y"));
+  ASSERT_TRUE(user.pressKey(NSEndFunctionKey));
+  ASSERT_TRUE(user.type(L"!"));
+  EXPECT_EQ(editor.value(), (Words{L"aYZbc", L"[x]", L"!"}));
+}
+
+TEST_F(TokenFieldKeys, ForwardDeleteRemovesTheSelectionOrThePositionAfterTheCaret) {
+  struct Case {
+    NSRange selection;
+    Words expected;
+    NSUInteger caret;
+  };
+  const Case cases[] = {
+      {{2, 0}, {L"ab", L"[x]", L"de"}, 2},
+      {{3, 0}, {L"abc", L"de"}, 3},
+      {{6, 0}, {L"abc", L"[x]", L"de"}, 6},  // nothing after the caret
+      {{2, 3}, {L"ab", L"e"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection.location * 100 + c.selection.length);
+    Editor editor;
+    editor.show({L"abc", L"[x]", L"de"});
+    TokenFieldUser user(editor.field.get());
+    ASSERT_TRUE(c.selection.length ? user.select(c.selection.location, c.selection.length)
+                                   : user.click(c.selection.location));
+    ASSERT_TRUE(user.pressForwardDelete());
+    EXPECT_EQ(editor.value(), c.expected);
+    EXPECT_EQ(user.selection(), NSMakeRange(c.caret, 0));
+  }
+}
+
+TEST_F(TokenFieldKeys, ReturnAndTabEndEditingAndResumingPutsTheCaretBack) {
+  for (unichar key : {L'\r', L'\t', L'\n'}) {
+    SCOPED_TRACE(static_cast<int>(key));
+    Editor editor;
+    editor.show({L"abc"});
+    TokenFieldUser user(editor.field.get());
+    ASSERT_TRUE(user.click(1));
+    ASSERT_TRUE(user.type(L"Z"));
+    ASSERT_TRUE(user.pressKey(key));
+    EXPECT_FALSE(user.isEditing());
+    EXPECT_EQ(editor.value(), (Words{L"aZbc"}));  // the typed text stays, not the key
+    EXPECT_FALSE(user.pressKey(key));             // nothing to end
+    ASSERT_TRUE(user.resume());
+    EXPECT_EQ(user.selection(), NSMakeRange(2, 0));
+  }
+  Editor fresh;
+  fresh.show({L"abc"});
+  TokenFieldUser user(fresh.field.get());
+  ASSERT_TRUE(user.resume());  // never edited: the caret goes to the end
+  EXPECT_EQ(user.selection(), NSMakeRange(3, 0));
+  ASSERT_TRUE(user.click(1));
+  ASSERT_TRUE(user.leave());
+  ASSERT_TRUE(user.resume());
+  EXPECT_EQ(user.selection(), NSMakeRange(1, 0));
+}
+
+TEST_F(TokenFieldKeys, FunctionKeysWithoutABindingTypeNothingAndTheirCharactersTypeAsText) {
+  Editor editor;
+  TokenFieldUser user(editor.field.get());
+  ASSERT_TRUE(user.pressKey(NSF1FunctionKey));
+  ASSERT_TRUE(user.pressKey(NSUpArrowFunctionKey));
+  EXPECT_EQ(editor.value(), Words{});
+  const wchar_t privateUse[] = {NSLeftArrowFunctionKey, 0};
+  ASSERT_TRUE(user.type(privateUse));  // typed by a user, the character is text
+  EXPECT_EQ(editor.value(), (Words{privateUse}));
+}
+
+TEST_F(TokenFieldKeys, TheShownPiecesAreWhatTheFieldDrawsAndReadingThemChangesNothing) {
+  Editor editor;
+  editor.show({L"ab", L"[x]", L"cd"});
+  TokenFieldUser user(editor.field.get());
+  ASSERT_TRUE(user.click(3));
+  ASSERT_TRUE(user.type(L"Z"));
+  std::vector<NSTokenField::ShownPiece> pieces;
+  TqEventCycle::run([&] { pieces = editor.field->shownPieces(); });
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0].text, L"ab");
+  EXPECT_TRUE(pieces[0].isText);
+  EXPECT_EQ(pieces[0].index, 0u);
+  EXPECT_EQ(pieces[1].text, L"x");  // the token's display string
+  EXPECT_FALSE(pieces[1].isText);
+  EXPECT_EQ(pieces[1].style, NSTokenStyleRounded);
+  EXPECT_EQ(pieces[1].start, 2u);
+  EXPECT_EQ(pieces[1].width, 1u);
+  EXPECT_EQ(pieces[2].text, L"Zcd");  // being typed
+  EXPECT_EQ(pieces[2].index, NSNotFound);
+  EXPECT_EQ(pieces[2].object, nullptr);
+  EXPECT_EQ(pieces[2].start, 3u);
+  EXPECT_TRUE(editor.delegate->editingStrings.empty()) << "still being typed";
+  TqEventCycle::run([&] { EXPECT_EQ(pieces[1].object, editor.field->objectValue()->objectAtIndex(1)); });
+  ASSERT_TRUE(user.type(L"Y"));
+  EXPECT_EQ(editor.value(), (Words{L"ab", L"[x]", L"ZYcd"}));
 }
 
 // ---- menus
@@ -469,6 +640,65 @@ TEST_F(TokenFieldMenus, ATokensMenuComesFromTheDelegateAndItsCommandsCarryTheTok
   NSMenu* second = user.openTokenMenu(1);
   EXPECT_NE(first, second);
   EXPECT_NE(first->itemAtIndex(0), second->itemAtIndex(0));
+}
+
+TEST_F(TokenFieldMenus, TheMenuKeyOpensTheMenuOfTheTokenAtTheCaretElseTheTextMenu) {
+  struct Case {
+    NSRange selection;
+    const wchar_t* token;  // whose menu opens; null: the text menu
+  };
+  // "ab" takes 0-1, [x] 2, "cd" 3-4, [y] 5.
+  const Case cases[] = {
+      {{2, 0}, L"[x]"},                                                           // just after the caret
+      {{3, 0}, L"[x]"},                                                           // just before it
+      {{5, 1}, L"[y]"},                                                           // the one token selected
+      {{6, 0}, L"[y]"}, {{1, 0}, nullptr}, {{4, 0}, nullptr}, {{2, 2}, nullptr},  // more than a token selected
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selection.location * 100 + c.selection.length);
+    Editor editor(true);
+    editor.show({L"ab", L"[x]", L"cd", L"[y]"});
+    TokenFieldUser user(editor.field.get());
+    ASSERT_TRUE(c.selection.length ? user.select(c.selection.location, c.selection.length)
+                                   : user.click(c.selection.location));
+    NSMenu* menu = user.openContextMenu();
+    ASSERT_NE(menu, nullptr);
+    if (!c.token) {
+      EXPECT_EQ(titlesOf(menu), (Words{L"Cut", L"Copy", L"Paste", L"---", L"Insert"}));
+      EXPECT_EQ(user.selection(), c.selection);  // the menu opens at the caret, keeping the selection
+      continue;
+    }
+    EXPECT_EQ(titlesOf(menu), (Words{L"Edit", L"Update"}));
+    ASSERT_TRUE(user.chooseItemWithAction(SEL("pick:")));
+    ASSERT_EQ(editor.delegate->chosen.size(), 1u);
+    EXPECT_EQ(describe(NSArray::arrayWithObject(editor.delegate->chosen[0].get())), (Words{c.token}));
+  }
+}
+
+TEST_F(TokenFieldMenus, TheMenuKeyWhileTypingFindsTheTokenAfterTheTypedText) {
+  Editor editor;
+  editor.show({L"[x]", L"[y]"});
+  TokenFieldUser user(editor.field.get());
+  ASSERT_TRUE(user.click(1));
+  ASSERT_TRUE(user.type(L"ab"));  // a new piece between the tokens, still being typed; the caret before [y]
+  ASSERT_NE(user.openContextMenu(), nullptr);
+  ASSERT_TRUE(user.choose(L"Edit"));
+  ASSERT_EQ(editor.delegate->chosen.size(), 1u);
+  EXPECT_EQ(describe(NSArray::arrayWithObject(editor.delegate->chosen[0].get())), (Words{L"[y]"}));
+}
+
+TEST_F(TokenFieldMenus, ARightClickOnATokenOpensItsMenuAndElsewhereTheTextMenu) {
+  Editor editor(true);
+  editor.show({L"ab", L"[x]"});
+  TokenFieldUser user(editor.field.get());
+  EXPECT_EQ(titlesOf(user.openContextMenuAt(2)), (Words{L"Edit", L"Update"}));
+  EXPECT_EQ(titlesOf(user.openContextMenuAt(1)), (Words{L"Cut", L"Copy", L"Paste", L"---", L"Insert"}));
+  EXPECT_EQ(user.selection(), NSMakeRange(1, 0));
+  EXPECT_EQ(titlesOf(user.openContextMenuAt(3)), (Words{L"Cut", L"Copy", L"Paste", L"---", L"Insert"}));
+  EXPECT_FALSE(user.chooseItemWithAction(SEL("noSuchAction:")));
+  EXPECT_NE(user.openMenu(), nullptr);  // a choice that finds nothing leaves the menu open
+  ASSERT_TRUE(user.chooseItemWithAction(SEL("pick:")));
+  EXPECT_EQ(editor.delegate->senders.size(), 1u);
 }
 
 TEST_F(TokenFieldMenus, ADelegateWithoutTokenMenusGivesNone) {

@@ -117,7 +117,7 @@ TEST_F(EditorController, TheCommitWritesTheFieldAndTellsATargetThatTakesTheActio
       controller->setFieldTokens(tokensOf({L"after <<", L"[\\TqText \"x\"]"}));
       EXPECT_EQ(codeOf(id), L"after <<<<\\TqText \"x\">>");
       EXPECT_EQ(TqHostTesting::heldEvaluatedText(peek(id)), L"after <<x") << "evaluated by the commit";
-      EXPECT_TRUE(controller->contentField()->isModified());
+      EXPECT_TRUE(dynamic_cast<TqOCField*>(controller->content())->isModified());
       EXPECT_EQ(recorder->commits, c.commits);
       if (c.commits) {
         EXPECT_EQ(recorder->lastSender, controller.get());
@@ -317,15 +317,66 @@ TEST_F(EditorController, InsertFieldReplacesTheSelection) {
   EXPECT_EQ(editor->user->selection(), NSMakeRange(10, 0));
 }
 
-TEST_F(EditorController, ANewFieldThatTheContentCannotTakeIsDeleted) {
+TEST_F(EditorController, ANewFieldThatTheContentCannotTakeIsDeletedAndTheUserIsTold) {
   auto editor = loadEditor(unopenableFieldObject().get());
   TqDbField* made = nullptr;
   FieldDialogScript script;
   script.newField = [&made] { return made = memoryField(L"\\TqText \"lost\""); };
   TqHostTesting::scriptFieldDialog(script);
+  TqHostTesting::clearMessages();
   TqEventCycle::run([&] { editor->controller->insertField(nullptr); });
   ASSERT_NE(made, nullptr);
   EXPECT_FALSE(TqHostTesting::isLiveField(made));
+  ASSERT_EQ(TqHostTesting::messages().size(), 1u);
+  EXPECT_EQ(TqHostTesting::messages()[0].text, kDialogFailedText);
+}
+
+TEST_F(EditorController, ANewFieldNestedToTheLimitIsInsertedAndOneLevelDeeperIsRefusedVisibly) {
+  for (int levels : {TqDbField::kMaxNesting - 1, TqDbField::kMaxNesting}) {
+    SCOPED_TRACE(testing::Message() << levels << " levels below the new field");
+    const bool fits = levels < TqDbField::kMaxNesting;
+    TqDbObjectId id = databaseField(L"Hello world");
+    auto editor = loadEditor(fieldObject(id).get());
+    ASSERT_TRUE(editor->user->select(5, 0));
+    TqDbField* made = nullptr;
+    FieldDialogScript script;
+    script.newField = [&made, levels] { return made = memoryField(TqHostTesting::nestedCode(levels).c_str()); };
+    TqHostTesting::scriptFieldDialog(script);
+    TqHostTesting::clearMessages();
+    TqEventCycle::run([&] { editor->controller->insertField(nullptr); });
+    if (fits) {
+      EXPECT_EQ(codeOf(id), L"Hello<<" + TqHostTesting::nestedCode(levels) + L">> world")
+          << "a field, every level kept";
+      EXPECT_EQ(TqHostTesting::subFields(peek(id)), std::vector<TqDbField*>{made});
+      EXPECT_EQ(editor->user->selection(), NSMakeRange(6, 0));
+      EXPECT_TRUE(TqHostTesting::messages().empty());
+    } else {
+      EXPECT_EQ(codeOf(id), L"Hello world") << "never the new field's code as text";
+      EXPECT_FALSE(TqHostTesting::isLiveField(made));
+      EXPECT_EQ(editor->user->selection(), NSMakeRange(5, 0));
+      ASSERT_EQ(TqHostTesting::messages().size(), 1u);
+      EXPECT_EQ(TqHostTesting::messages()[0].text, kDialogFailedText);
+    }
+  }
+}
+
+TEST_F(EditorController, InsertFieldGoesToTheCaretAfterAShownSubFieldWasErased) {
+  TqDbObjectId id = databaseField(L"A<<\\TqText \"1\">>B");
+  auto editor = loadEditor(fieldObject(id).get());
+  ASSERT_TRUE(editor->user->click());
+  // Another command erases the sub-field; the editor still shows its token.
+  TqDbField* sub = nullptr;
+  ASSERT_EQ(tqdbOpenObject(sub, TqHostTesting::subFields(peek(id))[0]->objectId(), nullptr, TqDb::kForWrite),
+            TqDb::kOk);
+  sub->erase();
+  sub->close();
+  FieldDialogScript script;
+  script.newField = [] { return memoryField(L"\\TqText \"new\""); };
+  TqHostTesting::scriptFieldDialog(script);
+  TqEventCycle::run([&] { editor->controller->insertField(nullptr); });
+  EXPECT_EQ(codeOf(id), L"AB<<\\TqText \"new\">>") << "at the end, where the caret was";
+  EXPECT_EQ(editor->user->text(), std::wstring(L"AB") + kToken) << "the editor shows what the drawing holds";
+  EXPECT_EQ(editor->user->selection(), NSMakeRange(3, 0)) << "the caret after the new token";
 }
 
 TEST_F(EditorController, AFieldOfTheDrawingLeftByAFailedDialogIsNotDestroyed) {

@@ -3,6 +3,8 @@
 // copies are deleted exactly once.
 #include "UiTestSupport.h"
 
+#include <tqhost/runtime/MessageBoxes.h>
+
 namespace ui_test {
 namespace {
 
@@ -212,6 +214,85 @@ TEST_F(FieldPasteboard, PastedTokensGoWhereTheUserSeesThemAfterUncommittedTyping
   ASSERT_TRUE(editor->user->leave());
   EXPECT_EQ(codeOf(id), L"x<<\\TqText \"p\">>A<<\\TqText \"f\">>B") << "the sub-field the user sees is kept";
   EXPECT_EQ(seenText(*editor), L"xpAfB");
+}
+
+// The ways an editor comes to show a token whose sub-field is gone: the commit
+// that protects the content then writes one position fewer than the widget shows.
+enum class Gone { kErasedByAnotherCommand, kDeletedInASecondEditor };
+
+TEST_F(FieldPasteboard, APasteLandsWhereTheUserPutItAfterAShownSubFieldWentAway) {
+  const std::wstring one = L"<<\\TqText \"1\">>";
+  const std::wstring two = L"<<\\TqText \"2\">>";
+  struct Case {
+    NSUInteger click;  // where the user pastes, in the positions the editor shows: A, 1, B, 2
+    std::wstring code;
+    const wchar_t* seen;
+  };
+  const Case cases[] = {
+      {4, L"AB" + two + two, L"AB22"},       {3, L"AB" + two + two, L"AB22"}, {2, L"A" + two + L"B" + two, L"A2B2"},
+      {1, L"A" + two + L"B" + two, L"A2B2"}, {0, two + L"AB" + two, L"2AB2"},
+  };
+  for (Gone gone : {Gone::kErasedByAnotherCommand, Gone::kDeletedInASecondEditor}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (gone == Gone::kErasedByAnotherCommand ? "erased" : "deleted elsewhere")
+                                      << ", pasted at " << c.click);
+      TqDbObjectId id = databaseField((L"A" + one + L"B" + two).c_str());
+      auto editor = loadEditor(fieldObject(id).get());
+      ASSERT_TRUE(editor->user->click());
+      if (gone == Gone::kErasedByAnotherCommand) {
+        TqDbField* first = nullptr;
+        ASSERT_EQ(tqdbOpenObject(first, TqHostTesting::subFields(peek(id))[0]->objectId(), nullptr, TqDb::kForWrite),
+                  TqDb::kOk);
+        first->erase();
+        first->close();
+      } else {
+        auto other = loadEditor(fieldObject(id).get());
+        ASSERT_TRUE(other->user->click(2));
+        ASSERT_TRUE(other->user->pressDelete());
+        ASSERT_TRUE(other->user->leave());
+        ASSERT_EQ(codeOf(id), L"AB" + two);
+      }
+      EXPECT_EQ(editor->user->text(), std::wstring(L"A") + kToken + L"B" + kToken) << "the token is still shown";
+
+      ASSERT_TRUE(editor->user->select(3, 1));
+      ASSERT_TRUE(editor->user->copy());
+      ASSERT_TRUE(editor->user->click(c.click));
+      ASSERT_TRUE(editor->user->paste());
+      EXPECT_EQ(codeOf(id), c.code);
+      EXPECT_EQ(editor->user->selection(), NSMakeRange(c.click + 1, 0)) << "the caret after the pasted token";
+      EXPECT_EQ(seenText(*editor), c.seen);
+      ASSERT_TRUE(editor->user->leave());
+      EXPECT_EQ(codeOf(id), c.code) << "the commit when leaving keeps it there";
+      EXPECT_EQ(TqHostTesting::heldEvaluatedText(peek(id)), c.seen) << "the drawing shows what the user sees";
+    }
+  }
+}
+
+TEST_F(FieldPasteboard, APasteThatWouldNestTooDeepIsRefusedAndTheUserIsTold) {
+  // The sub-field of a field nested to the limit has one level less below it:
+  // it fits into a field of the drawing, not into a sub-field.
+  auto source = loadEditor(fieldObject(databaseField(TqHostTesting::nestedCode(TqDbField::kMaxNesting).c_str())).get());
+  ASSERT_TRUE(source->user->select(0, 1));
+  ASSERT_TRUE(source->user->copy());
+
+  TqDbObjectId outerId = databaseField(L"<<inner>>");
+  TqDbObjectId innerId = TqHostTesting::subFields(peek(outerId))[0]->objectId();
+  auto deep = loadEditor(fieldObject(innerId).get());
+  const int held = liveFields();
+  TqHostTesting::clearMessages();
+  ASSERT_TRUE(deep->user->paste());
+  EXPECT_EQ(codeOf(innerId), L"inner");
+  EXPECT_EQ(shownTokens(*deep), (Words{L"inner"})) << "nothing pasted";
+  EXPECT_EQ(liveFields(), held) << "the refused copy was deleted";
+  ASSERT_EQ(TqHostTesting::messages().size(), 1u);
+  EXPECT_EQ(TqHostTesting::messages()[0].style, MB_ICONWARNING);
+
+  TqDbObjectId topId = databaseField(L"top ");
+  auto top = loadEditor(fieldObject(topId).get());
+  ASSERT_TRUE(top->user->paste());
+  EXPECT_EQ(codeOf(topId), L"top " + TqHostTesting::nestedCode(TqDbField::kMaxNesting))
+      << "where it fits, it is pasted";
+  EXPECT_EQ(TqHostTesting::messages().size(), 1u);
 }
 
 TEST_F(FieldPasteboard, CopiesThatNoContentTakesAreDeletedAndNotPasted) {

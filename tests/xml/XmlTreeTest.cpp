@@ -61,8 +61,9 @@ std::vector<std::string> describe(TqXmlNode* node) {
 
 using Strings = std::vector<std::string>;
 
-// The kind and line of each element, text run, comment and CDATA section in
-// document order, as the parser itself tells them at the first event of each
+// The kind and position (line, column, offset) of each element, text run,
+// comment and CDATA section in document order, as the parser itself tells them
+// at the first event of each
 // (a text run starts where its first piece of character data does), in one
 // call over the whole document: what the tree's lines must agree with.
 Strings parserLines(const std::string& xml, bool dropBlank) {
@@ -71,17 +72,23 @@ Strings parserLines(const std::string& xml, bool dropBlank) {
     bool dropBlank = false;
     Strings lines;
     std::string text;
-    int textLine = 0;
+    std::string textAt;
     bool inCdata = false;  // the section's own text goes to its node
     void flush() {
       if (text.empty()) return;
       bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
-      if (!(blank && dropBlank)) lines.push_back("text@" + std::to_string(textLine));
+      if (!(blank && dropBlank)) lines.push_back("text@" + textAt);
       text.clear();
+    }
+    // Where the parser is: line, column (1-based) and byte offset.
+    std::string here() const {
+      return std::to_string(XML_GetCurrentLineNumber(parser)) + ":" +
+             std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + ":" +
+             std::to_string(XML_GetCurrentByteIndex(parser));
     }
     void mark(const char* kind) {
       flush();
-      lines.push_back(std::string(kind) + "@" + std::to_string(XML_GetCurrentLineNumber(parser)));
+      lines.push_back(std::string(kind) + "@" + here());
     }
   } run;
   XML_Parser parser = XML_ParserCreate(nullptr);
@@ -94,7 +101,7 @@ Strings parserLines(const std::string& xml, bool dropBlank) {
   XML_SetCharacterDataHandler(parser, [](void* r, const XML_Char* s, int len) {
     Run& run = *static_cast<Run*>(r);
     if (run.inCdata) return;
-    if (run.text.empty()) run.textLine = static_cast<int>(XML_GetCurrentLineNumber(run.parser));
+    if (run.text.empty()) run.textAt = run.here();
     run.text.append(s, static_cast<std::size_t>(len));
   });
   XML_SetCommentHandler(parser, [](void* r, const XML_Char*) { static_cast<Run*>(r)->mark("comment"); });
@@ -127,7 +134,9 @@ Strings treeLines(TqXmlNode* document) {
       case TqXmlNodeKind::CDataSection: kind = "cdata"; break;
       default: break;
     }
-    if (kind) lines.push_back(std::string(kind) + "@" + std::to_string(TqXmlNodeGetLine(node)));
+    if (kind)
+      lines.push_back(std::string(kind) + "@" + std::to_string(TqXmlNodeGetLine(node)) + ":" +
+                      std::to_string(TqXmlNodeGetColumn(node)) + ":" + std::to_string(TqXmlNodeGetOffset(node)));
     for (int i = TqXmlNodeGetChildCount(node) - 1; i >= 0; --i) walk.push_back(childOf(node, i));
   }
   return lines;
@@ -391,9 +400,9 @@ TEST(XmlTreeNames, LinesOfNodes) {
 // Every kind of line break, character references and entities that stand for
 // line breaks, CDATA and comments inside runs, tags over several lines, with
 // blank runs dropped and kept, and a document of several pieces with a line
-// break cut in two by the end of the first piece: the lines of the tree are the
-// parser's own.
-TEST(XmlTreeNames, LinesAreTheParsersOwnForEveryKindOfLineBreak) {
+// break cut in two by the end of the first piece: the positions of the tree are
+// the parser's own.
+TEST(XmlTreeNames, PositionsAreTheParsersOwnForEveryKindOfLineBreak) {
   std::string pieces = "<r>";
   while (pieces.size() < 262100) pieces += "<a>x</a>\r\n";
   pieces += std::string(262143 - pieces.size(), ' ');  // the first piece ends between \r and \n
@@ -417,6 +426,41 @@ TEST(XmlTreeNames, LinesAreTheParsersOwnForEveryKindOfLineBreak) {
       EXPECT_EQ(treeLines(doc.root), parserLines(xml, options != 0)) << xml.substr(0, 60) << " options " << options;
     }
   }
+}
+
+TEST(XmlTreeNames, ColumnsAndOffsetsOfNodes) {
+  // Columns count characters (the two-byte "\xC3\xA9" is one), offsets count bytes;
+  // a line ends at LF, at CR LF and at a lone CR alike.
+  const std::string xml = "<r>\n  <a x=\"\xC3\xA9\"/><b>t</b>\r\n <!--c-->\r<![CDATA[d]]>\n\t<?p q?></r>";
+  Document doc(xml);
+  ASSERT_TRUE(doc.root) << TqUt::toUtf8(doc.result.description);
+  TqXmlNode* r = doc.child(0);
+  struct Case {
+    TqXmlNode* node;
+    int line;
+    int column;
+    std::string startsWith;  // what the input holds at the offset
+  } cases[] = {
+      {r, 1, 1, "<r>"},
+      {childOf(r, 0), 2, 3, "<a "},
+      {childOf(r, 1), 2, 13, "<b>"},
+      {childOf(childOf(r, 1), 0), 2, 16, "t</b>"},
+      {childOf(r, 2), 3, 2, "<!--c"},
+      {childOf(r, 3), 4, 1, "<![CDATA["},
+      {childOf(r, 4), 5, 2, "<?p"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startsWith);
+    EXPECT_EQ(TqXmlNodeGetLine(c.node), c.line);
+    EXPECT_EQ(TqXmlNodeGetColumn(c.node), c.column);
+    int offset = TqXmlNodeGetOffset(c.node);
+    ASSERT_GE(offset, 0);
+    EXPECT_EQ(xml.compare(static_cast<std::size_t>(offset), c.startsWith.size(), c.startsWith), 0);
+  }
+  EXPECT_EQ(TqXmlNodeGetColumn(doc.root), 0);
+  EXPECT_EQ(TqXmlNodeGetOffset(doc.root), -1);
+  EXPECT_EQ(TqXmlNodeGetColumn(nullptr), 0);
+  EXPECT_EQ(TqXmlNodeGetOffset(nullptr), -1);
 }
 
 // References ---------------------------------------------------------------------
@@ -506,6 +550,38 @@ TEST(XmlTreeFiles, TheLimitIsTwoGigabytesAndALargerFileIsTooLarge) {
       EXPECT_EQ(result.line, 1) << c.name << ": read, and parsed up to the hole";
     }
     std::remove(path.c_str());
+  }
+}
+
+TEST(XmlTreeFiles, AStrayEndTagOrAnEarlyEndNamesTheOpenElement) {
+  std::string longName(300, 'n');
+  std::string utf16;
+  for (char c : std::string("<r>\n<a></r>")) utf16 += std::string{c, '\0'};
+  struct Case {
+    const char* name;
+    std::string xml;
+    int line;
+    int column;
+    std::string description;
+  } cases[] = {
+      {"mismatched tag", "<FieldCatalog>\n  <Field>\n  </Fields>", 3, 5,
+       "mismatched tag: Field opened at line 2, closed by Fields"},
+      {"end tag with blanks", "<a><b></c >", 1, 9, "mismatched tag: b opened at line 1, closed by c"},
+      {"long names are cut", "<" + longName + "></x>", 1, 305,
+       "mismatched tag: " + longName.substr(0, 200) + "... opened at line 1, closed by x"},
+      {"UTF-16 input names the open element only", "\xFF\xFE" + utf16, 2, 6, "mismatched tag: a opened at line 2"},
+      {"the input ends inside elements", "<FieldCatalog>\n<Torquel>\n", 3, 1,
+       "no element found: Torquel opened at line 2 is not closed"},
+      {"an empty input has no element open", "", 1, 1, "no element found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc(c.xml);
+    EXPECT_EQ(doc.root, nullptr);
+    EXPECT_EQ(doc.result.status, TqXmlStatus::Malformed);
+    EXPECT_EQ(doc.result.line, c.line);
+    EXPECT_EQ(doc.result.column, c.column);
+    EXPECT_EQ(TqUt::toUtf8(doc.result.description), c.description);
   }
 }
 

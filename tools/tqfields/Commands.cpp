@@ -1,6 +1,8 @@
 // The table of the command-line program's commands.
 #include "Commands.h"
 
+#include "EditCommand.h"
+
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"info", "", "load the library as the host does and say what it found", runInfo},
@@ -16,6 +18,7 @@ const std::vector<Command>& commands() {
       {"units", "", "the unit list with types, formats and factors", runUnits},
       {"unit-type", "VALUETYPE[:UNITTYPE] [FORMAT]", "the unit type found from a format string's unit text",
        runUnitType},
+      {"edit", "[CODE]", "edit a field's code in the terminal, then print it", runEdit, TqEdit::editorHelp()},
   };
   return table;
 }

@@ -14,6 +14,7 @@ struct Command {
   const char* usage;    // the arguments, as --help shows them
   const char* summary;  // one line
   int (*run)(const CommandLine& line);
+  const char* help = nullptr;  // more for 'tqfields COMMAND --help', when there is more to say
 };
 
 // Every command, in the order --help lists them.
@@ -30,3 +31,4 @@ int runFormats(const CommandLine& line);
 int runPrecisions(const CommandLine& line);
 int runUnits(const CommandLine& line);
 int runUnitType(const CommandLine& line);
+int runEdit(const CommandLine& line);

@@ -15,7 +15,7 @@
 #define TQ_INSTALLED_DATA_FOLDER "share/tqfields"
 #endif
 
-HostSession::HostSession() {
+HostSession::HostSession(TqHostApplication::MessagePresenter presenter) : app_(std::move(presenter)) {
   wchar_t path[TQ_MAX_PATH] = {};
   if (GetCurrentModuleNameW(path, TQ_MAX_PATH, reinterpret_cast<const void*>(&tqrxEntryPoint))) {
     libraryPath_ = path;

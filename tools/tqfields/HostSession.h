@@ -7,10 +7,12 @@
 
 // While it lives, the field support library is loaded the way the host loads a
 // plug-in (the library's start-up has run and message 1 has been sent); at the
-// end message 2 is sent as the host unloads the module.
+// end message 2 is sent as the host unloads the module. The message boxes that
+// the host shows, those of the library's start-up included, go to the presenter
+// (standard error without one).
 class HostSession {
 public:
-  HostSession();
+  explicit HostSession(TqHostApplication::MessagePresenter presenter = nullptr);
   HostSession(const HostSession&) = delete;
   HostSession& operator=(const HostSession&) = delete;
   ~HostSession();

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
   for (; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::printf("usage: tqfields [--base DIR] %s %s\n%s\n", command->name, command->usage, command->summary);
+      if (command->help) std::printf("\n%s", command->help);
       return 0;
     }
     line.args.emplace_back(argv[i]);

@@ -19,11 +19,26 @@
 #include <tqhost/base/TqDataType.h>
 #include <tqhost/xml/XmlTree.h>
 
+namespace TqCatalogIndex {
+class LookupIndex;
+}
+
 // The catalog owns every record; a record pointer handed out stays valid until
 // the next successful Load (path) or Reset. Lists that a query fills belong to
 // the caller and are appended to, never emptied first. Names are matched by the
 // case-insensitive collation of CStdStr, without trimming, first match in file
 // order.
+//
+// The lookups by id, name and code, the category lookups, the data type lookup
+// and the unit lookup answer from indexes, in constant time, exactly what a
+// walk over the lists in file order answers. The indexes are built at each
+// load and each Categorize() and dropped with the content; they follow a
+// change of the global locale and of the host's current resource module by
+// themselves. They read each record's fieldId, name, fieldCode, catId,
+// category name, data type pair and unit name when they are built: a caller
+// that changes one of those through a record's pointer calls Categorize()
+// before the next lookup (as it must already for the categories' members to
+// follow a changed FieldCategories).
 class TQFD_API CTqFdUiFieldCatalog : public CObject {
 public:
   using FieldList = std::vector<std::unique_ptr<CTqFdUiField>>;
@@ -74,8 +89,8 @@ public:
   // Categorisation ---------------------------------------------------------
 
   // Empties every category's member list, then adds each field, in catalog
-  // order, to every category that its FieldCategories names (once each).
-  // Always true.
+  // order, to every category that its FieldCategories names (once each), and
+  // builds the lookup indexes again from the records. Always true.
   bool Categorize();
   // Adds one field to each category it names, unless it is already a member;
   // nothing is removed. A null field changes nothing. Always true.
@@ -88,11 +103,11 @@ public:
   // Sets out to the first field with that fieldId, or null; true when found.
   bool GetField(unsigned fieldId, CTqFdUiField*& out) const;
   // The first field whose name (byName non-zero) or resolved code text (byName
-  // 0; the resolution stays in the record) equals `text`, and optionally its
-  // category (one category: that one; several: the first whose catId is not
-  // 4294967295, or the first of all). False without writing anything when
-  // `field` is null; otherwise the outs are set to null first, and a null or
-  // empty text gives false.
+  // 0; the match's resolution stays in the record) equals `text`, and
+  // optionally its category (one category, however often it is named: that
+  // one; several: the first whose catId is not 4294967295, or the first of
+  // all). False without writing anything when `field` is null; otherwise the
+  // outs are set to null first, and a null or empty text gives false.
   bool GetField(const wchar_t* text, CTqFdUiField** field, CTqFdUiFieldCategory** category, signed char byName) const;
   // With identifiers: appends every field whose evalId is in the list, in
   // catalog order, and returns their number. Without (null): appends every
@@ -115,10 +130,11 @@ public:
   // Appends every category that has a member whose evalId is in the list, in
   // catalog order, and returns how many.
   int GetCategory(const CStdContainer<CStdStr>& identifiers, CTypedPtrArray<CTqFdUiFieldCategory*>& result) const;
-  // The category of the first field with that fieldId: its one category, or of
-  // several the first whose catId is not 4294967295. Null for the id
-  // 4294967295, an unknown field, a field without categories, or one whose
-  // several categories all have the id 4294967295.
+  // The category of the first field with that fieldId: its one category
+  // (however often its FieldCategories names it), or of several the first
+  // whose catId is not 4294967295. Null for the id 4294967295, an unknown
+  // field, a field without categories, or one whose several categories all
+  // have the id 4294967295.
   CTqFdUiFieldCategory* GetCategoryOfField(unsigned fieldId) const;
 
   // The first format type with that name; null for a null name or none.
@@ -130,6 +146,10 @@ public:
   // without one, the last data type of the same value type with unit type 0;
   // without that, null.
   CTqFdUiDataType* GetDataType(const TqDataType& type) const;
+  // The first unit whose name, as stored, equals `name` character by character
+  // with each character lowered in the classic locale; null for a null name or
+  // none.
+  CTqFdUiUnit* GetUnit(const wchar_t* name) const;
 
   // The lists, in file order ---------------------------------------------
 
@@ -164,4 +184,11 @@ private:
   UnitList units;
   TqArray<TqUnit*> unitList{0, 8};
   FormatTypeList formatTypes;
+  // The lookup indexes over the lists above: built at a load and on
+  // Categorize(), dropped whenever a list changes, built again on the next
+  // lookup when missing. Null when they cannot be built (out of memory): the
+  // lookups then walk the lists.
+  TqCatalogIndex::LookupIndex* lookups() const;
+  void dropLookups() noexcept;
+  mutable std::unique_ptr<TqCatalogIndex::LookupIndex> lookups_;
 };

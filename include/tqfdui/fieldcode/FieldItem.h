@@ -22,8 +22,6 @@ public:
   // A text item holding its own copy of text (all its characters and the
   // terminating null); a null text gives an empty text.
   explicit TqFieldItem(const wchar_t* text);
-  // A text item holding a copy of the first `length` characters of text.
-  TqFieldItem(const wchar_t* text, std::size_t length);
   // A field item referring to the wrapper (which may be null), not owning it.
   explicit TqFieldItem(TqField* field) : data(field), type(kField) {}
   TqFieldItem(const TqFieldItem&) = delete;
@@ -36,7 +34,10 @@ public:
   TqFieldItem* clone() const;
 
   // The text of a text item ("" when it has none); null for any other type.
-  const wchar_t* text() const;
+  const wchar_t* text() const {
+    if (type != kText) return nullptr;
+    return data ? static_cast<const wchar_t*>(data) : L"";
+  }
   // The wrapper of a field item; null for any other type.
   TqField* field() const { return type == kField ? static_cast<TqField*>(data) : nullptr; }
 

@@ -63,9 +63,11 @@ public:
   // field items whose new wrappers belong to the caller. A field that cannot be
   // opened leaves the list as it was; an empty code leaves it empty.
   void getSubFields(TqFieldItemArray& items);
-  // Writes the items into the field as its code; sub-fields no longer listed
-  // leave the field. Nothing happens when the field cannot be opened.
-  void setSubFields(const TqFieldItemArray& items);
+  // Writes the items into the field as its code, each item keeping its place and
+  // its kind whatever the texts hold; sub-fields no longer listed leave the
+  // field. False, and nothing changes, when the field cannot be opened or the
+  // host refuses the code (a sub-field would nest deeper than the host allows).
+  bool setSubFields(const TqFieldItemArray& items);
   // Appends to items the items of a code whose k-th accepted child reference
   // stands for children[k]. A reference beyond the end of the list, or for a null
   // entry, stays text (a null entry still counts as taken).
@@ -79,10 +81,13 @@ public:
 
   // Replaces the character positions [start, start + length) of the field's text
   // (a text item counts its characters, a field item one position) with copies
-  // of newItems; their wrappers stay the caller's. Nothing happens when newItems
-  // is empty. A range outside the text removes nothing there; when no item ends
-  // at the start, the new items go first.
-  void insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length);
+  // of newItems; their wrappers stay the caller's. A range outside the text
+  // removes nothing there; when no item ends at the start, the new items go
+  // first. True when the field was written; false, with the field unchanged,
+  // when newItems is empty, the field cannot be opened or the host refuses the
+  // new code (a new sub-field would nest deeper than the host allows), and then
+  // the new sub-fields are not taken over.
+  bool insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length);
 
 private:
   TqDbField* fieldPtr = nullptr;  // the field, when it lives in memory

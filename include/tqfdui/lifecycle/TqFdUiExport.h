@@ -5,3 +5,6 @@
 #define TQFD_API __attribute__((visibility("default")))
 // A function exported under its plain, undecorated name.
 #define TQFD_C_API extern "C" __attribute__((visibility("default")))
+// A member of an exported class that stays inside the library (a helper, or an
+// override reached only through the class's virtual table).
+#define TQFD_LOCAL __attribute__((visibility("hidden")))

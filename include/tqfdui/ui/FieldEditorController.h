@@ -49,8 +49,6 @@ public:
   // change. Nil, or an object that is not a TqOCField, is ignored silently: the
   // content stays and nothing is announced.
   void setContent(NSObject* content) override;
-  // The content as a field object; nil when none is set.
-  TqOCField* contentField() const;
 
   // The content's tokens (a new array, not owned by the caller); nil without content.
   NSArray* fieldTokens();
@@ -69,7 +67,10 @@ public:
 
   // Actions of the menus (the sender is the chosen menu item).
   // Opens the field dialog for a new field and inserts it at the caret, which
-  // then stands after it. What the widget shows is committed first.
+  // then stands after it. What the widget shows is committed first, and the
+  // caret is counted in what that commit wrote. A new field that the content
+  // cannot take (its field cannot be opened, or the host refuses a field nested
+  // too deep) is deleted, with the failure message shown.
   void insertField(NSObject* sender);
   // Opens the field dialog on the sub-field of the item's token, in a
   // transaction of the current document, then commits.
@@ -99,8 +100,11 @@ public:
   bool tokenField_writeRepresentedObjects_toPasteboard(NSTokenField* tokenField, NSArray* objects,
                                                        NSPasteboard* pasteboard) override;
   // Paste: with the marker type offered, fresh copies of the field pasteboard's
-  // tokens, which are inserted into the content at the selection as well; else
-  // the plain text as one text piece; else nil (nothing is pasted).
+  // tokens, which are inserted into the content at the selection as well (what
+  // the widget shows is committed first, and the selection is counted in what
+  // that commit wrote); nil, with the failure message shown, when the content's
+  // host refuses them (a sub-field nested too deep). Else the plain text as one
+  // text piece; else nil (nothing is pasted).
   NSArray* tokenField_readFromPasteboard(NSTokenField* tokenField, NSPasteboard* pasteboard) override;
 
   // Context menus: only a field token has one.
@@ -133,17 +137,20 @@ public:
   // target; other keys as the base controller.
   void setValue_forKey(NSObject* value, std::wstring_view key) override;
 
-  // insertField:, editField:, updateField: and convertFieldToText:.
-  const NSActionTable& actions() const override;
+  // insertField:, editField:, updateField: and convertFieldToText:; the toolkit
+  // reaches it through the virtual table when an action is sent.
+  TQFD_LOCAL const NSActionTable& actions() const override;
 
 protected:
   ~TqOCFdFieldEditorController() override;
 
 private:
+  // The content as a field object; nil when none is set.
+  TQFD_LOCAL TqOCField* contentField() const;
   // The token field's represented objects now (typed text included); nil without a token field.
-  NSArray* shownTokens();
+  TQFD_LOCAL NSArray* shownTokens();
   // The field object that a command's sender (a menu item) carries; null for anything else.
-  static TqOCField* tokenOfSender(NSObject* sender);
+  TQFD_LOCAL static TqOCField* tokenOfSender(NSObject* sender);
 
   WeakRef<NSObject> mTarget;
   SEL mDidEditAction;

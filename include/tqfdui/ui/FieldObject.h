@@ -46,9 +46,11 @@ public:
   void setFieldTokens(NSArray* tokens);
   // Replaces the character positions of the range (a sub-field counts one
   // position) with the tokens, leaving isModified as it was. Location and length
-  // are cut to their low 32 bits and read as signed. Nil, or an empty array,
-  // changes nothing.
-  void insertField_atCharacterIndex(NSArray* tokens, NSRange range);
+  // are cut to their low 32 bits and read as signed. True when the field was
+  // written; false, and nothing changes, for nil or an empty array, a field that
+  // cannot be opened, or tokens the host refuses (a sub-field that would nest
+  // deeper than the host allows); their fields are then not taken over.
+  bool insertField_atCharacterIndex(NSArray* tokens, NSRange range);
 
   // The wrapper, still owned by the object; never null for an initialised object.
   TqField* getPointer() const noexcept { return mPtr.get(); }

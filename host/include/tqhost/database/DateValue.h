@@ -64,5 +64,8 @@ private:
 };
 
 // The local time now, broken down, as the drawing database's date fields show
-// it: the system's clock, or the time that the testing face set (setClock).
+// it: the time that the testing face set (setClock); else, when the environment
+// variable TQHOST_CLOCK names one ("2026-03-14", "2026-03-14 09:30" or
+// "2026-03-14T09:30:15", read once), that fixed time, which lets tests of host
+// programs see one "today"; else the system's clock.
 TQHOST_API std::tm tqdbCurrentLocalTime();

@@ -2,6 +2,7 @@
 // evaluated text, its named values, and copying a field.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -73,21 +74,31 @@ public:
   // and is replaced by U+FFFD.
   // - With a child list (even an empty one), the sub-fields are exactly the listed
   //   children, each at the place where its own code (the kCodeForParent form)
-  //   stands, looked for from left to right; everything else is text, markers
-  //   included. Null entries are skipped. Every listed child is taken over: a
-  //   child that lives in a database and is open is closed once; a child in memory
-  //   that belongs to nobody, or that is one of this field's own, is held as it
-  //   is; a child that belongs elsewhere (another parent, another database, or
-  //   this field or a field holding it) is left where it is and a copy of it
-  //   takes its place, as does the second listing of one child. A child whose code
-  //   is not found in the code is taken over without a place (it leaves, as
-  //   below), or, when it belongs elsewhere, only closed.
+  //   stands; everything else is text, markers included. Null entries are
+  //   skipped. With `childOffsets` (one entry per entry of the list, null entries
+  //   included) the k-th child stands where its offset says, when its code begins
+  //   there and after the place of the child before it; otherwise, and without
+  //   offsets, its code is looked for from the end of the place before it, left
+  //   to right, so that a text repeating a child's code ahead of it would take
+  //   the child's place. Every listed child is taken over: a child that lives in
+  //   a database and is open is closed once; a child in memory that belongs to
+  //   nobody, or that is one of this field's own, is held as it is; a child that
+  //   belongs elsewhere (another parent, another database, or this field or a
+  //   field holding it) is left where it is and a copy of it takes its place, as
+  //   does the second listing of one child. A child whose code is not found in
+  //   the code is taken over without a place (it leaves, as below), or, when it
+  //   belongs elsewhere, only closed.
+  //   When a placed child would nest deeper than kMaxNesting, nothing changes and
+  //   the result is kTooDeep: no child is taken over (children handed in open are
+  //   closed all the same), and the code stays as it was.
   // - Without a child list, every balanced pair of markers at the top of the code
   //   becomes a new sub-field with the code between them, read in the same way
-  //   (markers are paired left to right, innermost first); unpaired markers are text.
+  //   (markers are paired left to right, innermost first); unpaired markers are
+  //   text, and so are pairs nested deeper than kMaxNesting.
   // Sub-fields that the new code no longer holds leave the field (see above).
-  // Sub-fields nest at most kMaxNesting deep; deeper ones stay in the code as text.
-  int setFieldCode(const wchar_t* code, int flags = kTakeChildren, const TqArray<TqDbField*>* children = nullptr);
+  // kOk, or kTooDeep as said.
+  int setFieldCode(const wchar_t* code, int flags = kTakeChildren, const TqArray<TqDbField*>* children = nullptr,
+                   const TqArray<std::int32_t>* childOffsets = nullptr);
 
   // Evaluates the field and its sub-fields, innermost first, with `database` for
   // the drawing's file name and properties (null: the field's own database, else
@@ -119,7 +130,10 @@ private:
   void appendReferenceCode(std::wstring& out, TqArray<TqDbField*>* children, int openMode);
   // Builds the pieces of a code without a child list, making new sub-fields.
   static std::vector<Segment> readInlineCode(std::wstring_view code, int levelsLeft);
-  std::vector<Segment> placeChildren(const std::wstring& code, const TqArray<TqDbField*>& children);
+  // Builds the pieces of a code with a child list; false (and nothing changed
+  // but the closes) when a child would nest too deep.
+  bool placeChildren(const std::wstring& code, const TqArray<TqDbField*>& children,
+                     const TqArray<std::int32_t>* childOffsets, std::vector<Segment>& out);
   // Makes the pieces the field's code: new sub-fields are taken over, and those
   // that are no longer there leave.
   void installSegments(std::vector<Segment> segments);

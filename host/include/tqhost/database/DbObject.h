@@ -155,6 +155,6 @@ requires(std::is_base_of_v<TqDbObject, T> &&
   if (status != TqDb::kOk) return status;
   object = dynamic_cast<T*>(opened);
   if (object) return TqDb::kOk;
-  opened->close();
+  if (opened) opened->close();
   return TqDb::kNotThatKind;
 }

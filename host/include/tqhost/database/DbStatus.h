@@ -17,6 +17,7 @@ enum ErrorStatus : int {
   kNoActiveTransaction = 10,  // no transaction has been started
   kWrongDatabase = 11,        // the object lives in another document's database
   kWasNotOpen = 12,           // close of an object that was not open
+  kTooDeep = 13,              // a sub-field would nest deeper than fields may
 };
 
 enum OpenMode : int {

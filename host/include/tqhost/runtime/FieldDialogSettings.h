@@ -9,3 +9,10 @@
 // dialog is then cancelled.
 TQHOST_API void tqHostSetProposedField(const wchar_t* catalogFieldName);
 TQHOST_API CStdStr tqHostProposedField();
+
+// Whether the host program is interactive: it draws on a terminal with curses
+// (its screen set up), where the field dialog module then shows its dialogs for
+// the user to answer. Off by default: without a script the dialogs then behave
+// as described above. A program turns it off before it closes its screen.
+TQHOST_API void tqHostSetInteractive(bool interactive);
+TQHOST_API bool tqHostIsInteractive();

@@ -8,6 +8,7 @@
 #include <tqhost/toolkit/FoundationTypes.h>
 #include <tqhost/toolkit/NSObject.h>
 #include <tqhost/toolkit/Ref.h>
+#include <tqhost/toolkit/Selector.h>
 
 class NSArray;
 class NSMenuItem;
@@ -49,6 +50,9 @@ public:
   NSInteger indexOfItemWithTitle(const NSString* title) const;
   // The index of the item itself; -1 when it is not in this menu.
   NSInteger indexOfItem(const NSMenuItem* item) const noexcept;
+  // The index of the first item with the action whose target is `target` (nil:
+  // any target); -1 when none is.
+  NSInteger indexOfItemWithTarget_andAction(const NSObject* target, SEL action) const;
   // The first item titled exactly `title`; nil when none is.
   NSMenuItem* itemWithTitle(std::wstring_view title) const;
 

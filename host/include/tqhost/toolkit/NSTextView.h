@@ -72,11 +72,37 @@ public:
   // Types the characters at the caret, one key press each (a non-empty
   // selection is replaced). See NSTokenField.h for what typing does.
   void insertText(NSString* text);
-  // A key press: a backspace (U+0008) or delete (U+007F) character deletes
-  // backward, other characters are typed.
+  // A key press, as the platform's key bindings read it: a backspace (U+0008)
+  // or delete (U+007F) character deletes backward; the forward delete key
+  // deletes forward; the left and right arrows, Home and End move the caret
+  // (with Shift held they extend the selection); a carriage return, line feed
+  // or tab ends editing (insertNewline, insertTab); other function keys do
+  // nothing; every other character is typed.
   void keyDown(NSEvent* event) override;
   // Deletes the selection, or with a plain caret the position before it.
   void deleteBackward(NSObject* sender);
+  // Deletes the selection, or with a plain caret the position after it.
+  void deleteForward(NSObject* sender);
+
+  // Caret movement. With a selection, moving left or right puts the caret at
+  // its start or its end; with a plain caret it moves one position. The field
+  // is one line: its beginning and end are the text's. The ...AndModifySelection
+  // forms move the selection's moving end and keep the other (the anchor: the
+  // end that the previous extension kept, else the start when extending
+  // forward and the end when extending backward).
+  void moveLeft(NSObject* sender);
+  void moveRight(NSObject* sender);
+  void moveLeftAndModifySelection(NSObject* sender);
+  void moveRightAndModifySelection(NSObject* sender);
+  void moveToBeginningOfLine(NSObject* sender);
+  void moveToEndOfLine(NSObject* sender);
+  void moveToBeginningOfLineAndModifySelection(NSObject* sender);
+  void moveToEndOfLineAndModifySelection(NSObject* sender);
+
+  // Return and Tab in a one-line field: editing ends and the window takes the
+  // focus, as when the user leaves the field (NSTokenField.h).
+  void insertNewline(NSObject* sender);
+  void insertTab(NSObject* sender);
   // Selects the whole text.
   void selectAll(NSObject* sender);
   // Copies the selected represented objects to the general pasteboard.
@@ -93,7 +119,8 @@ public:
   // Not owned by the caller; nil when editing has ended.
   NSMenu* menuForEvent(NSEvent* event) override;
 
-  // cut:, copy:, paste:, selectAll: and deleteBackward:.
+  // cut:, copy:, paste:, selectAll:, deleteBackward:, deleteForward:, the
+  // caret movements, insertNewline: and insertTab:.
   const NSActionTable& actions() const override;
 
 private:

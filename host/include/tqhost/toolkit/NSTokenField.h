@@ -53,7 +53,11 @@ inline constexpr std::wstring_view NSValueBinding = L"value";
 // - Typing or deleting with a selection first removes the selected positions:
 //   tokens inside the selection go, text pieces lose the selected characters
 //   (what is left of a piece becomes a represented object again through the
-//   delegate), and the caret stands where the selection began.
+//   delegate), and the caret stands where the selection began. The forward
+//   delete key with a plain caret removes the position after it.
+// - Moving the caret (arrows, Home, End; see NSTextView) ends the piece being
+//   typed; with Shift the selection grows or shrinks from its anchor.
+// - Return and Tab end editing: the window takes the focus.
 // - Copy hands the selected represented objects (a partly selected text piece
 //   gives an object for its selected characters) to
 //   tokenField_writeRepresentedObjects_toPasteboard with the general
@@ -102,6 +106,19 @@ public:
 
   // The number of positions of the whole value (see the model above).
   NSUInteger textLength();
+  // One piece of what the field shows: a represented object, or the text being typed.
+  struct ShownPiece {
+    std::wstring text;                         // its display string (the typed text as typed)
+    NSUInteger start = 0;                      // its first position
+    NSUInteger width = 0;                      // its positions: a text piece's characters, 1 for a token
+    bool isText = false;                       // shown as plain text, not as a token
+    NSUInteger index = 0;                      // its index in objectValue; NSNotFound for the text being typed
+    NSTokenStyle style = NSTokenStyleDefault;  // as the delegate (or the field) gives it
+    NSObject* object = nullptr;                // the represented object, not owned; null for the text being typed
+  };
+  // What the field shows now, in order, as a screen draws it. Reading it
+  // changes nothing (the text being typed stays typed).
+  std::vector<ShownPiece> shownPieces();
   // The positions that the represented object at index takes; {NSNotFound, 0}
   // for an index outside the value.
   NSRange rangeOfRepresentedObjectAtIndex(NSUInteger index);
@@ -149,9 +166,15 @@ private:
   };
 
   // What the editor calls.
+  enum class CaretMove { Left, Right, Start, End };
   void editorSelect(NSRange range);
+  void editorMove(CaretMove move, bool extend);
   void editorType(wchar_t character);
   void editorDeleteBackward();
+  void editorDeleteForward();
+  // Deletes the selection, or the position before (after, when forward) the caret.
+  void editorDelete(bool forward);
+  void editorEndEditing();
   bool editorCopy();
   void editorCut();
   void editorPaste();
@@ -184,6 +207,9 @@ private:
   std::wstring typingText_;
   bool endedPiece_ = false;  // a token-ending character was typed at the caret
   bool userEdited_ = false;  // the user changed the value during this editing
+  // The selection as the last extension left it, and the end that it kept.
+  NSRange extendedSelection_{NSNotFound, 0};
+  NSUInteger anchor_ = 0;
   Ref<NSCharacterSet> tokenizingSet_;
   NSTokenStyle tokenStyle_ = NSTokenStyleDefault;
   Ref<NSTextView> editor_;

@@ -85,7 +85,7 @@ public:
   WeakRef(T* object) { assign(object); }  // NOLINT(google-explicit-constructor)
   WeakRef(const WeakRef& other) : NSWeakLink() { assign(other.get()); }
   WeakRef& operator=(const WeakRef& other) {
-    assign(other.get());
+    if (this != &other) assign(other.get());
     return *this;
   }
   WeakRef& operator=(T* object) {

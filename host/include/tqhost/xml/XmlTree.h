@@ -1,5 +1,5 @@
 // The platform's XML tree: a document read from a file into nodes that are
-// walked by index, with their kinds, names, attributes, texts and lines.
+// walked by index, with their kinds, names, attributes, texts and positions.
 #pragma once
 
 #include <cstdint>
@@ -111,6 +111,13 @@ TQHOST_API CFStringRef TqXmlNodeFindAttribute(const TqXmlNode* node, CFStringRef
 TQHOST_API bool TqXmlNodeIsElementNamed(const TqXmlNode* node, CFStringRef name);
 // The 1-based line on which the node starts in its file; 0 for the document and for null.
 TQHOST_API int TqXmlNodeGetLine(const TqXmlNode* node);
+// The 1-based column at which the node starts on its line, in characters as
+// the parser counts them (the '<' of a tag, the first character of a text);
+// 0 for the document and for null.
+TQHOST_API int TqXmlNodeGetColumn(const TqXmlNode* node);
+// The offset in bytes from the start of the parsed input to where the node
+// starts (the '<' of a tag); -1 for the document and for null.
+TQHOST_API int TqXmlNodeGetOffset(const TqXmlNode* node);
 // The document that holds the node (the node that the parse returned); null for null.
 TQHOST_API TqXmlNode* TqXmlNodeGetDocument(const TqXmlNode* node);
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include <tqhost/base/HostExport.h>
+#include <tqhost/testing/TestingExport.h>
 
 class TqDbField;
 class TqDbDatabase;
@@ -36,17 +36,15 @@ struct DataTypeDialogCall {
   std::intptr_t args[9] = {};
 };
 
-TQHOST_API void scriptFieldDialog(FieldDialogScript script);
+TQHOST_TESTING_API void scriptFieldDialog(FieldDialogScript script);
 // Back to the dialog module's own behaviour.
-TQHOST_API void clearFieldDialogScript();
+TQHOST_TESTING_API void clearFieldDialogScript();
 // The script in force, or null.
-TQHOST_API const FieldDialogScript* fieldDialogScript();
+TQHOST_TESTING_API const FieldDialogScript* fieldDialogScript();
 
-TQHOST_API const std::vector<FieldDialogCall>& fieldDialogCalls();
-TQHOST_API const std::vector<DataTypeDialogCall>& dataTypeDialogCalls();
-// Used by the dialog module to record what it was called with.
-TQHOST_API void recordFieldDialogCall(const FieldDialogCall& call);
-TQHOST_API void recordDataTypeDialogCall(const DataTypeDialogCall& call);
-TQHOST_API void clearDialogCalls();
+// The calls the dialogs had since the last clear, oldest first.
+TQHOST_TESTING_API const std::vector<FieldDialogCall>& fieldDialogCalls();
+TQHOST_TESTING_API const std::vector<DataTypeDialogCall>& dataTypeDialogCalls();
+TQHOST_TESTING_API void clearDialogCalls();
 
 }  // namespace TqHostTesting

@@ -1,0 +1,248 @@
+// What the field dialog module knows of catalog fields and field codes.
+#include "CatalogFields.h"
+
+#include <cwctype>
+#include <memory>
+
+#include <tqfdui/catalog/FieldCatalog.h>
+#include <tqfdui/formats/DataTypeQueries.h>
+#include <tqfdui/formats/FormatInfo.h>
+#include <tqfdui/manager/FieldManager.h>
+#include <tqhost/database/Database.h>
+#include <tqhost/database/DbField.h>
+#include <tqhost/database/Documents.h>
+
+namespace TqFieldDialogs {
+namespace {
+
+std::wstring resolved(TqUtResString& text) {
+  text.LoadFromResource(nullptr);
+  return text.GetText().c_str();
+}
+
+CatalogEntry entryOf(CTqFdUiFieldCatalog& catalog, CTqFdUiField* field) {
+  CatalogEntry entry;
+  entry.field = field;
+  entry.displayName = resolved(field->displayName);
+  if (entry.displayName.empty()) entry.displayName = field->name.c_str();
+  entry.code = resolved(field->fieldCode);
+  const CTqFdUiFieldFormatType* formatType = nullptr;
+  if (catalog.GetFormatType(field, formatType) && formatType) {
+    TqUtResString help = formatType->helpText;
+    entry.helpText = resolved(help);
+  }
+  return entry;
+}
+
+// A piece of a code's own text: a switch's place and its value.
+struct FormatSwitch {
+  std::size_t start = 0;  // the backslash
+  std::size_t end = 0;    // just after the value
+  std::wstring value;
+};
+
+// Finds the code's own \f switch: outside sub-fields (between the markers) and
+// outside quoted texts.
+std::optional<FormatSwitch> findFormatSwitch(const std::wstring& code) {
+  int depth = 0;
+  bool quoted = false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    if (code.compare(i, 2, L"<<") == 0) {
+      ++depth;
+      ++i;
+      continue;
+    }
+    if (depth > 0) {
+      if (code.compare(i, 2, L">>") == 0) {
+        --depth;
+        ++i;
+      }
+      continue;
+    }
+    if (code[i] == L'"') {
+      if (quoted && i + 1 < code.size() && code[i + 1] == L'"') {
+        ++i;  // a doubled quote inside a quoted text
+        continue;
+      }
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted || code[i] != L'\\' || i + 1 >= code.size()) continue;
+    if (std::towlower(static_cast<wint_t>(code[i + 1])) != L'f') continue;
+    if (i + 2 < code.size() && std::iswalnum(static_cast<wint_t>(code[i + 2]))) continue;  // a name such as \File
+    FormatSwitch found;
+    found.start = i;
+    std::size_t at = i + 2;
+    while (at < code.size() && std::iswspace(static_cast<wint_t>(code[at]))) ++at;
+    if (at < code.size() && code[at] == L'"') {
+      for (++at; at < code.size(); ++at) {
+        if (code[at] != L'"') {
+          found.value += code[at];
+          continue;
+        }
+        if (at + 1 < code.size() && code[at + 1] == L'"') {
+          found.value += L'"';
+          ++at;
+          continue;
+        }
+        ++at;
+        break;
+      }
+    } else {
+      // An unquoted value (a sub-field or a word): up to the next blank.
+      std::size_t from = at;
+      int nested = 0;
+      for (; at < code.size(); ++at) {
+        if (code.compare(at, 2, L"<<") == 0) ++nested;
+        if (code.compare(at, 2, L">>") == 0 && nested > 0) --nested;
+        if (nested == 0 && std::iswspace(static_cast<wint_t>(code[at]))) break;
+      }
+      found.value = code.substr(from, at - from);
+    }
+    found.end = at;
+    return found;
+  }
+  return std::nullopt;
+}
+
+std::wstring quoted(const std::wstring& text) {
+  std::wstring out = L"\"";
+  for (wchar_t c : text) {
+    out += c;
+    if (c == L'"') out += L'"';
+  }
+  return out + L"\"";
+}
+
+// The code without its format switch and without blanks at its ends.
+std::wstring withoutFormat(const std::wstring& code) {
+  std::wstring plain = withFormat(code, L"");
+  const std::size_t first = plain.find_first_not_of(L" \t");
+  if (first == std::wstring::npos) return {};
+  return plain.substr(first, plain.find_last_not_of(L" \t") - first + 1);
+}
+
+}  // namespace
+
+std::vector<CatalogGroup> browsableCatalog() {
+  std::vector<CatalogGroup> groups;
+  CTqFdUiFieldCatalog* catalog = TqFdUiGetFieldCatalog();
+  if (!catalog) return groups;
+  for (int i = 0; i < catalog->GetCategoryCount(); ++i) {
+    CTqFdUiFieldCategory* category = catalog->GetCategoryAt(i);
+    if (!category || category->visible == 0) continue;
+    CatalogGroup group;
+    group.displayName = resolved(category->displayName);
+    if (group.displayName.empty()) group.displayName = category->name.c_str();
+    for (CTqFdUiField* field : category->fields) {
+      if (field && field->visible != 0) group.entries.push_back(entryOf(*catalog, field));
+    }
+    groups.push_back(std::move(group));
+  }
+  CatalogGroup uncategorised;
+  uncategorised.displayName = L"(No category)";
+  for (int i = 0; i < catalog->GetFieldCount(); ++i) {
+    CTqFdUiField* field = catalog->GetFieldAt(i);
+    CTypedPtrArray<CTqFdUiFieldCategory*> categories;
+    if (!field || field->visible == 0 || catalog->GetCategory(field, categories) > 0) continue;
+    uncategorised.entries.push_back(entryOf(*catalog, field));
+  }
+  if (!uncategorised.entries.empty()) groups.push_back(std::move(uncategorised));
+  return groups;
+}
+
+TqDbField* newFieldWithCode(const std::wstring& code) {
+  auto* field = new TqDbField;
+  field->setFieldCode(code.c_str(), TqDbField::kTakeChildren, nullptr);
+  return field;
+}
+
+TqDbField* newFieldOfCatalogField(CTqFdUiField* entry) {
+  if (!entry) return nullptr;
+  return newFieldWithCode(resolved(entry->fieldCode));
+}
+
+std::wstring shownText(const std::wstring& code) {
+  std::unique_ptr<TqDbField> field(newFieldWithCode(code));
+  field->evaluate(0, tqdbHostApplicationServices()->workingDatabase());
+  return field->getFieldCode(TqDbField::kEvaluatedText);
+}
+
+std::wstring evaluatorOf(const std::wstring& code) {
+  std::size_t at = 0;
+  while (at < code.size() && std::iswspace(static_cast<wint_t>(code[at]))) ++at;
+  if (at >= code.size() || code[at] != L'\\') return {};
+  std::size_t start = ++at;
+  while (at < code.size() && (std::iswalnum(static_cast<wint_t>(code[at])) || code[at] == L'_')) ++at;
+  return code.substr(start, at - start);
+}
+
+FormatChoices formatChoicesFor(const std::wstring& code) {
+  FormatChoices out;
+  CTqFdUiFieldCatalog* catalog = TqFdUiGetFieldCatalog();
+  const std::wstring evaluator = evaluatorOf(code);
+  if (!catalog || evaluator.empty()) return out;
+  CStdContainer<CStdStr> identifiers;
+  identifiers.Add(CStdStr(evaluator.c_str()));
+  CTypedPtrArray<CTqFdUiField*> fields;
+  catalog->GetField(&identifiers, fields);
+  // The catalog field that the code was made from (the same code but for the
+  // format), else the first with the evaluator and a format type.
+  const std::wstring unformatted = withoutFormat(code);
+  CTqFdUiField* chosen = nullptr;
+  for (CTqFdUiField* field : fields) {
+    if (withoutFormat(resolved(field->fieldCode)) == unformatted) {
+      chosen = field;
+      break;
+    }
+  }
+  for (CTqFdUiField* field : fields) {
+    if (chosen) break;
+    if (!field->fieldFormatType.IsEmpty() && catalog->GetFormatType(field->fieldFormatType)) chosen = field;
+  }
+  if (chosen && !chosen->fieldFormatType.IsEmpty() && catalog->GetFormatType(chosen->fieldFormatType)) {
+    const CStdStr& formatType = chosen->fieldFormatType;
+    CTypedPtrArray<TQFDUI_FORMAT_INFO*> formats;
+    TqFdUiGetFormats(formatType, formats);
+    std::vector<std::unique_ptr<TQFDUI_FORMAT_INFO>> records;  // the caller's, deleted on every path
+    try {
+      records.reserve(static_cast<std::size_t>(formats.GetSize()));
+    } catch (...) {
+      for (TQFDUI_FORMAT_INFO* info : formats) delete info;
+      throw;
+    }
+    for (TQFDUI_FORMAT_INFO* info : formats) records.emplace_back(info);
+    for (const auto& info : records) {
+      // The list shows what a caller holding only the record is given.
+      TQFDUI_FORMAT entry;
+      entry.displayName.SetText(info->displayName);
+      entry.formatString.SetText(info->formatString);
+      entry.version = info->version;
+      out.choices.push_back({GetFormatDisplayName(&entry, formatType).c_str(), info->formatString.c_str()});
+    }
+    out.formatType = formatType.c_str();
+  }
+  return out;
+}
+
+std::optional<std::wstring> formatOf(const std::wstring& code) {
+  std::optional<FormatSwitch> found = findFormatSwitch(code);
+  if (!found) return std::nullopt;
+  return found->value;
+}
+
+std::wstring withFormat(const std::wstring& code, const std::wstring& format) {
+  std::optional<FormatSwitch> found = findFormatSwitch(code);
+  if (!found) {
+    if (format.empty()) return code;
+    const bool blank = !code.empty() && std::iswspace(static_cast<wint_t>(code.back()));
+    return code + (blank ? L"" : L" ") + L"\\f " + quoted(format);
+  }
+  if (!format.empty()) return code.substr(0, found->start) + L"\\f " + quoted(format) + code.substr(found->end);
+  // Removed with the blank in front of it.
+  std::size_t start = found->start;
+  if (start > 0 && code[start - 1] == L' ') --start;
+  return code.substr(0, start) + code.substr(found->end);
+}
+
+}  // namespace TqFieldDialogs

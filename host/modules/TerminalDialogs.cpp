@@ -1,0 +1,293 @@
+// The field dialog module's dialogs on a curses terminal.
+#include "TerminalDialogs.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tqhost/database/DbField.h>
+#include "CatalogFields.h"
+#include "terminal/TerminalText.h"
+
+namespace TqFieldDialogs {
+namespace {
+
+using TqTerminal::Key;
+
+// A dialog window centred on the screen, as large as it wants up to the screen's size.
+class DialogWindow {
+public:
+  DialogWindow(const wchar_t* title, int height, int width)
+      : title_(title), wantedHeight_(height), wantedWidth_(width) {
+    place();
+  }
+  DialogWindow(const DialogWindow&) = delete;
+  DialogWindow& operator=(const DialogWindow&) = delete;
+  ~DialogWindow() {
+    if (window_) delwin(window_);
+    // What the dialog covered is drawn again by the program when it redraws.
+    touchwin(stdscr);
+  }
+
+  WINDOW* window() const { return window_; }
+  int height() const { return window_ ? getmaxy(window_) : 0; }
+  int width() const { return window_ ? getmaxx(window_) : 0; }
+
+  // Places the window again after the screen changed size.
+  void place() {
+    if (window_) delwin(window_);
+    const int h = std::max(3, std::min(wantedHeight_, LINES));
+    const int w = std::max(10, std::min(wantedWidth_, COLS));
+    window_ = newwin(h, w, std::max(0, (LINES - h) / 2), std::max(0, (COLS - w) / 2));
+    if (window_) keypad(window_, TRUE);
+  }
+
+  // Reads a key. After a change of the screen's size (KEY_RESIZE) the window
+  // is placed again, and the caller draws it again.
+  Key read() {
+    if (!window_) return Key{};
+    Key key = TqTerminal::readKey(window_);
+    if (key.isKey(KEY_RESIZE)) {
+      touchwin(stdscr);
+      wnoutrefresh(stdscr);
+      place();
+    }
+    return key;
+  }
+
+  // Clears the window for drawing it again, with its frame and title; null
+  // when the window could not be made.
+  WINDOW* begin() {
+    if (!window_) return nullptr;
+    wbkgdset(window_, TqTerminal::colorOf(TqTerminal::kPairMenu));
+    werase(window_);
+    TqTerminal::drawFrame(window_, title_, TqTerminal::colorOf(TqTerminal::kPairMenu));
+    return window_;
+  }
+
+  void show() {
+    wnoutrefresh(window_);
+    doupdate();
+  }
+
+private:
+  const wchar_t* title_;
+  int wantedHeight_;
+  int wantedWidth_;
+  WINDOW* window_ = nullptr;
+};
+
+bool isEnter(const Key& key) { return key.is(L'\n') || key.is(L'\r') || key.isKey(KEY_ENTER); }
+bool isEscape(const Key& key) { return key.is(TqTerminal::kEscape); }
+bool isPrintable(const Key& key) { return key.ok && key.isCharacter && key.code >= 0x20 && key.code != 0x7F; }
+
+// Moves a choice within a list of n entries for the list keys; true when the key was one.
+bool moveChoice(const Key& key, int n, int page, int& choice) {
+  if (n <= 0) return false;
+  int to;  // set by every branch that goes on
+  if (key.isKey(KEY_UP))
+    to = choice - 1;
+  else if (key.isKey(KEY_DOWN))
+    to = choice + 1;
+  else if (key.isKey(KEY_PPAGE))
+    to = choice - page;
+  else if (key.isKey(KEY_NPAGE))
+    to = choice + page;
+  else if (key.isKey(KEY_HOME))
+    to = 0;
+  else if (key.isKey(KEY_END))
+    to = n - 1;
+  else
+    return false;
+  choice = std::clamp(to, 0, n - 1);
+  return true;
+}
+
+// Draws entries in rows [top, top + rows), scrolled so that the choice shows;
+// the choice is marked, and highlighted when the list has the focus.
+void drawList(WINDOW* window, int top, int left, int rows, int columns, const std::vector<std::wstring>& entries,
+              int choice, bool focused) {
+  const int n = static_cast<int>(entries.size());
+  int first = choice >= rows ? choice - rows + 1 : 0;
+  for (int row = 0; row < rows && first + row < n; ++row) {
+    const int i = first + row;
+    const bool chosen = i == choice;
+    attr_t attributes = chosen && focused ? TqTerminal::colorOf(TqTerminal::kPairChoice) | A_BOLD
+                        : chosen          ? A_BOLD
+                                          : A_NORMAL;
+    TqTerminal::fill(window, top + row, left, columns, attributes);
+    TqTerminal::drawText(window, top + row, left, (chosen ? L"> " : L"  ") + entries[static_cast<std::size_t>(i)],
+                         columns, attributes);
+  }
+}
+
+// A labelled line: "Label: text", cut to the width.
+void drawLine(WINDOW* window, int y, int x, int columns, const std::wstring& label, const std::wstring& text) {
+  int used = TqTerminal::drawText(window, y, x, label, columns, A_BOLD);
+  TqTerminal::drawText(window, y, x + used, text, columns - used);
+}
+
+}  // namespace
+
+int browseCatalog(TqDbField*& field) {
+  const std::vector<CatalogGroup> groups = browsableCatalog();
+  int category = 0;
+  std::vector<int> choices(groups.size(), 0);  // the field chosen in each category
+  bool inFields = false;
+  DialogWindow dialog(L"Insert Field", 22, 78);
+  curs_set(0);
+  for (;;) {
+    WINDOW* w = dialog.begin();
+    if (!w) return kDialogCancelled;
+    const int width = dialog.width() - 4;
+    const int listRows = std::max(1, dialog.height() - 9);
+    const int categoryColumns = std::max(8, width / 3);
+    const int fieldLeft = 2 + categoryColumns + 2;
+    const int fieldColumns = std::max(1, dialog.width() - 2 - fieldLeft);
+    TqTerminal::drawText(w, 1, 2, L"Categories", categoryColumns, A_BOLD | A_UNDERLINE);
+    TqTerminal::drawText(w, 1, fieldLeft, L"Fields", fieldColumns, A_BOLD | A_UNDERLINE);
+    const CatalogEntry* entry = nullptr;
+    if (groups.empty()) {
+      TqTerminal::drawText(w, 2, 2, L"The field catalog has no fields.", width);
+    } else {
+      std::vector<std::wstring> categoryNames;
+      for (const CatalogGroup& group : groups) categoryNames.push_back(group.displayName);
+      drawList(w, 2, 2, listRows, categoryColumns, categoryNames, category, !inFields);
+      const CatalogGroup& group = groups[static_cast<std::size_t>(category)];
+      std::vector<std::wstring> fieldNames;
+      for (const CatalogEntry& e : group.entries) fieldNames.push_back(e.displayName);
+      if (fieldNames.empty()) TqTerminal::drawText(w, 2, fieldLeft, L"(no fields)", fieldColumns);
+      const int fieldChoice = choices[static_cast<std::size_t>(category)];
+      drawList(w, 2, fieldLeft, listRows, fieldColumns, fieldNames, inFields ? fieldChoice : -1, inFields);
+      if (inFields && !group.entries.empty()) entry = &group.entries[static_cast<std::size_t>(fieldChoice)];
+    }
+    const int infoTop = 2 + listRows + 1;
+    if (entry) {
+      drawLine(w, infoTop, 2, width, L"Code:  ", entry->code);
+      drawLine(w, infoTop + 1, 2, width, L"Shows: ", shownText(entry->code));
+      // The help text, over as many rows as it needs and the dialog has.
+      std::wstring_view help(entry->helpText);
+      for (int row = infoTop + 2; row < dialog.height() - 2 && !help.empty(); ++row) {
+        TqTerminal::drawText(w, row, 2, help, width);
+        help.remove_prefix(std::max<std::size_t>(1, TqTerminal::charactersFitting(help, width)));
+      }
+    } else if (!groups.empty()) {
+      TqTerminal::drawText(w, infoTop, 2, L"Choose a category, then one of its fields.", width);
+    }
+    TqTerminal::drawText(w, dialog.height() - 2, 2,
+                         inFields ? L"Up/Down choose  Enter insert  Left categories  Esc cancel"
+                                  : L"Up/Down choose  Enter or Right fields  Esc cancel",
+                         width, A_DIM);
+    dialog.show();
+
+    const Key key = dialog.read();
+    if (!key.ok || isEscape(key)) return kDialogCancelled;
+    if (key.isKey(KEY_RESIZE) || groups.empty()) continue;
+    const CatalogGroup& group = groups[static_cast<std::size_t>(category)];
+    int& fieldChoice = choices[static_cast<std::size_t>(category)];
+    if (!inFields) {
+      if (moveChoice(key, static_cast<int>(groups.size()), listRows, category)) continue;
+      if ((isEnter(key) || key.isKey(KEY_RIGHT) || key.is(L'\t')) && !group.entries.empty()) inFields = true;
+      continue;
+    }
+    if (moveChoice(key, static_cast<int>(group.entries.size()), listRows, fieldChoice)) continue;
+    if (key.isKey(KEY_LEFT) || key.isKey(KEY_BTAB) || key.is(L'\t')) {
+      inFields = false;
+      continue;
+    }
+    if (isEnter(key) && !group.entries.empty()) {
+      TqDbField* made = newFieldOfCatalogField(group.entries[static_cast<std::size_t>(fieldChoice)].field);
+      if (!made) return kDialogCancelled;
+      field = made;
+      return kDialogDone;
+    }
+  }
+}
+
+int editField(TqDbField* field) {
+  if (!field) return kDialogCancelled;
+  std::wstring code = field->getFieldCode(0);
+  std::size_t caret = code.size();
+  const FormatChoices formats = formatChoicesFor(code);
+  // Each choice as the list shows it, then its format string in a column of its own.
+  int shownColumns = 0;
+  for (const FormatChoice& choice : formats.choices)
+    shownColumns = std::max(shownColumns, TqTerminal::columnsOf(choice.shown));
+  std::vector<std::wstring> formatNames;
+  for (const FormatChoice& choice : formats.choices) {
+    std::wstring name = choice.shown;
+    if (!choice.formatString.empty() && choice.formatString != choice.shown)
+      name += std::wstring(static_cast<std::size_t>(shownColumns - TqTerminal::columnsOf(choice.shown) + 3), L' ') +
+              choice.formatString;
+    formatNames.push_back(std::move(name));
+  }
+  const int formatCount = static_cast<int>(formats.choices.size());
+  DialogWindow dialog(L"Edit Field", formatCount > 0 ? std::min(22, formatCount + 8) : 7, 78);
+  int scroll = 0;  // the first character of the code shown
+  for (;;) {
+    WINDOW* w = dialog.begin();
+    if (!w) return kDialogCancelled;
+    const int width = dialog.width() - 4;
+    // The format that the code has now, among the choices.
+    const std::optional<std::wstring> current = formatOf(code);
+    int chosen = -1;
+    for (int i = 0; i < formatCount; ++i) {
+      if (formats.choices[static_cast<std::size_t>(i)].formatString == current.value_or(L"")) {
+        chosen = i;
+        break;
+      }
+    }
+    // The code, scrolled so that the caret shows.
+    const int codeLeft = 2 + TqTerminal::columnsOf(L"Code:  ");
+    const int codeColumns = std::max(1, dialog.width() - 2 - codeLeft);
+    if (caret < static_cast<std::size_t>(scroll)) scroll = static_cast<int>(caret);
+    while (TqTerminal::columnsOf(std::wstring_view(code).substr(
+               static_cast<std::size_t>(scroll), caret - static_cast<std::size_t>(scroll))) >= codeColumns)
+      ++scroll;
+    TqTerminal::drawText(w, 1, 2, L"Code:  ", width, A_BOLD);
+    TqTerminal::fill(w, 1, codeLeft, codeColumns, A_UNDERLINE);
+    TqTerminal::drawText(w, 1, codeLeft, std::wstring_view(code).substr(static_cast<std::size_t>(scroll)), codeColumns,
+                         A_UNDERLINE);
+    drawLine(w, 2, 2, width, L"Shows: ", shownText(code));
+    const int listRows = std::max(1, dialog.height() - 7);
+    if (formatCount > 0) {
+      TqTerminal::drawText(w, 3, 2, L"Format (" + formats.formatType + L"):", width, A_BOLD);
+      drawList(w, 4, 2, listRows, width, formatNames, chosen, true);
+    }
+    TqTerminal::drawText(w, dialog.height() - 2, 2,
+                         formatCount > 0 ? L"Type to edit the code  Up/Down format  Enter apply  Esc cancel"
+                                         : L"Type to edit the code  Enter apply  Esc cancel",
+                         width, A_DIM);
+    const int caretColumn = codeLeft + TqTerminal::columnsOf(std::wstring_view(code).substr(
+                                           static_cast<std::size_t>(scroll), caret - static_cast<std::size_t>(scroll)));
+    wmove(w, 1, std::min(caretColumn, dialog.width() - 2));
+    curs_set(1);
+    dialog.show();
+
+    const Key key = dialog.read();
+    if (!key.ok || isEscape(key)) return kDialogCancelled;
+    if (key.isKey(KEY_RESIZE)) continue;
+    if (isEnter(key)) {
+      field->setFieldCode(code.c_str(), TqDbField::kTakeChildren, nullptr);
+      return kDialogDone;
+    }
+    int choice = chosen;
+    if (choice < 0 && (key.isKey(KEY_UP) || key.isKey(KEY_DOWN))) choice = key.isKey(KEY_UP) ? formatCount : -1;
+    if ((key.isKey(KEY_UP) || key.isKey(KEY_DOWN) || key.isKey(KEY_PPAGE) || key.isKey(KEY_NPAGE)) &&
+        moveChoice(key, formatCount, listRows, choice)) {
+      code = withFormat(code, formats.choices[static_cast<std::size_t>(choice)].formatString);
+      caret = code.size();
+      continue;
+    }
+    if (key.isKey(KEY_LEFT) && caret > 0) --caret;
+    if (key.isKey(KEY_RIGHT) && caret < code.size()) ++caret;
+    if (key.isKey(KEY_HOME)) caret = 0;
+    if (key.isKey(KEY_END)) caret = code.size();
+    if ((key.isKey(KEY_BACKSPACE) || key.is(0x7F) || key.is(0x08)) && caret > 0) code.erase(--caret, 1);
+    if (key.isKey(KEY_DC) && caret < code.size()) code.erase(caret, 1);
+    if (isPrintable(key)) code.insert(caret++, 1, static_cast<wchar_t>(key.code));
+  }
+}
+
+}  // namespace TqFieldDialogs

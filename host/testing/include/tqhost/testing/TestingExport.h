@@ -1,0 +1,5 @@
+// Export macro of the testing face, libTqHostTesting: the library is built with
+// hidden visibility, and only what carries this macro is its interface.
+#pragma once
+
+#define TQHOST_TESTING_API __attribute__((visibility("default")))

@@ -1,0 +1,386 @@
+// tqfields edit driven as a person drives it: the real program in a real
+// terminal (tmux), keys sent, the screen read, and the printed code checked.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ProgramRun.h"
+#include "TerminalSession.h"
+
+namespace tool_test {
+namespace {
+
+namespace fs = std::filesystem;
+using Keys = std::vector<std::string>;
+
+const std::string kDate = "3/14/2026";  // today, as the tests fix it
+const std::string kDateCode = "<<\\TqDate \\f \"M/d/yyyy\">>";
+
+std::vector<std::string> editorEnvironment() {
+  return {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TQHOST_CLOCK=2026-03-14 09:30"};
+}
+
+// The editor on a code, in a terminal of 80 by 24.
+std::unique_ptr<TerminalSession> startEditor(const std::vector<std::string>& args,
+                                             TerminalSession::Options options = {}) {
+  std::vector<std::string> argv = {tqfieldsPath(), "edit"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<std::string> environment = editorEnvironment();
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+  options.environment = environment;
+  return std::make_unique<TerminalSession>(argv, options);
+}
+
+// The line of the screen that starts with `label` (after the margin); "" when none does.
+std::string lineOf(const std::string& screen, const std::string& label) {
+  std::size_t at = screen.find("\n " + label);
+  if (at == std::string::npos) return {};
+  std::size_t end = screen.find('\n', at + 1);
+  std::string line = screen.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+// The code as the editor shows it: the row labelled "Code:" and the rows it wraps onto.
+std::string shownCode(const std::string& screen) {
+  std::string line = lineOf(screen, "Code:");
+  if (line.empty()) return line;
+  std::string code = line.substr(std::string(" Code:  ").size());
+  std::size_t at = screen.find(line);
+  at = screen.find('\n', at);
+  while (at != std::string::npos && screen.compare(at + 1, 8, "        ") == 0) {
+    std::size_t end = screen.find('\n', at + 1);
+    std::string row = screen.substr(at + 9, end == std::string::npos ? std::string::npos : end - at - 9);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    code += row;
+    at = end;
+  }
+  return code;
+}
+
+// The field as the editor shows it: the third row of the screen, without its margin.
+std::string fieldRow(const std::string& screen) {
+  std::size_t start = 0;
+  for (int row = 0; row < 2 && start != std::string::npos; ++row) start = screen.find('\n', start) + 1;
+  std::size_t end = screen.find('\n', start);
+  std::string line = screen.substr(start, end - start);
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line.size() >= 2 ? line.substr(2) : line;
+}
+
+// Quits with Ctrl-Q and gives what the program printed; checks that it ended
+// well and that no sanitizer reported anything.
+std::string quitAndRead(TerminalSession& editor) {
+  editor.keys({"C-q"});
+  EXPECT_TRUE(editor.waitForExit()) << editor.screen();
+  EXPECT_EQ(editor.exitStatus(), 0);
+  EXPECT_FALSE(hasSanitizerReport(editor.err())) << editor.err();
+  return editor.out();
+}
+
+class EditCommand : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (std::string(TQ_TMUX_PROGRAM).empty()) GTEST_FAIL() << "tmux is needed to run the editor in a terminal";
+  }
+};
+
+TEST_F(EditCommand, ASessionFromTypingToQuittingEndsInThePrintedCode) {
+  auto editor = startEditor({"Sheet <<\\TqText \"A1\">> of"});
+  ASSERT_TRUE(editor->started());
+  ASSERT_TRUE(editor->waitForText("Sheet \u27E8A1\u27E9 of")) << editor->screen();  // the sub-field as a token
+  std::string screen = editor->screen();
+  EXPECT_EQ(lineOf(screen, "Shows:"), " Shows: Sheet A1 of");
+  EXPECT_EQ(shownCode(screen), "Sheet <<\\TqText \"A1\">> of");
+  EXPECT_NE(screen.find("F2 menu"), std::string::npos) << "the help line";
+
+  // The text menu of the text at the start: the toolkit's entries and the library's insert entry.
+  editor->keys({"Home", "S-F10"});
+  ASSERT_TRUE(editor->waitForText("Insert Field...")) << editor->screen();
+  screen = editor->screen();
+  for (const char* entry : {"Cut", "Copy", "Paste"}) EXPECT_NE(screen.find(entry), std::string::npos) << entry;
+  editor->keys({"Escape"});
+  ASSERT_TRUE(editor->waitUntilGone("Insert Field...")) << editor->screen();
+
+  // Typed text, commas and blanks included, shows at once and is not yet in the drawing.
+  editor->keys({"End"});
+  editor->type(" 9, printed ");
+  ASSERT_TRUE(editor->waitForText("of 9, printed")) << editor->screen();
+  EXPECT_EQ(lineOf(editor->screen(), "Shows:"), " Shows: Sheet A1 of");
+
+  // A date field from the catalog browser, inserted at the caret.
+  editor->keys({"C-f"});
+  ASSERT_TRUE(editor->waitForText("Insert Field")) << editor->screen();
+  ASSERT_TRUE(editor->waitForText("> Date & Time")) << editor->screen();
+  editor->keys({"Enter"});
+  ASSERT_TRUE(editor->waitForText("> Date ")) << editor->screen();
+  ASSERT_TRUE(editor->waitForText("Shows: " + kDate)) << editor->screen();
+  EXPECT_NE(editor->screen().find("\\TqDate \\f \"M/d/yyyy\""), std::string::npos) << editor->screen();
+  editor->keys({"Enter"});
+  ASSERT_TRUE(editor->waitForText("printed \u27E8" + kDate + "\u27E9")) << editor->screen();
+  screen = editor->screen();
+  EXPECT_EQ(lineOf(screen, "Shows:"), " Shows: Sheet A1 of 9, printed " + kDate);
+  EXPECT_EQ(shownCode(screen), "Sheet <<\\TqText \"A1\">> of 9, printed " + kDateCode);
+
+  // The token with the text around it copied, and pasted twice at the end.
+  editor->type(".");
+  ASSERT_TRUE(editor->waitForText("\u27E9.")) << editor->screen();
+  editor->keys({"S-Left", "S-Left", "S-Left", "C-c", "End"});
+  editor->type(" |");
+  editor->keys({"C-v", "C-v"});
+  const std::string token = "\u27E8" + kDate + "\u27E9";
+  ASSERT_TRUE(editor->waitForText(token + ". | " + token + ". " + token + ".")) << editor->screen();
+  EXPECT_EQ(shownCode(editor->screen()),
+            "Sheet <<\\TqText \"A1\">> of 9, printed " + kDateCode + ". | " + kDateCode + ". " + kDateCode + ".")
+      << "pasted tokens stay fields";
+
+  // The last copy converted to text from its token menu.
+  editor->keys({"End", "Left", "F2"});
+  ASSERT_TRUE(editor->waitForText("Convert Field to Text")) << editor->screen();
+  screen = editor->screen();
+  for (const char* entry : {"Edit Field...", "Update Field"}) EXPECT_NE(screen.find(entry), std::string::npos) << entry;
+  editor->keys({"Down", "Down", "Enter"});
+  ASSERT_TRUE(editor->waitForText(token + ". | " + token + ". " + kDate + ".")) << editor->screen();
+
+  // The other copy updated: it stays a field showing today.
+  editor->keys({"End"});
+  for (int i = 0; i < 12; ++i) editor->keys({"Left"});
+  editor->keys({"F2"});
+  ASSERT_TRUE(editor->waitForText("Update Field")) << editor->screen();
+  editor->keys({"Down", "Enter"});
+  ASSERT_TRUE(editor->waitUntilGone("Update Field")) << editor->screen();
+
+  // Enter commits: the drawing shows what was edited.
+  editor->keys({"Enter"});
+  ASSERT_TRUE(editor->waitForText(" committed ")) << editor->screen();
+  EXPECT_EQ(lineOf(editor->screen(), "Shows:"),
+            " Shows: Sheet A1 of 9, printed " + kDate + ". | " + kDate + ". " + kDate + ".");
+  EXPECT_EQ(quitAndRead(*editor),
+            "Sheet <<\\TqText \"A1\">> of 9, printed " + kDateCode + ". | " + kDateCode + ". " + kDate + ".\n");
+}
+
+TEST_F(EditCommand, CancellingTheCatalogBrowserChangesNothing) {
+  auto editor = startEditor({"Hello <<\\TqText \"A\">>"});
+  ASSERT_TRUE(editor->waitForText("Hello \u27E8A\u27E9")) << editor->screen();
+  editor->keys({"C-f"});
+  ASSERT_TRUE(editor->waitForText("> Date & Time")) << editor->screen();
+  editor->keys({"Down", "Enter"});
+  ASSERT_TRUE(editor->waitForText("> Author")) << editor->screen();
+  editor->keys({"Escape"});
+  ASSERT_TRUE(editor->waitUntilGone("Insert Field")) << editor->screen();
+  EXPECT_EQ(fieldRow(editor->screen()), "Hello \u27E8A\u27E9");
+  EXPECT_EQ(quitAndRead(*editor), "Hello <<\\TqText \"A\">>\n");
+}
+
+TEST_F(EditCommand, TheEditDialogEditsTheSubFieldsCodeAndOffersItsFormats) {
+  auto editor = startEditor({"Due " + kDateCode});
+  ASSERT_TRUE(editor->waitForText("Due \u27E8" + kDate + "\u27E9")) << editor->screen();
+  editor->keys({"End", "F2"});
+  ASSERT_TRUE(editor->waitForText("Edit Field...")) << editor->screen();
+  editor->keys({"Enter"});
+  ASSERT_TRUE(editor->waitForText("Format (Date):")) << editor->screen();
+  EXPECT_TRUE(std::regex_search(editor->screen(), std::regex("> " + kDate + " +M/d/yyyy"))) << editor->screen();
+  // The next format: the code's format switch changes and the dialog shows the result.
+  editor->keys({"Down"});
+  ASSERT_TRUE(editor->waitForText("Code:  \\TqDate \\f \"MM/dd/yyyy\"")) << editor->screen();
+  ASSERT_TRUE(editor->waitForText("Shows: 03/14/2026")) << editor->screen();
+  editor->keys({"Enter"});
+  ASSERT_TRUE(editor->waitForText("Due \u27E803/14/2026\u27E9")) << editor->screen();
+  // Escape leaves the field as it was.
+  editor->keys({"F2"});
+  ASSERT_TRUE(editor->waitForText("Edit Field...")) << editor->screen();
+  editor->keys({"Enter"});
+  ASSERT_TRUE(editor->waitForText("Format (Date):")) << editor->screen();
+  editor->type("xyz");
+  editor->keys({"Escape"});
+  ASSERT_TRUE(editor->waitUntilGone("Format (Date):")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), "Due <<\\TqDate \\f \"MM/dd/yyyy\">>\n");
+}
+
+TEST_F(EditCommand, AResizeKeepsTheContentAndWrapsIt) {
+  const std::string words = "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda";
+  auto editor = startEditor({words + " <<\\TqText \"mu\">>"});
+  ASSERT_TRUE(editor->waitForText("lambda \u27E8mu\u27E9")) << editor->screen();
+  editor->type(" nu");
+  ASSERT_TRUE(editor->waitForText("\u27E8mu\u27E9 nu")) << editor->screen();
+  editor->resize(30, 14);
+  // The text wraps to the narrow terminal (26 columns between the margins), and nothing of it is lost.
+  ASSERT_TRUE(editor->waitFor([&](const std::string& shown) {
+    return fieldRow(shown) == words.substr(0, 26) && shown.find("\u27E8mu\u27E9 nu") != std::string::npos;
+  })) << editor->screen();
+  editor->resize(100, 30);
+  ASSERT_TRUE(editor->waitForText(words + " \u27E8mu\u27E9 nu")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), words + " <<\\TqText \"mu\">> nu\n");
+}
+
+TEST_F(EditCommand, QuittingCommitsWhatIsTypedAndAScriptGetsTheCode) {
+  TerminalSession::Options options;
+  options.substitution = true;  // code=$(tqfields edit ...)
+  auto editor = startEditor({"Rev"}, options);
+  ASSERT_TRUE(editor->waitForText("Rev")) << editor->screen();
+  editor->type(". C, final");
+  ASSERT_TRUE(editor->waitForText("Rev. C, final")) << editor->screen();
+  EXPECT_EQ(shownCode(editor->screen()), "Rev") << "typed, not yet committed";
+  EXPECT_EQ(quitAndRead(*editor), "Rev. C, final\n");
+}
+
+TEST_F(EditCommand, AProgramAskedToStopKeepsWhatIsTyped) {
+  auto editor = startEditor({"Hi"});
+  ASSERT_TRUE(editor->waitForText("Hi")) << editor->screen();
+  editor->type(" there");
+  ASSERT_TRUE(editor->waitForText("Hi there")) << editor->screen();
+  const int program = editor->programId();
+  ASSERT_GT(program, 0);
+  ASSERT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_TRUE(editor->waitForExit()) << editor->screen();
+  EXPECT_EQ(editor->exitStatus(), 1) << "stopped, not quit";
+  EXPECT_EQ(editor->out(), "Hi there\n");
+  EXPECT_FALSE(hasSanitizerReport(editor->err())) << editor->err();
+}
+
+TEST_F(EditCommand, WideAndCombiningCharactersKeepTheirColumns) {
+  auto editor = startEditor({"<<\\TqText \"A\">>"});
+  ASSERT_TRUE(editor->waitForText("\u27E8A\u27E9")) << editor->screen();
+  editor->type("\u4E2D\u6587e\u0301|");  // two wide characters, e with a combining acute
+  ASSERT_TRUE(editor->waitForText("\u27E8A\u27E9\u4E2D\u6587")) << editor->screen();
+  // The bar after them stands where their columns end: A's token takes 3, the
+  // wide characters 2 each, e with its accent 1.
+  std::string row = fieldRow(editor->screen());
+  EXPECT_NE(row.find("\u27E8A\u27E9\u4E2D\u6587e\u0301|"), std::string::npos) << row;
+  editor->keys({"Left", "BSpace", "BSpace"});  // the accent, then e
+  ASSERT_TRUE(editor->waitForText("\u4E2D\u6587|")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), "<<\\TqText \"A\">>\u4E2D\u6587|\n");
+}
+
+// A mouse button pressed and released at a cell of the screen (from 0), as the
+// terminal reports it to a program that asked for the mouse (X10 encoding).
+std::string mouseClick(int button, int column, int row) {
+  auto at = [&](int code) {
+    return std::string("\x1b[M") + static_cast<char>(32 + code) + static_cast<char>(33 + column) +
+           static_cast<char>(33 + row);
+  };
+  return at(button) + at(3);
+}
+
+TEST_F(EditCommand, TheMouseClicksAndOpensTheMenuWhereItPoints) {
+  auto editor = startEditor({"Sheet <<\\TqText \"A1\">> of"});
+  ASSERT_TRUE(editor->waitForText("Sheet \u27E8A1\u27E9 of")) << editor->screen();
+  // The field's text starts at column 2 of row 2: the token takes columns 8 to 11.
+  editor->type(mouseClick(2, 9, 2));  // the right button on the token
+  ASSERT_TRUE(editor->waitForText("Convert Field to Text")) << editor->screen();
+  editor->keys({"Escape"});
+  ASSERT_TRUE(editor->waitUntilGone("Convert Field to Text")) << editor->screen();
+  editor->type(mouseClick(2, 4, 2));  // the right button on the text: the text menu
+  ASSERT_TRUE(editor->waitForText("Insert Field...")) << editor->screen();
+  editor->type(mouseClick(0, 70, 20));  // a click outside the menu closes it
+  ASSERT_TRUE(editor->waitUntilGone("Insert Field...")) << editor->screen();
+  editor->type(mouseClick(0, 4, 2));  // the left button on the first "e": the caret before it
+  editor->type("X");
+  ASSERT_TRUE(editor->waitForText("ShXeet")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), "ShXeet <<\\TqText \"A1\">> of\n");
+}
+
+TEST_F(EditCommand, WithoutATerminalTheEditorRefusesAndChangesNothing) {
+  RunOptions options;
+  options.newSession = true;  // no controlling terminal
+  options.environment = editorEnvironment();
+  RunResult run = runProgram({tqfieldsPath(), "edit", "Hello"}, options);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("tqfields edit: no terminal to draw on"), std::string::npos) << run.err;
+  EXPECT_FALSE(hasSanitizerReport(run.err)) << run.err;
+}
+
+TEST_F(EditCommand, ATerminalThatCannotBeDrawnOnIsRefused) {
+  struct Case {
+    const char* term;
+    const char* reason;
+  };
+  const Case cases[] = {{"TERM=dumb", "cannot move the cursor"},
+                        {"TERM=no-such-terminal", "'no-such-terminal' is unknown"},
+                        {"TERM=", "TERM is not set"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    TerminalSession::Options options;
+    options.environment = {c.term};
+    auto editor = startEditor({"Hello"}, options);
+    ASSERT_TRUE(editor->waitForExit());
+    EXPECT_EQ(editor->exitStatus(), 2);
+    EXPECT_EQ(editor->out(), "");
+    EXPECT_NE(editor->err().find(std::string("tqfields edit: no terminal to draw on: ")), std::string::npos)
+        << editor->err();
+    EXPECT_NE(editor->err().find(c.reason), std::string::npos) << editor->err();
+  }
+}
+
+TEST_F(EditCommand, HelpListsTheKeys) {
+  RunResult run = runProgram({tqfieldsPath(), "edit", "--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* text : {"usage: tqfields [--base DIR] edit [CODE]", "Ctrl-Q", "F2 or Shift-F10", "Ctrl-F",
+                           "Enter or Tab", "Ctrl-X Ctrl-C Ctrl-V", "Esc"})
+    EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+  RunResult list = runProgram({tqfieldsPath(), "--help"});
+  EXPECT_NE(list.out.find("edit"), std::string::npos) << list.out;
+}
+
+// ---- message boxes of the library's start-up, with the resource module missing
+
+// The program with the libraries (by their SONAMEs) and the dialog module in its
+// folder beside them, and no resource module.
+class WithoutResourceModule : public EditCommand {
+protected:
+  void SetUp() override {
+    EditCommand::SetUp();
+    const fs::path lib = TQ_BUILD_LIB_DIR;
+    libraries_ = fs::path(folder_.path()) / "lib";
+    fs::create_directories(libraries_);
+    for (const char* file : {"libTqFdUi.so.0", "libTqHost.so.0"}) fs::copy_file(lib / file, libraries_ / file);
+    fs::create_directories(libraries_ / "tqfields");
+    fs::copy_file(fs::path(TQ_BUILD_MODULE_DIR) / "TqField.bundle", libraries_ / "tqfields" / "TqField.bundle");
+  }
+  std::string libraryPath() const { return "LD_LIBRARY_PATH=" + libraries_.string(); }
+
+  TempFolder folder_{"tq_nores_"};
+  fs::path libraries_;
+};
+
+const std::string kFatal = "FATAL ERROR: Unable to load file 'TqFieldRes.dll'. No such file or directory.";
+
+TEST_F(WithoutResourceModule, ShowPrintsTheCatalogAndTheFatalMessageOnce) {
+  RunOptions options;
+  options.environment = {libraryPath()};
+  RunResult run = runProgram({tqfieldsPath(), "show"}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Field catalog "), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "[error] " + kFatal + "\nPress OK to abort.\n");
+}
+
+TEST_F(WithoutResourceModule, TheEditorShowsTheFatalMessageInItsStatusLine) {
+  TerminalSession::Options options;
+  options.environment = {libraryPath()};
+  auto editor = startEditor({"Hello"}, options);
+  ASSERT_TRUE(editor->waitForText("FATAL ERROR: Unable to load file 'TqFieldRes.dll'.")) << editor->screen();
+  ASSERT_TRUE(editor->waitForText("Press OK to abort.")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), "Hello\n");
+  EXPECT_EQ(editor->err(), "") << "shown on the screen, so not again on standard error";
+}
+
+// ---- the host's fixed clock
+
+TEST(HostClock, TheFixedTimeIsTodayForDateFormats) {
+  RunOptions options;
+  options.environment = {"TQHOST_CLOCK=2026-03-14 09:30"};
+  RunResult run = runProgram({tqfieldsPath(), "formats", "--format-type", "Date"}, options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Saturday, March 14, 2026"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("9:30 AM"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace tool_test

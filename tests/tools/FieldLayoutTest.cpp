@@ -1,0 +1,114 @@
+// Where the terminal editor draws the token field's pieces: rows and columns of
+// text, tokens, wide and combining characters; the caret; what a click points at.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "FieldLayout.h"
+
+namespace {
+
+using TqEdit::Cell;
+using TqEdit::FieldLayout;
+using Piece = NSTokenField::ShownPiece;
+
+// Pieces from texts: "[x]" is a token showing x, anything else a text piece.
+std::vector<Piece> piecesOf(const std::vector<std::wstring>& texts) {
+  std::vector<Piece> pieces;
+  NSUInteger position = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    Piece piece;
+    const std::wstring& t = texts[i];
+    piece.isText = !(t.size() >= 2 && t.front() == L'[' && t.back() == L']');
+    piece.text = piece.isText ? t : t.substr(1, t.size() - 2);
+    piece.start = position;
+    piece.width = piece.isText ? t.size() : 1;
+    piece.index = i;
+    position += piece.width;
+    pieces.push_back(piece);
+  }
+  return pieces;
+}
+
+// Each row as it is drawn, a token framed.
+std::vector<std::wstring> rowsOf(const FieldLayout& layout) {
+  std::vector<std::wstring> rows(static_cast<std::size_t>(layout.rows()));
+  for (const Cell& cell : layout.cells()) rows[static_cast<std::size_t>(cell.row)] += cell.text;
+  return rows;
+}
+
+class FieldLayoutTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // A terminal whose character set shows every character, as the editor runs.
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) GTEST_SKIP() << "the C.UTF-8 locale is missing";
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+};
+
+TEST_F(FieldLayoutTest, TextWrapsAtAnyCharacterAndATokenNeverBreaks) {
+  struct Case {
+    std::vector<std::wstring> pieces;
+    int width;
+    std::vector<std::wstring> rows;
+  };
+  const Case cases[] = {
+      {{L"ab", L"[x]", L"cd"}, 20, {L"ab\u27E8x\u27E9cd"}},
+      {{L"abcdef"}, 4, {L"abcd", L"ef"}},
+      {{L"abc", L"[xy]"}, 6, {L"abc", L"\u27E8xy\u27E9"}},  // the token goes to the next row whole
+      {{L"[abcdefghij]"}, 6, {L"\u27E8abc\u2026\u27E9"}},   // a token longer than a row is cut
+      {{L"abc\u4E2D"}, 4, {L"abc", L"\u4E2D"}},             // a wide character takes two columns
+      {{L"e\u0301x"}, 2, {L"e\u0301x"}},                    // a combining character takes none
+      {{}, 10, {L""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    FieldLayout layout(piecesOf(c.pieces), c.width);
+    EXPECT_EQ(rowsOf(layout), c.rows);
+  }
+}
+
+TEST_F(FieldLayoutTest, TheCaretStandsBeforeItsPositionAndAfterTheLastCellAtTheEnd) {
+  FieldLayout layout(piecesOf({L"ab", L"[x]", L"\u4E2Dd"}), 20);
+  // a b ⟨x⟩ 中 d: columns 0, 1, 2-4, 5-6, 7.
+  struct Case {
+    NSUInteger position;
+    int column;
+  };
+  const Case cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 5}, {4, 7}, {5, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    EXPECT_EQ(layout.caretAt(c.position), std::make_pair(0, c.column));
+  }
+  FieldLayout full(piecesOf({L"abcd"}), 4);
+  EXPECT_EQ(full.caretAt(4), std::make_pair(1, 0)) << "after a full row the caret starts the next";
+  EXPECT_EQ(FieldLayout(piecesOf({}), 10).caretAt(0), std::make_pair(0, 0));
+}
+
+TEST_F(FieldLayoutTest, AClickPutsTheCaretByTheHalfOfTheCellItHits) {
+  // Row 0: a b ⟨x⟩ (columns 0, 1, 2-4); row 1: c d e\u0301.
+  FieldLayout layout(piecesOf({L"ab", L"[x]", L"cde\u0301"}), 5);
+  ASSERT_EQ(rowsOf(layout), (std::vector<std::wstring>{L"ab\u27E8x\u27E9", L"cde\u0301"}));
+  struct Case {
+    int row;
+    int column;
+    NSUInteger position;
+  };
+  const Case cases[] = {
+      {0, 0, 0}, {0, 1, 1},  {0, 2, 2}, {0, 3, 2},  // the token's left half (to its middle) before it,
+      {0, 4, 3}, {1, 0, 3},  {1, 2, 5},             // its right half after; the e, with its accent after it
+      {1, 3, 7}, {1, 9, 7},                         // beyond the end of the text
+      {5, 0, 7}, {-1, 3, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row * 100 + c.column);
+    EXPECT_EQ(layout.positionAt(c.row, c.column), c.position);
+  }
+  EXPECT_EQ(layout.cellAt(0, 3), 2u) << "the token under the pointer";
+  EXPECT_EQ(layout.cellAt(1, 2), 5u);
+  EXPECT_EQ(layout.cellAt(1, 4), NSNotFound);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The terminal editor: the host program's event loop over the field editor. It
+// turns keys and mouse events into the toolkit's user actions and draws the
+// toolkit's state; what a key does is what the library and the toolkit do.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <tqhost/toolkit/TokenFieldUser.h>
+#include "EditorInterface.h"
+#include "FieldLayout.h"
+#include "StatusLine.h"
+#include "terminal/TerminalText.h"
+
+namespace TqEdit {
+
+class TerminalEditor {
+public:
+  // The editor on the interface; the caret goes to the end of the field.
+  TerminalEditor(EditorInterface& interface, StatusLine& status);
+  TerminalEditor(const TerminalEditor&) = delete;
+  TerminalEditor& operator=(const TerminalEditor&) = delete;
+
+  // Runs the event loop until the user quits (Ctrl-Q) or the terminal goes away
+  // (or the program is asked to stop); what is typed but not committed is then
+  // committed. True after a quit.
+  bool run();
+
+  // The keys, as --help and the help line list them.
+  static const char* keysHelp();
+
+private:
+  // One turn of the loop: the key's action. False when the user quits.
+  bool handle(const TqTerminal::Key& key);
+  bool handleMenuKey(const TqTerminal::Key& key);
+  void handleMouse();
+  // Chooses the item of the open menu.
+  void choose(int index);
+  void quit();
+
+  void draw();
+  void drawField(int top, int rows);
+  void drawMenu();
+  int drawWrapped(int top, int maxRows, const std::wstring& label, const std::wstring& text, attr_t attributes);
+  int statusRows(int width) const;
+
+  EditorInterface& interface_;
+  StatusLine& status_;
+  TqTokenFieldUser user_;
+  int menuChoice_ = -1;      // the highlighted item of the open menu
+  bool menuHidden_ = false;  // the open menu is being chosen from and no longer drawn
+  int scrollTop_ = 0;        // the first row of the field shown
+  // Where the last frame put things, for the mouse.
+  std::vector<NSTokenField::ShownPiece> shownPieces_;  // valid during the frame's event cycle
+  std::optional<FieldLayout> layout_;
+  int fieldTop_ = 0;
+  int fieldRows_ = 0;
+  int menuTop_ = 0;
+  int menuLeft_ = 0;
+  int menuWidth_ = 0;
+  int caretY_ = 0;
+  int caretX_ = 0;
+};
+
+}  // namespace TqEdit

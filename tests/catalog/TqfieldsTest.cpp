@@ -18,10 +18,12 @@ struct Outcome {
 
 class TqfieldsTest : public CatalogTest {
 protected:
-  // Runs tqfields with the arguments (each quoted for the shell) and collects what it says.
-  Outcome run(const std::vector<std::string>& args) {
+  // Runs tqfields with the arguments (each quoted for the shell) and collects
+  // what it says; in `folder` when one is given.
+  Outcome run(const std::vector<std::string>& args, const std::string& folder = "") {
     std::string errPath = folder_.path() + "/stderr.txt";
-    std::string command = "'" TQ_BUILD_BIN_DIR "/tqfields'";
+    std::string command = folder.empty() ? std::string() : "cd '" + folder + "' && ";
+    command += "'" TQ_BUILD_BIN_DIR "/tqfields'";
     for (const std::string& arg : args) command += " '" + arg + "'";
     command += " 2>'" + errPath + "'";
     Outcome outcome;
@@ -127,6 +129,30 @@ TEST_F(TqfieldsTest, DumpPrintsEveryMemberAsJson) {
       "null}], \"formatTypes\": [{\"name\": \"Area\", \"helpText\": \"Areas.\", \"formats\": [{\"displayName\": "
       "\"%lu2\", \"formatString\": \"%lu2\", \"version\": \"2\"}]}]}\n";
   EXPECT_EQ(o.out, expected);
+}
+
+// The dumps of the bundled catalog, the test catalogs and a generated one that
+// plays every game the loader must get right (tests/catalog/dump_identity.py
+// wrote it), byte for byte as recorded in data/dumps when the loader took its
+// present form: how the records are read may change, what they hold may not.
+TEST_F(TqfieldsTest, DumpsAreByteForByteAsRecorded) {
+  const char* files[] = {
+      "data/Support/TqFields.fdc",
+      "tests/catalog/data/canonical.fdc",
+      "tests/catalog/data/dump.fdc",
+      "tests/catalog/data/lint.fdc",
+      "tests/catalog/data/generated.fdc",
+      "tests/formats/data/lint-formats.fdc",
+      "tests/formats/data/base/Support/TqFields.fdc",
+  };
+  for (const std::string file : files) {
+    std::string recorded = file.substr(0, file.size() - 4) + ".json";
+    for (char& c : recorded)
+      if (c == '/') c = '_';
+    Outcome o = run({"dump", "--json", file}, TQ_SOURCE_ROOT);
+    ASSERT_EQ(o.status, 0) << file << ": " << o.err;
+    EXPECT_TRUE(o.out == readFixture("dumps/" + recorded)) << file << " dumps otherwise than recorded";
+  }
 }
 
 TEST_F(TqfieldsTest, DumpOfTheBundledCatalogHasEveryList) {

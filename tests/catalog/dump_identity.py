@@ -145,8 +145,9 @@ class Generator:
     def catalog(self, fields):
         categories = max(1, fields // 20)
         names = [self.text("Category") for _ in range(categories)]
-        out = ['<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE FieldCatalog [<!ENTITY e "entity\ntext">]>\n',
-               "<%s>\n<!-- a comment -->\n<%s>\n<Fields>\n" % (self.name("FieldCatalog"), self.name("Torquel"))]
+        top, torquel = self.name("FieldCatalog"), self.name("Torquel")
+        out = ['<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE %s [<!ENTITY e "entity\ntext">]>\n' % top,
+               "<%s>\n<!-- a comment -->\n<%s>\n<Fields>\n" % (top, torquel)]
         for i in range(fields):
             out.append(self.field(names) + "\n")
             if self.random.random() < 0.02:
@@ -181,8 +182,8 @@ class Generator:
                 self.element("FormatString", "%lu")) for _ in range(self.random.randint(0, 4)))
             out.append("<FormatType%s>%s<Formats>%s<Other/></Formats></FormatType>\n" % (
                 self.attribute("name", self.pick(["Area", "Date", "Length"])), self.element("HelpText", "Help"), formats))
-        out.append("</FormatTypes>\n</Torquel>\n<Torquel><Fields><Field name=\"second Torquel, never read\"/></Fields></Torquel>\n")
-        out.append("</%s>\n" % self.name("FieldCatalog"))
+        out.append("</FormatTypes>\n</%s>\n<Torquel><Fields><Field name=\"second Torquel, never read\"/></Fields></Torquel>\n" % torquel)
+        out.append("</%s>\n" % top)
         return "".join(out)
 
 
@@ -216,9 +217,12 @@ def main():
                 out.write(Generator(args.seed + i).catalog(10 + i * i * 40))
             files.append(path)
         for path in files:
-            same = dump(args.before, path) == dump(args.after, path)
+            before, after = dump(args.before, path), dump(args.after, path)
+            same = before == after
             differ += not same
-            print("%s %s" % ("same     " if same else "DIFFERENT", os.path.relpath(path, ROOT) if path.startswith(ROOT) else os.path.basename(path)))
+            name = os.path.relpath(path, ROOT) if path.startswith(ROOT) else os.path.basename(path)
+            note = "" if before[0] == 0 else " (neither loads it)" if same else ""
+            print("%s %s%s" % ("same     " if same else "DIFFERENT", name, note))
     print("%d of %d catalogs dump differently" % (differ, len(files)))
     return 1 if differ else 0
 

@@ -11,7 +11,7 @@ DEBIAN_PACKAGES += clang-tidy gcovr
 DEBIAN_PACKAGES += libicu-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run edit test deps build-release build-asan bench format tidy coverage clean install package
+.PHONY: run edit test deps build-release build-asan bench bench-deps format tidy coverage clean install package
 
 run: deps build-release
 	./build/release/bin/tqfields show
@@ -27,9 +27,21 @@ test: deps build-release build-asan
 	ctest --preset asan
 
 # Colours only on a terminal: piped into a file or a pager, the figures stay plain text.
-bench: deps build-release
+# Each benchmark also writes its JSON into build/release/bench; from them
+# bench/figures.py writes the README's table of figures and bench/figures.png.
+bench: deps bench-deps build-release
+	@mkdir -p build/release/bench && rm -f build/release/bench/*.json
 	@color=$$([ -t 1 ] && echo true || echo false); \
-	for b in build/release/bin/bench_*; do echo "== $$b"; $$b --benchmark_color=$$color; done
+	for b in build/release/bin/bench_*; do echo "== $$b"; \
+	  $$b --benchmark_color=$$color --benchmark_out=build/release/bench/$$(basename $$b).json \
+	    --benchmark_out_format=json || exit 1; done
+	python3 bench/figures.py build/release/bench --readme README.md --plot bench/figures.png
+
+# What only the benchmarks need: the yardsticks pugixml and libxml2, and the
+# figures' script with gnuplot. Installs only what is missing.
+BENCH_PACKAGES := libpugixml-dev libxml2-dev gnuplot-nox python3
+bench-deps:
+	@$(MAKE) --no-print-directory deps DEBIAN_PACKAGES="$(BENCH_PACKAGES)"
 
 # Installs only what is missing; prints nothing when everything is there.
 deps:

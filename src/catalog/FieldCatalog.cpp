@@ -99,7 +99,14 @@ Result answer(Result failed, Lookup&& lookup) noexcept {
 // Releases the root element of a parsed catalog file when loading ends.
 struct RootGuard {
   TqXmlNode* root = nullptr;
-  ~RootGuard() { ReleaseDOMDocument(root); }
+  RootGuard() = default;
+  RootGuard(const RootGuard&) = delete;
+  RootGuard& operator=(const RootGuard&) = delete;
+  ~RootGuard() { release(); }
+  void release() noexcept {
+    ReleaseDOMDocument(root);
+    root = nullptr;
+  }
 };
 
 }  // namespace
@@ -119,9 +126,14 @@ bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
     // when it is complete, so a load that fails on the way (out of memory)
     // leaves the catalog as it was.
     CTqFdUiFieldCatalog fresh;
-    TqCatalogRead::Reader reader;
-    loadCatalog(reader, guard.root,
-                Lists{fresh.fields, fresh.categories, fresh.dataTypes, fresh.units, fresh.formatTypes});
+    {
+      TqCatalogRead::Reader reader;
+      loadCatalog(reader, guard.root,
+                  Lists{fresh.fields, fresh.categories, fresh.dataTypes, fresh.units, fresh.formatTypes});
+    }
+    // The records hold all they need: the tree goes before the categories and
+    // the indexes take their memory.
+    guard.release();
     fresh.path = file;
     fresh.Categorize();
     // Swaps cannot fail: the catalog takes the new content whole.
@@ -236,7 +248,7 @@ bool CTqFdUiFieldCatalog::Categorize() {
     std::uint32_t first = 0;
     std::uint32_t count = 0;
   };
-  TqCatalogRead::RecentEntries<Memo, 2048> memos;
+  TqCatalogRead::RecentEntries<Memo, 4096> memos;
   std::vector<CTqFdUiFieldCategory*> known;
   std::vector<CTqFdUiFieldCategory*> found;
   std::unordered_set<CTqFdUiFieldCategory*, CategoryHash> seen;

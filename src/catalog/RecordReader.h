@@ -128,7 +128,7 @@ private:
   std::array<TqXmlName, static_cast<std::size_t>(Tag::Count)> names_{};
   std::array<bool, static_cast<std::size_t>(Tag::Count)> found_{};
   RecentEntries<Converted, 1024> converted_;
-  RecentEntries<Shared, 1024> shared_;
+  RecentEntries<Shared, 4096> shared_;  // room for the category texts of a large catalog
 };
 
 // Each reads one record from its element as the record's Load describes,

@@ -114,7 +114,7 @@ void CStdStr::appendChars(const wchar_t* text, std::size_t length) {
   fresh->chars()[needed] = L'\0';
   release(rep_);
   rep_ = fresh;
-}
+}  // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): the old buffer goes with its last holder
 
 // Construction and assignment -----------------------------------------------------
 
@@ -141,7 +141,7 @@ CStdStr::CStdStr(const CStdStr& other) noexcept : rep_(other.rep_) {
 }
 
 CStdStr& CStdStr::operator=(const CStdStr& other) noexcept {
-  if (other.rep_ == rep_) return *this;
+  if (&other == this || other.rep_ == rep_) return *this;
   if (other.rep_) hold(other.rep_->refs);
   release(rep_);
   rep_ = other.rep_;

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -75,11 +76,14 @@ constexpr std::int32_t kTreeString = -1;
 constexpr std::int32_t kSharedTreeString = -2;
 
 // A string's address kept in two 32-bit halves of a record.
-void storeString(std::uint32_t* halves, CFStringRef string) { std::memcpy(halves, &string, sizeof string); }
+void storeString(std::uint32_t* halves, CFStringRef string) {
+  auto bits = reinterpret_cast<std::uintptr_t>(string);
+  halves[0] = static_cast<std::uint32_t>(bits);
+  halves[1] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(bits) >> 32);
+}
 CFStringRef loadString(const std::uint32_t* halves) {
-  CFStringRef string;
-  std::memcpy(&string, halves, sizeof string);
-  return string;
+  auto bits = static_cast<std::uintptr_t>(halves[0] | static_cast<std::uint64_t>(halves[1]) << 32);
+  return reinterpret_cast<CFStringRef>(bits);
 }
 
 // One attribute: the number of its name and the address of its value.
@@ -130,8 +134,8 @@ private:
     std::size_t size;
     bool mapped;
   };
-  static constexpr std::size_t kFirstBlock = 16 * 1024;
-  static constexpr std::size_t kHugeBlock = 2 * 1024 * 1024;
+  static constexpr std::size_t kFirstBlock = std::size_t{16} * 1024;
+  static constexpr std::size_t kHugeBlock = std::size_t{2} * 1024 * 1024;
 
   // The list has room for the new block before the block is made, so that
   // a block once made is always in the list and goes with the pool. Blocks
@@ -177,7 +181,7 @@ private:
 // Nodes live in blocks aligned to their size, each opening with its document
 // and the index of its first node, so that a node finds its document, and its
 // own index, from its address alone.
-constexpr std::size_t kNodeBlockBytes = 64 * 1024;
+constexpr std::size_t kNodeBlockBytes = std::size_t{64} * 1024;
 struct NodeBlockHeader {
   TqXmlDocument* doc;
   std::uint32_t first;
@@ -587,7 +591,7 @@ private:
     std::u32string_view foldedKey;
     if (!foldedId) {
       auto* chars = static_cast<char32_t*>(doc.pool.allocate(folded.size() * sizeof(char32_t) + 1, alignof(char32_t)));
-      std::memcpy(chars, folded.data(), folded.size() * sizeof(char32_t));
+      std::copy_n(folded.data(), folded.size(), chars);
       foldedKey = std::u32string_view(chars, folded.size());
     }
     doc.exactNames.reserve(doc.exactNames.size() + 1);
@@ -631,14 +635,16 @@ private:
   void startElement(const XML_Char* elementName, const XML_Char** atts) {
     flushText();
     std::uint32_t name = this->name(elementName);
-    std::uint32_t count = 0;
-    while (atts && atts[2 * count]) ++count;
+    std::size_t pairs = 0;
+    while (atts && atts[2 * pairs]) ++pairs;
+    if (pairs > kNoNode) throw TooLargeForTree();
+    const auto count = static_cast<std::uint32_t>(pairs);
     std::uint32_t first = count ? appendAttributes(count) : 0;
     for (std::uint32_t i = 0; i < count; ++i) {
       Attribute& attribute =
           doc_->attributeChunks[(first + i) / kAttributesPerChunk][(first + i) % kAttributesPerChunk];
-      attribute.name = attributeName(atts[2 * i]);
-      storeString(attribute.value, text(atts[2 * i + 1]));
+      attribute.name = attributeName(atts[std::size_t{2} * i]);
+      storeString(attribute.value, text(atts[std::size_t{2} * i + 1]));
     }
     TqXmlNode& node = newNode(TqXmlNodeKind::Element, name, currentPosition());
     node.c = first;
@@ -896,7 +902,7 @@ constexpr std::uint64_t kMaxDocument = INT_MAX - 1;
 // failure into `fed`.
 template <class Read>
 XML_Status feedInPieces(XML_Parser parser, TqXmlParseResult& fed, std::uint64_t size, Read&& read) {
-  constexpr std::size_t kFirstPiece = 256 * 1024;
+  constexpr std::size_t kFirstPiece = std::size_t{256} * 1024;
   std::size_t piece = kFirstPiece;
   std::uint64_t total = 0;
   while (total < size) {

@@ -6,8 +6,9 @@
 //
 // Figures (counters named fig_): peak memory over the file's size, the whole
 // process from 100,000 fields on and the memory above the start-up footprint
-// below; the growth of that memory per field from 25,000 to 400,000 fields;
-// the load's processor time over the bare parse's, both whole processes.
+// below; the growth of that memory, and of the processor time, per field from
+// 25,000 to 400,000 fields; the load's processor time over the bare parse's,
+// both whole processes.
 #include <expat.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -79,10 +80,11 @@ void PeakMemory(benchmark::State& state) {
   std::vector<std::vector<std::string>> programs = {stats(TqBench::Catalogs::instance().file(1))};
   for (int fields : sizes) programs.push_back(stats(TqBench::Catalogs::instance().file(fields)));
   std::vector<Usage> least;
-  for (auto _ : state) least = leastOf(2, programs);
+  for (auto _ : state) least = leastOf(3, programs);
   const double startup = least[0].peakBytes;
   state.counters["startup_mb"] = startup / 1e6;
   double firstPerField = 0;
+  double firstSecondsPerField = 0;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     const double file = TqBench::Catalogs::bytes(TqBench::Catalogs::instance().file(sizes[i]));
     const double peak = least[i + 1].peakBytes;
@@ -94,8 +96,18 @@ void PeakMemory(benchmark::State& state) {
     else
       state.counters["fig_above_startup_over_file_" + k] = (peak - startup) / file;
     const double perField = (peak - startup) / sizes[i];
-    if (i == 0) firstPerField = perField;
-    if (sizes[i] == 400000) state.counters["fig_growth_memory_400k_over_25k"] = perField / firstPerField;
+    // The processor time of the whole program per field, above that of the
+    // one-field run: every process starts with fresh memory, whatever its size.
+    const double secondsPerField = (least[i + 1].seconds - least[0].seconds) / sizes[i];
+    state.counters["process_ms_" + k] = least[i + 1].seconds * 1e3;
+    if (i == 0) {
+      firstPerField = perField;
+      firstSecondsPerField = secondsPerField;
+    }
+    if (sizes[i] == 400000) {
+      state.counters["fig_growth_memory_400k_over_25k"] = perField / firstPerField;
+      state.counters["fig_growth_process_time_400k_over_25k"] = secondsPerField / firstSecondsPerField;
+    }
   }
 }
 BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -153,5 +165,6 @@ int main(int argc, char** argv) {
                                  {"fig_above_startup_over_file_25k", "at most 4.00"},
                                  {"fig_above_startup_over_file_50k", "at most 4.00"},
                                  {"fig_growth_memory_400k_over_25k", "linear: 1.00"},
+                                 {"fig_growth_process_time_400k_over_25k", "linear: 1.00"},
                                  {"fig_process_load_over_expat", "at most 1.30"}});
 }

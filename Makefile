@@ -1,8 +1,8 @@
-# The set-up commands: `make run`, `make edit` and `make test`. Each installs the
+# The set-up commands `make run` and `make test`, and `make edit`. Each installs the
 # Debian packages the build needs when they are missing, then builds with CMake presets.
 
 DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format \
-                   libncurses-dev tmux
+                   libncurses-dev tmux libcli11-dev nlohmann-json3-dev
 # Packaging and its checks: pkg-config consumers, Debian packages, lintian.
 DEBIAN_PACKAGES += pkgconf dpkg-dev lintian
 # make tidy, make coverage
@@ -43,16 +43,30 @@ BENCH_PACKAGES := libpugixml-dev libxml2-dev gnuplot-nox python3
 bench-deps:
 	@$(MAKE) --no-print-directory deps DEBIAN_PACKAGES="$(BENCH_PACKAGES)"
 
-# Installs only what is missing; prints nothing when everything is there.
+# Installs only what is missing, and prints nothing when everything is there.
+# Without apt-get (or sudo, for a user other than root) it says what is missing
+# and stops; without dpkg-query it cannot tell, says so and lets the build try.
 deps:
-	@missing=""; \
+	@if ! command -v dpkg-query >/dev/null 2>&1; then \
+	  echo "make: dpkg-query is not available: the Debian packages cannot be checked; building with what is installed"; \
+	  exit 0; \
+	fi; \
+	missing=""; \
 	for p in $(DEBIAN_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed$$' || missing="$$missing $$p"; \
 	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing missing packages:$$missing"; \
-	  $(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
-	fi
+	if [ -z "$$missing" ]; then exit 0; fi; \
+	echo "make: these Debian packages are missing:$$missing"; \
+	if ! command -v apt-get >/dev/null 2>&1; then \
+	  echo "make: apt-get is not available to install them: install them, then run make again"; \
+	  exit 1; \
+	fi; \
+	if [ -n "$(SUDO)" ] && ! command -v $(SUDO) >/dev/null 2>&1; then \
+	  echo "make: installing them needs root, and $(SUDO) is not available: install them, then run make again"; \
+	  exit 1; \
+	fi; \
+	echo "Installing them:$$missing"; \
+	$(SUDO) apt-get update && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing
 
 # Configuring again is quick and picks up folders that joined the tree since.
 build-release:

@@ -9,7 +9,9 @@
 namespace {
 
 const TqResourceString kStrings[] = {
-    {1001, L"The field catalog \"%s\" could not be read: it is not a well-formed XML file."},
+    // Shown for every file that cannot be parsed, whatever the cause (not a plain
+    // file, too large, not well-formed, an unknown encoding, out of memory ...).
+    {1001, L"The field catalog \"%s\" could not be read as an XML file. Fields cannot be listed until it can be read."},
     {1002, L"The field catalog \"%s\" was not found. Fields cannot be listed until it is installed."},
     {1032, L"&Insert Field..."},
     {1033, L"&Edit Field..."},

@@ -832,7 +832,7 @@ void setResult(TqXmlParseResult* result, TqXmlStatus status, int line, int colum
 }
 
 const wchar_t* describe(TqXmlStatus status) {
-  return status == TqXmlStatus::TooLarge ? L"too large" : L"out of memory";
+  return status == TqXmlStatus::TooLarge ? L"document too large" : L"out of memory";
 }
 
 // The parser's own allocations go through the C++ allocator like every other
@@ -968,7 +968,7 @@ TqXmlNode* parseWith(unsigned options, TqXmlParseResult* result, Feed&& feed) {
     setResult(result, TqXmlStatus::Ok, 0, 0, {});
     return &doc.release()->node(0);
   } catch (const TooLargeForTree&) {
-    setResult(result, TqXmlStatus::TooLarge, 0, 0, L"too large");
+    setResult(result, TqXmlStatus::TooLarge, 0, 0, L"document too large");
     return nullptr;
   } catch (...) {
     setResult(result, TqXmlStatus::OutOfMemory, 0, 0, L"out of memory");
@@ -1020,7 +1020,7 @@ TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResul
       }
       if (static_cast<std::uint64_t>(info.st_size) > kMaxDocument) {
         fed.status = TqXmlStatus::TooLarge;
-        fed.description = L"too large";
+        fed.description = L"file too large";
         return XML_STATUS_ERROR;
       }
       // Up to the size the file had when it was opened; a file that becomes
@@ -1052,7 +1052,7 @@ TqXmlNode* TqXmlParseMemory(std::string_view data, unsigned options, TqXmlParseR
   return parseWith(options, result, [&](XML_Parser parser, TqXmlParseResult& fed) -> XML_Status {
     if (data.size() > kMaxDocument) {
       fed.status = TqXmlStatus::TooLarge;
-      fed.description = L"too large";
+      fed.description = L"document too large";
       return XML_STATUS_ERROR;
     }
     std::size_t offset = 0;

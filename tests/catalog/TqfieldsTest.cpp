@@ -1,46 +1,24 @@
 // The catalog commands of tqfields, run as a catalog author runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "../tools/TqfieldsRun.h"
 #include "CatalogTestSupport.h"
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = TqfieldsOutcome;
 
 class TqfieldsTest : public CatalogTest {
 protected:
-  // Runs tqfields with the arguments (each quoted for the shell) and collects
-  // what it says; in `folder` when one is given.
-  Outcome run(const std::vector<std::string>& args, const std::string& folder = "") {
-    std::string errPath = folder_.path() + "/stderr.txt";
-    std::string command = folder.empty() ? std::string() : "cd '" + folder + "' && ";
-    command += "'" TQ_BUILD_BIN_DIR "/tqfields'";
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " 2>'" + errPath + "'";
-    Outcome outcome;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.out.append(buffer, n);
-    int status = ::pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::FILE* err = std::fopen(errPath.c_str(), "rb");
-    if (err) {
-      while ((n = std::fread(buffer, 1, sizeof buffer, err)) > 0) outcome.err.append(buffer, n);
-      std::fclose(err);
-    }
-    return outcome;
-  }
+  static Outcome run(const std::vector<std::string>& args) { return runTqfields(args); }
   static std::string fixturePath(const std::string& name) { return std::string(TQ_TEST_SOURCE_DIR) + "/data/" + name; }
 };
 
@@ -52,59 +30,62 @@ TEST_F(TqfieldsTest, LintFindsNothingInTheBundledCatalog) {
   EXPECT_EQ(o.out, "");
 }
 
-TEST_F(TqfieldsTest, LintReportsEveryKindOfFindingWithItsLine) {
+TEST_F(TqfieldsTest, LintReportsEveryKindOfFindingWithItsPlace) {
   std::string file = fixturePath("lint.fdc");
   Outcome o = run({"lint", file});
   EXPECT_EQ(o.status, 1);
   const std::vector<std::string> expected = {
-      ":7: category 'Nowhere' named by field 'Date' does not exist",
-      ":9: attribute 'evalid' of Field is not read (attribute names are matched with case): did you mean 'evalId'?",
-      ":9: duplicate field id 1 (first at line 6)",
-      ":9: duplicate field name 'date' (first at line 6)",
-      ":9: fieldFormatType 'Dates' of field 'date' names no format type",
-      ":10: element 'Category' inside Fields is not read",
-      ":12: attribute 'resid' of DisplayName is not read",
-      ":13: a second DisplayName element inside Field is not read",
-      ":14: attribute 'Class' of OptionDialog is not read",
-      ":15: element 'FieldCodes' inside Field is not read",
-      ":18: a second Fields element inside Torquel is not read",
-      ":21: duplicate category id 10 (first at line 20)",
-      ":21: duplicate category name 'datetime'",
-      ":26: data type word 'Dbl' is not known",
-      ":26: unit type word 'Lenght' is not known",
-      ":26: formatType 'NoSuchType' names no format type",
-      ":30: attribute 'ConversionFactor' of Unit is not read",
-      ":30: unit format word 'Metric' is not known",
-      ":31: duplicate unit name 'FT' (first at line 30)",
-      ":35: element 'Other' inside Formats is not read",
-      ":35: attribute 'Version' of Format is not read",
-      ":37: duplicate format type name 'DATE' (first at line 34)",
-      ":39: element 'Feilds' inside Torquel is not read",
+      "7:26: warning: category 'Nowhere' named by field 'Date' does not exist: the field is not listed under it",
+      "9:14: warning: duplicate field id 1 (first at line 6, column 14): lookups find the first one",
+      "9:26: warning: duplicate field name 'date' (first at line 6, column 26): lookups find the first one",
+      "9:38: warning: attribute 'evalid' of Field is not read (attribute names are matched with case): did you mean "
+      "'evalId'?",
+      "9:54: warning: fieldFormatType 'Dates' of field 'date' names no format type",
+      "10:7: warning: element 'Category' inside Fields is not read (a Fields list reads Field elements)",
+      "12:22: warning: attribute 'resid' of DisplayName is not read (attribute names are matched with case): did you "
+      "mean 'resId'?",
+      "13:9: warning: a second DisplayName element inside Field is not read: only the first, at line 12, column 9, "
+      "counts",
+      "14:23: warning: attribute 'Class' of OptionDialog is not read (attribute names are matched with case): did you "
+      "mean 'class'?",
+      "15:9: warning: element 'FieldCodes' inside Field is not read: did you mean 'FieldCode'?",
+      "18:5: warning: a second Fields element inside Torquel is not read: only the first, at line 5, column 5, counts",
+      "21:17: warning: duplicate category id 10 (first at line 20, column 17): lookups find the first one",
+      "21:28: warning: duplicate category name 'datetime' (first at line 20, column 28): lookups find the first one",
+      "26:29: warning: data type word 'Dbl' is not known: the value type is 0",
+      "26:44: warning: unit type word 'Lenght' is not known: it adds nothing",
+      "26:71: warning: formatType 'NoSuchType' names no format type",
+      "30:43: warning: unit format word 'Metric' is not known: it adds nothing",
+      "30:68: warning: attribute 'ConversionFactor' of Unit is not read (attribute names are matched with case): did "
+      "you mean 'conversionFactor'?",
+      "31:13: warning: duplicate unit name 'FT' (first at line 30, column 13): lookups find the first one",
+      "35:26: warning: attribute 'Version' of Format is not read (attribute names are matched with case): did you "
+      "mean 'version'?",
+      "35:84: warning: element 'Other' inside Formats is not read (a Formats list reads Format elements)",
+      "37:19: warning: duplicate format type name 'DATE' (first at line 34, column 19): lookups find the first one",
+      "39:5: warning: element 'Feilds' inside Torquel is not read: did you mean 'Fields'?",
   };
   std::vector<std::string> lines;
   for (std::size_t start = 0, end; (end = o.out.find('\n', start)) != std::string::npos; start = end + 1)
     lines.push_back(o.out.substr(start, end - start));
   ASSERT_EQ(lines.size(), expected.size()) << o.out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i].rfind(file + ":", 0), 0u) << lines[i];
-    EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i] << "\nexpected: " << expected[i];
-  }
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], file + ":" + expected[i]);
 }
 
-TEST_F(TqfieldsTest, LintGivesTheParseErrorAndItsLine) {
+TEST_F(TqfieldsTest, LintGivesTheParseErrorAndItsPlace) {
   std::wstring broken = file("broken.fdc", "<FieldCatalog>\n<Torquel>\n</Fields>\n");
   std::string path = TqUt::toUtf8(broken);
   Outcome o = run({"lint", path});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out,
-            path + ":3: mismatched tag: Torquel opened at line 2, closed by Fields: the catalog does not load\n");
+  EXPECT_EQ(o.out, path + ":3:3: error: mismatched tag: Torquel opened at line 2, closed by Fields\n");
   Outcome missing = run({"lint", folder_.path() + "/missing.fdc"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.out.find("missing.fdc: No such file or directory"), std::string::npos) << missing.out;
+  EXPECT_EQ(missing.out, folder_.path() + "/missing.fdc: error: cannot open the file: No such file or directory\n");
   std::wstring other = file("other.fdc", "<Catalog/>");
   Outcome wrong = run({"lint", TqUt::toUtf8(other)});
   EXPECT_EQ(wrong.status, 1);
-  EXPECT_NE(wrong.out.find(":1: no FieldCatalog element at the top level"), std::string::npos) << wrong.out;
+  EXPECT_EQ(wrong.out,
+            TqUt::toUtf8(other) + ":1:1: error: no FieldCatalog element at the top level: the catalog does not load\n");
 }
 
 TEST_F(TqfieldsTest, DumpPrintsEveryMemberAsJson) {
@@ -128,7 +109,10 @@ TEST_F(TqfieldsTest, DumpPrintsEveryMemberAsJson) {
       "\"odd\", \"displayName\": \"\", \"position\": -2, \"unitType\": 0, \"unitFormat\": 0, \"conversionFactor\": "
       "null}], \"formatTypes\": [{\"name\": \"Area\", \"helpText\": \"Areas.\", \"formats\": [{\"displayName\": "
       "\"%lu2\", \"formatString\": \"%lu2\", \"version\": \"2\"}]}]}\n";
-  EXPECT_EQ(o.out, expected);
+  // The same members in the same order, with the same values, written as JSON.
+  EXPECT_EQ(nlohmann::ordered_json::parse(o.out), nlohmann::ordered_json::parse(expected)) << o.out;
+  EXPECT_EQ(o.out.back(), '\n');
+  EXPECT_EQ(o.out.find('\n'), o.out.size() - 1);  // one line
 }
 
 // The dumps of the bundled catalog, the test catalogs and a generated one that
@@ -149,45 +133,78 @@ TEST_F(TqfieldsTest, DumpsAreByteForByteAsRecorded) {
     std::string recorded = file.substr(0, file.size() - 4) + ".json";
     for (char& c : recorded)
       if (c == '/') c = '_';
-    Outcome o = run({"dump", "--json", file}, TQ_SOURCE_ROOT);
+    Outcome o = run({"dump", "--json", std::string(TQ_SOURCE_ROOT) + "/" + file});
     ASSERT_EQ(o.status, 0) << file << ": " << o.err;
-    EXPECT_TRUE(o.out == readFixture("dumps/" + recorded)) << file << " dumps otherwise than recorded";
+    // The records were written with the path as given from the tree's root.
+    const std::string root = TQ_SOURCE_ROOT "/";
+    std::size_t at = o.out.find(root);
+    ASSERT_NE(at, std::string::npos) << file;
+    std::string out = o.out.substr(0, at) + o.out.substr(at + root.size());
+    EXPECT_TRUE(out == readFixture("dumps/" + recorded)) << file << " dumps otherwise than recorded";
   }
 }
 
 TEST_F(TqfieldsTest, DumpOfTheBundledCatalogHasEveryList) {
   Outcome o = run({"dump", "--json", std::string(TQ_SOURCE_ROOT) + "/data/Support/TqFields.fdc"});
   ASSERT_EQ(o.status, 0) << o.err;
-  for (const char* key : {"\"path\": ", "\"fields\": [{\"fieldId\": ", "\"categories\": [{\"catId\": ",
-                          "\"dataTypes\": [{\"name\": ", "\"units\": [{\"name\": ", "\"formatTypes\": [{\"name\": ",
-                          "\"members\": [", "\"formats\": [{\"displayName\": "})
-    EXPECT_NE(o.out.find(key), std::string::npos) << key;
-  EXPECT_EQ(o.out.front(), '{');
-  EXPECT_EQ(o.out.substr(o.out.size() - 2), "}\n");
+  nlohmann::ordered_json dump = nlohmann::ordered_json::parse(o.out);
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : dump.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"path", "fields", "categories", "dataTypes", "units", "formatTypes"}));
+  EXPECT_EQ(dump["fields"].size(), 34u);
+  EXPECT_EQ(dump["fields"][0].begin().key(), "fieldId");
+  EXPECT_TRUE(dump["categories"][0]["members"].is_array());
+  EXPECT_EQ(dump["formatTypes"][0]["formats"][0].begin().key(), "displayName");
 }
 
-TEST_F(TqfieldsTest, AFileThatDoesNotLoadNamesTheFileAndTheReason) {
+TEST_F(TqfieldsTest, AFileThatDoesNotLoadNamesTheFileAndTheCause) {
   std::wstring broken = file("broken.fdc", "<FieldCatalog><Torquel>");
   std::wstring other = file("other.fdc", "<Other/>");
+  std::wstring encoding = file("encoding.fdc", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><FieldCatalog/>");
+  std::string lol = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol0 \"lol\">";
+  for (int i = 1; i <= 9; ++i) {
+    lol += "<!ENTITY lol" + std::to_string(i) + " \"";
+    for (int k = 0; k < 10; ++k) lol += "&lol" + std::to_string(i - 1) + ";";
+    lol += "\">";
+  }
+  std::wstring entities = file("entities.fdc", lol + "]><FieldCatalog>&lol9;</FieldCatalog>");
+  const std::string fifo = folder_.path() + "/pipe.fdc";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string loop = folder_.path() + "/loop.fdc";
+  ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+  // Over the parser's limit of 2 GB, without taking the room: a file with a hole.
+  const std::string large = TqUt::toUtf8(file("large.fdc", ""));
+  ASSERT_EQ(::truncate(large.c_str(), 0x80000000LL), 0);
   struct Case {
     std::string file;
-    const char* reason;
+    const char* cause;
     bool libraryMessage;  // the library's message 1001 on standard error
   } cases[] = {
-      {TqUt::toUtf8(broken), ":1: no element found", true},
+      {TqUt::toUtf8(broken), ":1:24: no element found: Torquel opened at line 1 is not closed", true},
       {TqUt::toUtf8(other), ": not a field catalog: no FieldCatalog element at the top level", false},
-      {folder_.path() + "/missing.fdc", ": no such file or folder", false},
+      {folder_.path() + "/missing.fdc", ": cannot open the file: No such file or directory", false},
+      {loop, ": cannot open the file: Too many levels of symbolic links", false},
+      {fifo, ": not a plain file", true},
+      {"/dev/zero", ": not a plain file", true},
+      {folder_.path(), ": is a folder", true},
+      {large, ": file too large", true},
+      {TqUt::toUtf8(encoding), ":1:31: unknown encoding", true},
+      {TqUt::toUtf8(entities), ":1:767: limit on input amplification factor", true},
   };
   for (const Case& c : cases) {
     for (const char* command : {"dump", "stats"}) {
+      SCOPED_TRACE(std::string(command) + " " + c.file);
       std::vector<std::string> args = {command};
       if (std::string(command) == "dump") args.push_back("--json");
       args.push_back(c.file);
       Outcome o = run(args);
-      EXPECT_EQ(o.status, 1) << command << " " << c.file;
-      EXPECT_EQ(o.out, "") << command << " " << c.file;
-      EXPECT_NE(o.err.find(c.file + c.reason), std::string::npos) << command << ": " << o.err;
-      EXPECT_EQ(o.err.find("could not be read") != std::string::npos, c.libraryMessage) << command << ": " << o.err;
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.out, "");
+      EXPECT_NE(o.err.find("tqfields: " + c.file + c.cause), std::string::npos) << o.err;
+      // Message 1001 stands for every file that cannot be read as XML, and claims no cause.
+      const bool message = o.err.find("could not be read as an XML file") != std::string::npos;
+      EXPECT_EQ(message, c.libraryMessage) << o.err;
+      EXPECT_EQ(o.err.find("well-formed"), std::string::npos) << o.err;
     }
   }
   Outcome usage = run({"dump", "FILE"});
@@ -223,6 +240,6 @@ TEST_F(TqfieldsTest, EachCommandHasHelp) {
   for (const char* command : {"show", "dump", "lint", "stats"}) {
     Outcome o = run({command, "--help"});
     EXPECT_EQ(o.status, 0) << command;
-    EXPECT_EQ(o.out.rfind(std::string("usage: tqfields [--base DIR] ") + command, 0), 0u) << o.out;
+    EXPECT_EQ(o.out.rfind(std::string("Usage: tqfields [--base DIR] ") + command, 0), 0u) << o.out;
   }
 }

@@ -2,41 +2,16 @@
 // findings of its lint, run as a user runs them, on the bundled catalog and on
 // the fixture base folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fcntl.h>
-#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
 
-#include "../xml/TestFiles.h"
+#include "../tools/TqfieldsRun.h"
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string readAll(const std::string& path) {
-  std::string text;
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) return text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
-  std::fclose(in);
-  return text;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
+using Outcome = TqfieldsOutcome;
 
 // Today's local date in the form yyyy-MM-dd.
 std::string today() {
@@ -50,37 +25,9 @@ std::string today() {
 
 class FormatCommandsTest : public ::testing::Test {
 protected:
-  // Runs the built program with the arguments (no shell in between); standard
-  // output and standard error go to files of the test's folder.
-  Outcome run(const std::vector<std::string>& args) {
-    const std::string program = std::string(TQ_BUILD_BIN_DIR) + "/tqfields";
-    const std::string outPath = folder_.path() + "/stdout.txt";
-    const std::string errPath = folder_.path() + "/stderr.txt";
-    std::vector<std::string> copies(args);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (out < 0 || err < 0) _exit(126);
-      dup2(out, STDOUT_FILENO);
-      dup2(err, STDERR_FILENO);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    Outcome outcome;
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) return outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.out = readAll(outPath);
-    outcome.err = readAll(errPath);
-    return outcome;
-  }
+  static Outcome run(const std::vector<std::string>& args) { return runTqfields(args); }
   // Runs a command on the fixture base folder.
-  Outcome runOnFixture(std::vector<std::string> args) {
+  static Outcome runOnFixture(std::vector<std::string> args) {
     args.insert(args.begin(), {"--base", std::string(TQ_TEST_SOURCE_DIR) + "/data/base"});
     return run(args);
   }
@@ -177,9 +124,9 @@ TEST_F(FormatCommandsTest, FormatsThatFindNothingOrAreAskedWronglySaySo) {
       {{"formats", "Double:"}, 2, "no unit type after ':'"},
       {{"formats", ":Distance"}, 2, "no value type"},
       {{"formats", "99999999999"}, 2, "neither a number nor a value type word"},
-      {{"formats"}, 2, "usage: tqfields formats"},
-      {{"formats", "--format-type"}, 2, "usage: tqfields formats"},
-      {{"formats", "Double", "Long"}, 2, "usage: tqfields formats"},
+      {{"formats"}, 2, "give a data type, or a format type with --format-type"},
+      {{"formats", "--format-type"}, 2, "Usage: tqfields [--base DIR] formats"},
+      {{"formats", "Double", "Long"}, 2, "Usage: tqfields [--base DIR] formats"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
@@ -193,7 +140,9 @@ TEST_F(FormatCommandsTest, FormatsThatFindNothingOrAreAskedWronglySaySo) {
 TEST_F(FormatCommandsTest, AMissingCatalogIsReported) {
   Outcome o = run({"--base", folder_.path() + "/nowhere", "units"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("nowhere/Support/TqFields.fdc: no such file or folder"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("nowhere/Support/TqFields.fdc: cannot open the file: No such file or directory"),
+            std::string::npos)
+      << o.err;
   EXPECT_EQ(o.out, "");
 }
 
@@ -246,7 +195,9 @@ TEST_F(FormatCommandsTest, NoPrecisionsAreExplained) {
   }
   Outcome usage = runOnFixture({"precisions", "Double"});
   EXPECT_EQ(usage.status, 2);
-  EXPECT_NE(usage.err.find("usage: tqfields precisions VALUETYPE[:UNITTYPE] FORMAT"), std::string::npos);
+  EXPECT_NE(usage.err.find("Usage: tqfields [--base DIR] precisions [--json] VALUETYPE[:UNITTYPE] FORMAT"),
+            std::string::npos)
+      << usage.err;
 }
 
 // ---------------------------------------------------------------------------
@@ -272,29 +223,32 @@ TEST_F(FormatCommandsTest, UnitsListsTheUnitList) {
 }
 
 TEST_F(FormatCommandsTest, UnitTypeIsFoundFromTheFormatString) {
+  // A unitless result is printed too, and its exit status is 1: nothing gives the value a unit type.
   struct Case {
     std::vector<std::string> args;
     std::string out;
+    int status;
   };
   const Case cases[] = {
-      {{"unit-type", "Double", "%lu2%ct4%qf1 SQ. FT."}, "4 Area\n"},
-      {{"unit-type", "Double", "$%lu2%pr2"}, "16 Currency\n"},
-      {{"unit-type", "2", "%lu2 cu. ft."}, "8 Volume\n"},
-      {{"unit-type", "Double", "%ps[$|SQ. FT.]"}, "0 Unitless\n"},
-      {{"unit-type", "Double:Angle", "%lu2 SQ. FT."}, "2 Angle\n"},  // a unit type already
-      {{"unit-type", "Long", "%lu2 SQ. FT."}, "0 Unitless\n"},
-      {{"unit-type", "Long:Distance,Area"}, "5 Distance,Area\n"},  // no format string at all
-      {{"unit-type", "Double", ""}, "0 Unitless\n"},
+      {{"unit-type", "Double", "%lu2%ct4%qf1 SQ. FT."}, "4 Area\n", 0},
+      {{"unit-type", "Double", "$%lu2%pr2"}, "16 Currency\n", 0},
+      {{"unit-type", "2", "%lu2 cu. ft."}, "8 Volume\n", 0},
+      {{"unit-type", "Double", "%ps[$|SQ. FT.]"}, "0 Unitless\n", 1},
+      {{"unit-type", "Double:Angle", "%lu2 SQ. FT."}, "2 Angle\n", 0},  // a unit type already
+      {{"unit-type", "Long", "%lu2 SQ. FT."}, "0 Unitless\n", 1},
+      {{"unit-type", "Long:Distance,Area"}, "5 Distance,Area\n", 0},  // no format string at all
+      {{"unit-type", "Double", ""}, "0 Unitless\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     Outcome o = run(c.args);
-    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.status, c.status) << o.err;
     EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, "");
   }
   Outcome usage = run({"unit-type"});
   EXPECT_EQ(usage.status, 2);
-  EXPECT_NE(usage.err.find("usage: tqfields unit-type"), std::string::npos);
+  EXPECT_NE(usage.err.find("Usage: tqfields [--base DIR] unit-type"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
@@ -305,24 +259,26 @@ TEST_F(FormatCommandsTest, LintReportsFormatStringsThatDoNotParseOrHaveNoPrecisi
   Outcome o = run({"lint", file});
   EXPECT_EQ(o.status, 1) << o.err;
   const std::vector<std::string> expected = {
-      ":6: format string '%lu2%ct4%qf1 SQ. FT.%' of field 'Area' does not parse: unknown code at offset 20",
-      ":7: format string '%lu5' of field 'Length' has linear units mode 5, whose precision format type "
+      "6:61: warning: format string '%lu2%ct4%qf1 SQ. FT.%' of field 'Area' does not parse: unknown code at offset 20",
+      "7:65: warning: format string '%lu5' of field 'Length' has linear units mode 5, whose precision format type "
       "'LUPrecFractional' is not in the catalog",
-      ":14: format string '%au3' of data type 'Angle' has angular units mode 3, whose precision format type "
+      "14:85: warning: format string '%au3' of data type 'Angle' has angular units mode 3, whose precision format type "
       "'AUPrecRadians' is not in the catalog",
-      ":15: format string '%lu2%ct[5]' of data type 'Odd' does not parse: argument of the wrong form for its code "
+      "15:66: warning: format string '%lu2%ct[5]' of data type 'Odd' does not parse: argument of the wrong form for "
+      "its code "
       "at offset 4",
-      ":22: format string '%lu4' of format type 'LUnits' has linear units mode 4, whose precision format type "
+      "22:19: warning: format string '%lu4' of format type 'LUnits' has linear units mode 4, whose precision format "
+      "type "
       "'LUPrecArchitectural' is not in the catalog",
-      ":24: format string '%ds[,' of format type 'LUnits' does not parse: '[' without ']' at offset 0",
-      ":32: format string '%pr0%th' of format type 'Long' does not parse: code without its number or text at "
+      "24:19: warning: format string '%ds[,' of format type 'LUnits' does not parse: '[' without ']' at offset 0",
+      "32:48: warning: format string '%pr0%th' of format type 'Long' does not parse: code without its number or text "
+      "at "
       "offset 4",
   };
   std::vector<std::string> lines = linesOf(o.out);
   ASSERT_EQ(lines.size(), expected.size()) << o.out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i].rfind(file + ":", 0), 0u) << lines[i];
-    EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i] << "\nexpected: " << expected[i];
+    EXPECT_EQ(lines[i].rfind(file + ":" + expected[i], 0), 0u) << lines[i] << "\nexpected: " << expected[i];
   }
 }
 
@@ -335,12 +291,14 @@ TEST_F(FormatCommandsTest, LintNamesTheMissingPrecisionListsOfTheFixture) {
   for (const std::string& line : linesOf(o.out))
     if (line.find("precision format type") != std::string::npos) precisionFindings.push_back(line);
   ASSERT_EQ(precisionFindings.size(), 2u) << o.out;
-  EXPECT_NE(precisionFindings[0].find(":28: format string '%lu1' of format type 'LUnits' has linear units mode 1, "
-                                      "whose precision format type 'LUPrecScientific' is not in the catalog"),
+  EXPECT_NE(precisionFindings[0].find(
+                ":28:56: warning: format string '%lu1' of format type 'LUnits' has linear units mode 1, "
+                "whose precision format type 'LUPrecScientific' is not in the catalog"),
             std::string::npos)
       << precisionFindings[0];
-  EXPECT_NE(precisionFindings[1].find(":30: format string '%lu3' of format type 'LUnits' has linear units mode 3, "
-                                      "whose precision format type 'LUPrecEngineering' is not in the catalog"),
+  EXPECT_NE(precisionFindings[1].find(
+                ":30:57: warning: format string '%lu3' of format type 'LUnits' has linear units mode 3, "
+                "whose precision format type 'LUPrecEngineering' is not in the catalog"),
             std::string::npos)
       << precisionFindings[1];
 }

@@ -322,7 +322,7 @@ TEST_F(EditCommand, ATerminalThatCannotBeDrawnOnIsRefused) {
 TEST_F(EditCommand, HelpListsTheKeys) {
   RunResult run = runProgram({tqfieldsPath(), "edit", "--help"});
   EXPECT_EQ(run.status, 0);
-  for (const char* text : {"usage: tqfields [--base DIR] edit [CODE]", "Ctrl-Q", "F2 or Shift-F10", "Ctrl-F",
+  for (const char* text : {"Usage: tqfields [--base DIR] edit [CODE]", "Ctrl-Q", "F2 or Shift-F10", "Ctrl-F",
                            "Enter or Tab", "Ctrl-X Ctrl-C Ctrl-V", "Esc"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
   RunResult list = runProgram({tqfieldsPath(), "--help"});

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,10 +38,16 @@ RunResult runProgram(const std::vector<std::string>& argv, const RunOptions& opt
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  int inPipe[2] = {-1, -1};
+  if (options.inputText) {
+    std::signal(SIGPIPE, SIG_IGN);  // a program that stops reading must not end the test
+    if (pipe(inPipe) != 0) inPipe[0] = inPipe[1] = -1;
+  }
+
   pid_t child = fork();
   if (child == 0) {
     if (options.newSession) setsid();
-    int in = open(options.input.c_str(), O_RDONLY);
+    int in = options.inputText ? inPipe[0] : open(options.input.c_str(), O_RDONLY);
     if (in >= 0) dup2(in, STDIN_FILENO);
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
@@ -48,19 +55,40 @@ RunResult runProgram(const std::vector<std::string>& argv, const RunOptions& opt
     close(outPipe[1]);
     close(errPipe[0]);
     close(errPipe[1]);
+    if (inPipe[1] >= 0) close(inPipe[1]);
     execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
   }
   close(outPipe[1]);
   close(errPipe[1]);
-  // Both pipes are read as they fill, so that neither side blocks the other.
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  if (inPipe[0] >= 0) close(inPipe[0]);
+  if (inPipe[1] >= 0) fcntl(inPipe[1], F_SETFL, O_NONBLOCK);
+  // Both output pipes are read as they fill, and the input written as the
+  // program takes it, so that neither side blocks the other.
+  pollfd fds[3] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}, {inPipe[1], POLLOUT, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
+  std::size_t written = 0;
   int openPipes = 2;
   while (openPipes > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    if (poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       break;
+    }
+    if (fds[2].fd >= 0 && fds[2].revents) {
+      const std::string& text = *options.inputText;
+      bool done = written == text.size() || !(fds[2].revents & POLLOUT);
+      if (!done) {
+        ssize_t n = write(fds[2].fd, text.data() + written, text.size() - written);
+        if (n > 0)
+          written += static_cast<std::size_t>(n);
+        else if (errno != EAGAIN && errno != EINTR)
+          done = true;  // the program closed its input
+        done = done || written == text.size();
+      }
+      if (done) {
+        close(fds[2].fd);
+        fds[2].fd = -1;  // poll passes over a negative descriptor
+      }
     }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;

@@ -1,8 +1,9 @@
 // Running programs from tests as a user runs them: with their arguments, an
-// environment, standard input from a file, optionally without a controlling
-// terminal, and their output and exit status collected.
+// environment, standard input from a file or a pipe, optionally without a
+// controlling terminal, and their output and exit status collected.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace tool_test {
 struct RunOptions {
   std::vector<std::string> environment;  // NAME=value entries added to the test's own
   std::string input = "/dev/null";       // the file standard input reads
+  std::optional<std::string> inputText;  // else a text written to standard input through a pipe
   bool newSession = false;               // run in a session of its own, without a controlling terminal
 };
 

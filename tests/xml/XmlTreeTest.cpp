@@ -545,7 +545,7 @@ TEST(XmlTreeFiles, TheLimitIsTwoGigabytesAndALargerFileIsTooLarge) {
     EXPECT_EQ(TqXmlParseFile(folder.wide(path).c_str(), kCFXMLParserSkipWhitespace, &result), nullptr) << c.name;
     EXPECT_EQ(result.status, c.status) << c.name << ": " << TqUt::toUtf8(result.description);
     if (c.status == TqXmlStatus::TooLarge) {
-      EXPECT_EQ(result.description, L"too large") << c.name;
+      EXPECT_EQ(result.description, L"file too large") << c.name;
     } else {
       EXPECT_EQ(result.line, 1) << c.name << ": read, and parsed up to the hole";
     }

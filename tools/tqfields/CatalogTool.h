@@ -1,27 +1,18 @@
-// Helpers shared by the catalog commands of tqfields: texts, words and the
-// explanation of a catalog file that does not load.
+// Helpers shared by the catalog commands of tqfields: words, the data folder,
+// and the explanation of a catalog file that does not load.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include <tqfdui/formats/WordMaps.h>
-#include <tqhost/base/CStdStr.h>
-#include <tqhost/base/PathUtil.h>
-#include <tqhost/base/StringUtil.h>
 #include <tqhost/xml/XmlTree.h>
+#include "Command.h"
+#include "Text.h"
 
 namespace TqTool {
 
-inline std::string utf8(const wchar_t* text) { return TqUt::toUtf8(text ? text : L""); }
-inline std::wstring wide(const std::string& text) { return TqUt::fromUtf8(text); }
-
 // The word of a value type ("Double"), or the number when no word has it.
-inline std::string valueTypeWord(int value) {
-  for (const TqWordMapEntry& entry : kTqValueTypeWords)
-    if (entry.value == value) return utf8(entry.word);
-  return value == 0 ? "none" : std::to_string(value);
-}
+std::string valueTypeWord(int value);
 
 // The words of a bit set ("Distance,Area"); `none` when no bit is set.
 template <std::size_t N>
@@ -38,28 +29,29 @@ std::string bitWords(const TqWordMapEntry (&map)[N], int bits, const char* none)
   return words.empty() ? none : words;
 }
 
+// The words of a map, for a message that lists what is accepted: "General, Long, Double, ...".
+template <std::size_t N>
+std::string wordList(const TqWordMapEntry (&map)[N]) {
+  std::string words;
+  for (const TqWordMapEntry& entry : map) words += (words.empty() ? "" : ", ") + utf8(entry.word);
+  return words;
+}
+
+// The base folder of the options, or the data installed with the program.
+std::string baseFolder(const GlobalOptions& options);
+// The folder of the data that came with the program (../share/tqfields beside
+// its bin folder, installed or in the build tree); empty when there is none.
+std::string installedDataFolder();
+
+// Why a file cannot be parsed, in words: the parser's own, with what was
+// being done where the system gave the reason ("cannot open the file: No such
+// file or directory").
+std::string parseFailureText(const TqXmlParseResult& result);
+
 // Says on standard error why a catalog file did not load, where the library
 // has not said it already (its message for a file it cannot parse is shown by
-// the host). Returns the exit status 1.
-inline int explainLoadFailure(const std::string& file) {
-  std::wstring path = wide(file);
-  if (!PathFileExists(path.c_str())) {
-    std::fprintf(stderr, "tqfields: %s: no such file or folder\n", file.c_str());
-    return 1;
-  }
-  TqXmlParseResult result;
-  TqXmlNode* document = TqXmlParseFile(path.c_str(), kCFXMLParserSkipWhitespace, &result);
-  if (!document) {
-    if (result.line > 0)
-      std::fprintf(stderr, "tqfields: %s:%d: %s\n", file.c_str(), result.line,
-                   utf8(result.description.c_str()).c_str());
-    else
-      std::fprintf(stderr, "tqfields: %s: %s\n", file.c_str(), utf8(result.description.c_str()).c_str());
-    return 1;
-  }
-  CFRelease(document);
-  std::fprintf(stderr, "tqfields: %s: not a field catalog: no FieldCatalog element at the top level\n", file.c_str());
-  return 1;
-}
+// the host): the cause as the parser found it, with the line and column where
+// it stopped. Returns the exit status 1.
+int explainLoadFailure(const std::string& file);
 
 }  // namespace TqTool

@@ -1,41 +1,33 @@
 // tqfields code: how the library reads a field code into items and writes them back.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <tqfdui/fieldcode/FieldWrapper.h>
-#include <tqhost/base/StringUtil.h>
 #include <tqhost/database/DbField.h>
-#include "Commands.h"
+#include "Command.h"
+#include "Json.h"
+#include "Text.h"
 
 namespace {
 
-// A text between double quotes, with quotes, backslashes and control characters escaped.
-std::string quoted(const wchar_t* text) {
-  std::string out = "\"";
-  for (const wchar_t* c = text; c && *c; ++c) {
-    switch (*c) {
-      case L'"': out += "\\\""; break;
-      case L'\\': out += "\\\\"; break;
-      case L'\n': out += "\\n"; break;
-      case L'\r': out += "\\r"; break;
-      case L'\t': out += "\\t"; break;
-      default:
-        if (*c < 0x20 || *c == 0x7F) {
-          char escaped[16];
-          std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(*c));
-          out += escaped;
-        } else {
-          out += TqUt::toUtf8(std::wstring_view(c, 1));
-        }
-    }
-  }
-  return out + "\"";
-}
+using namespace TqTool;
 
-void showCode(const std::string& argument) {
-  std::wstring code = TqUt::fromUtf8(argument);
-  std::printf("code %s\n", argument.c_str());
+// What the library makes of one code: its items, the code they compose and the value.
+struct CodeReading {
+  struct Item {
+    bool field;
+    CStdStr text;  // a text item's text, or a sub-field's code with its markers
+  };
+  std::vector<Item> items;
+  std::wstring composed;
+  CStdStr value;
+};
 
+CodeReading read(const std::wstring& code) {
+  CodeReading reading;
   // A field in memory made from the code, as the host makes one from a catalog code.
   auto* field = new TqDbField;
   field->setFieldCode(code.c_str(), TqDbField::kTakeChildren, nullptr);
@@ -45,33 +37,95 @@ void showCode(const std::string& argument) {
   TqFieldItemArray items;
   wrapper.getSubFields(items);
   for (const TqFieldItem* item : items) {
-    if (item->type == TqFieldItem::kText) {
-      std::printf("text %s\n", quoted(item->text()).c_str());
-    } else if (TqField* sub = item->field()) {
-      std::printf("field %s\n", TqUt::toUtf8(sub->fieldCodeText().c_str()).c_str());
-    }
+    // A text item's data is its text (null: an empty one).
+    if (item->type == TqFieldItem::kText)
+      reading.items.push_back({false, CStdStr(static_cast<const wchar_t*>(item->data))});
+    else if (TqField* sub = item->field())
+      reading.items.push_back({true, sub->fieldCodeText()});
   }
-
   // Written back unchanged, the items give the code again.
   wrapper.setSubFields(items);
-  std::printf("composed %s\n", TqUt::toUtf8(field->getFieldCode(0, nullptr, 0)).c_str());
-  std::printf("value %s\n", quoted(wrapper.evaluatedText().c_str()).c_str());
+  reading.composed = field->getFieldCode(0, nullptr, 0);
+  reading.value = wrapper.evaluatedText();
 
   for (const TqFieldItem* item : items) delete item->field();
   items.clear();
   delete field;
+  return reading;
 }
+
+void printText(const std::wstring& code, const CodeReading& reading) {
+  std::printf("code %s\n", doubleQuoted(code).c_str());
+  for (const CodeReading::Item& item : reading.items)
+    std::printf("%s %s\n", item.field ? "field" : "text", doubleQuoted(item.text.view()).c_str());
+  std::printf("composed %s\n", doubleQuoted(reading.composed).c_str());
+  std::printf("value %s\n", doubleQuoted(reading.value.view()).c_str());
+}
+
+Json asJson(const std::wstring& code, const CodeReading& reading) {
+  Json items = Json::array();
+  for (const CodeReading::Item& item : reading.items)
+    items.push_back(
+        {{"kind", item.field ? "field" : "text"}, {item.field ? "code" : "text", jsonString(item.text.view())}});
+  return {
+      {"code", jsonString(code)},
+      {"items", std::move(items)},
+      {"composed", jsonString(reading.composed)},
+      {"value", jsonString(reading.value.view())},
+  };
+}
+
+class CodeCommand final : public Command {
+public:
+  CodeCommand()
+      : Command({
+            .name = "code",
+            .synopsis = "[--json] CODE...",
+            .summary = "split field codes into text and sub-fields and write them back",
+            .description = "Makes a field in memory from each code, as the host makes one from a catalog code, and "
+                           "prints the items the library reads from it (texts and sub-fields, each sub-field by its "
+                           "code between << and >>), the code those items compose when written back, and the "
+                           "field's value. Every line holds one text between double quotes, escaped as a JSON "
+                           "string is (\\\" \\\\ \\n \\t, other control characters as \\uXXXX), so that a code "
+                           "with a line break or a control character stays readable. A code that begins with '-' "
+                           "goes after --.",
+            .examples = {"tqfields code 'Sheet <<\\TqText \"A1\">> of <<\\TqText \"A9\">>'",
+                         "tqfields code --json -- '-<<\\TqFileName>>'"},
+            .exitStatuses = {{kExitOk, "every code was read"},
+                             {kExitFailure, "a failure (out of memory)"},
+                             {kExitUsage, "a usage error, such as no code"}},
+            .json = "[{\"code\": CODE, \"items\": [{\"kind\": \"text\", \"text\": TEXT} | {\"kind\": \"field\", "
+                    "\"code\": SUB-FIELD CODE}...], \"composed\": CODE, \"value\": TEXT}...]: one object a code, "
+                    "in the order given.",
+            .rank = 60,
+        }) {}
+
+  void declare(CLI::App& app) override {
+    app.add_flag("--json", json_, "print the readings as JSON");
+    app.add_option("CODE", codes_, "field codes, sub-fields between << and >>")->required()->type_name("CODE");
+  }
+
+  int run(const GlobalOptions&) override {
+    Json all = Json::array();
+    for (std::size_t i = 0; i < codes_.size(); ++i) {
+      const std::wstring code = wide(codes_[i]);
+      const CodeReading reading = read(code);
+      if (json_) {
+        all.push_back(asJson(code, reading));
+        continue;
+      }
+      if (i > 0) std::printf("\n");
+      printText(code, reading);
+    }
+    if (json_) printJson(all);
+    return kExitOk;
+  }
+
+private:
+  bool json_ = false;
+  std::vector<std::string> codes_;
+};
+
+const Registration<CodeCommand> registration;
 
 }  // namespace
-
-int runCode(const CommandLine& line) {
-  if (line.args.empty()) {
-    std::fprintf(stderr, "tqfields code: give one or more field codes (sub-fields between << and >>)\n");
-    return 2;
-  }
-  for (std::size_t i = 0; i < line.args.size(); ++i) {
-    if (i > 0) std::printf("\n");
-    showCode(line.args[i]);
-  }
-  return 0;
-}

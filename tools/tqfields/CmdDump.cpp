@@ -1,236 +1,181 @@
 // tqfields dump --json FILE: every record of a catalog file as the catalog loads it, as JSON.
-#include <cmath>
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqhost/runtime/HostApplication.h>
 #include "CatalogTool.h"
-#include "Commands.h"
+#include "Command.h"
+#include "Json.h"
 
 namespace {
 
-// Writes one JSON document to standard output: objects and arrays nest, and
-// every value but the first of its container is preceded by a comma.
-class JsonOut {
-public:
-  void key(const char* name) {
-    beginValue();
-    quoted(name);
-    std::fputs(": ", stdout);
-    afterKey_ = true;
+using namespace TqTool;
+
+Json resolved(TqUtResString& text) {
+  text.LoadFromResource(nullptr);
+  return jsonString(text.GetText().view());
+}
+
+Json fieldsOf(CTqFdUiFieldCatalog& catalog) {
+  Json list = Json::array();
+  for (int i = 0; i < catalog.GetFieldCount(); ++i) {
+    CTqFdUiField* f = catalog.GetFieldAt(i);
+    list.push_back({
+        {"fieldId", f->fieldId},
+        {"evalId", jsonString(f->evalId.view())},
+        {"name", jsonString(f->name.view())},
+        {"fieldType", f->fieldType},
+        {"displayName", resolved(f->displayName)},
+        {"fieldCode", resolved(f->fieldCode)},
+        {"fieldFormatType", jsonString(f->fieldFormatType.view())},
+        {"fieldFormat", jsonString(f->fieldFormat.view())},
+        {"fieldCategories", jsonString(f->fieldCategories.view())},
+        {"optionDialogClass", jsonString(f->optionDialogClass.view())},
+        {"evalOption", f->evalOption},
+        {"visible", f->visible},
+    });
   }
-  void string(const std::string& text) {
-    beginValue();
-    quoted(text);
-  }
-  void text(const wchar_t* value) { string(TqTool::utf8(value)); }
-  void number(long long value) {
-    beginValue();
-    std::printf("%lld", value);
-  }
-  void number(double value) {
-    beginValue();
-    if (!std::isfinite(value)) {
-      std::fputs("null", stdout);  // JSON has no infinities and no NaN
-      return;
+  return list;
+}
+
+Json categoriesOf(CTqFdUiFieldCatalog& catalog) {
+  std::unordered_map<const CTqFdUiField*, int> indexOf;
+  for (int i = 0; i < catalog.GetFieldCount(); ++i) indexOf.emplace(catalog.GetFieldAt(i), i);
+  Json list = Json::array();
+  for (int i = 0; i < catalog.GetCategoryCount(); ++i) {
+    CTqFdUiFieldCategory* c = catalog.GetCategoryAt(i);
+    Json members = Json::array();
+    for (CTqFdUiField* member : c->fields) {
+      auto it = indexOf.find(member);
+      if (it != indexOf.end()) members.push_back(it->second);
     }
-    std::printf("%.17g", value);
+    list.push_back({
+        {"catId", c->catId},
+        {"name", jsonString(c->name.view())},
+        {"displayName", resolved(c->displayName)},
+        {"visible", c->visible},
+        {"members", std::move(members)},
+    });
   }
-  void member(const char* name, const wchar_t* value) {
-    key(name);
-    text(value);
+  return list;
+}
+
+Json dataTypesOf(CTqFdUiFieldCatalog& catalog) {
+  Json list = Json::array();
+  for (int i = 0; i < catalog.GetDataTypeCount(); ++i) {
+    CTqFdUiDataType* d = catalog.GetDataTypeAt(i);
+    list.push_back({
+        {"name", jsonString(d->name.view())},
+        {"displayName", resolved(d->displayName)},
+        {"valueType", d->dataType.valueType},
+        {"unitType", d->dataType.unitType},
+        {"formatType", jsonString(d->formatType.view())},
+        {"format", jsonString(d->format.view())},
+    });
   }
-  void member(const char* name, long long value) {
-    key(name);
-    number(value);
+  return list;
+}
+
+Json unitsOf(CTqFdUiFieldCatalog& catalog) {
+  Json list = Json::array();
+  for (int i = 0; i < catalog.GetUnitCount(); ++i) {
+    CTqFdUiUnit* u = catalog.GetUnitAt(i);
+    list.push_back({
+        {"name", jsonString(u->name.str())},
+        {"displayName", jsonString(u->displayName.str())},
+        {"position", u->position},
+        {"unitType", u->unitType},
+        {"unitFormat", u->unitFormat},
+        {"conversionFactor", u->conversionFactor},  // null when not finite: JSON has no infinities
+    });
   }
-  void member(const char* name, double value) {
-    key(name);
-    number(value);
+  return list;
+}
+
+Json formatTypesOf(CTqFdUiFieldCatalog& catalog) {
+  Json list = Json::array();
+  for (int i = 0; i < catalog.GetFormatTypeCount(); ++i) {
+    CTqFdUiFieldFormatType* t = catalog.GetFormatTypeAt(i);
+    Json formats = Json::array();
+    for (const auto& format : t->formats)
+      formats.push_back({
+          {"displayName", resolved(format->displayName)},
+          {"formatString", resolved(format->formatString)},
+          {"version", jsonString(format->version.view())},
+      });
+    list.push_back({
+        {"name", jsonString(t->name.view())},
+        {"helpText", resolved(t->helpText)},
+        {"formats", std::move(formats)},
+    });
   }
-  void open(char bracket) {
-    beginValue();
-    std::putchar(bracket);
-    first_.push_back(true);
+  return list;
+}
+
+class DumpCommand final : public Command {
+public:
+  DumpCommand()
+      : Command({
+            .name = "dump",
+            .synopsis = "--json FILE",
+            .summary = "print every record of a catalog file as JSON",
+            .description = "Loads a catalog file into a catalog of its own, as the library loads one, and prints "
+                           "every record with every member, texts resolved, as one JSON document. JSON is the only "
+                           "format; --json says so, so that another format can come later. A file that does not "
+                           "load is explained on standard error, with the library's own message.",
+            .examples = {"tqfields dump --json Support/TqFields.fdc"},
+            .exitStatuses = {{kExitOk, "the file loaded and was printed"},
+                             {kExitFailure, "the file did not load"},
+                             {kExitUsage, "a usage error, such as a missing --json"}},
+            .json = "{\"path\": FILE, \"fields\": [{\"fieldId\", \"evalId\", \"name\", \"fieldType\", "
+                    "\"displayName\", \"fieldCode\", \"fieldFormatType\", \"fieldFormat\", \"fieldCategories\", "
+                    "\"optionDialogClass\", \"evalOption\", \"visible\"}...], \"categories\": [{\"catId\", "
+                    "\"name\", \"displayName\", \"visible\", \"members\": [index into fields...]}...], "
+                    "\"dataTypes\": [{\"name\", \"displayName\", \"valueType\", \"unitType\", \"formatType\", "
+                    "\"format\"}...], \"units\": [{\"name\", \"displayName\", \"position\", \"unitType\", "
+                    "\"unitFormat\", \"conversionFactor\"}...], \"formatTypes\": [{\"name\", \"helpText\", "
+                    "\"formats\": [{\"displayName\", \"formatString\", \"version\"}...]}...]}\n\n"
+                    "Numbers are JSON numbers (a conversion factor that is not finite is null), texts are "
+                    "strings.",
+            .rank = 30,
+        }) {}
+
+  void declare(CLI::App& app) override {
+    app.add_flag("--json", json_, "print the records as JSON (the only format, required)");
+    app.add_option("FILE", file_, "the catalog file")->required()->type_name("FILE");
   }
-  void close(char bracket) {
-    std::putchar(bracket);
-    if (!first_.empty()) first_.pop_back();
+
+  int run(const GlobalOptions&) override {
+    if (!json_) {
+      std::fprintf(stderr, "tqfields dump: the output format is JSON, and --json says so: tqfields dump --json %s\n",
+                   file_.c_str());
+      return kExitUsage;
+    }
+    TqHostApplication app;  // the library's messages appear on standard error
+    CTqFdUiFieldCatalog catalog;
+    std::wstring path = wide(file_);
+    if (!catalog.Load(path.c_str())) return explainLoadFailure(file_);
+    Json document = {
+        {"path", jsonString(catalog.GetPath().view())},
+        {"fields", fieldsOf(catalog)},
+        {"categories", categoriesOf(catalog)},
+        {"dataTypes", dataTypesOf(catalog)},
+        {"units", unitsOf(catalog)},
+        {"formatTypes", formatTypesOf(catalog)},
+    };
+    printJson(document);
+    return kExitOk;
   }
 
 private:
-  void beginValue() {
-    if (afterKey_) {
-      afterKey_ = false;
-      return;
-    }
-    if (first_.empty()) return;
-    if (!first_.back()) std::fputs(", ", stdout);
-    first_.back() = false;
-  }
-  static void quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-      switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-          if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
-            out += escaped;
-          } else {
-            out += static_cast<char>(c);  // UTF-8 passes as it is
-          }
-      }
-    }
-    out += '"';
-    std::fputs(out.c_str(), stdout);
-  }
-
-  std::vector<bool> first_;  // per open container: no value written yet
-  bool afterKey_ = false;
+  bool json_ = false;
+  std::string file_;
 };
 
-const wchar_t* resolved(TqUtResString& text) {
-  text.LoadFromResource(nullptr);
-  return text.GetText();
-}
-
-void dumpFields(JsonOut& out, CTqFdUiFieldCatalog& catalog) {
-  out.key("fields");
-  out.open('[');
-  for (int i = 0; i < catalog.GetFieldCount(); ++i) {
-    CTqFdUiField* f = catalog.GetFieldAt(i);
-    out.open('{');
-    out.member("fieldId", static_cast<long long>(f->fieldId));
-    out.member("evalId", f->evalId);
-    out.member("name", f->name);
-    out.member("fieldType", static_cast<long long>(f->fieldType));
-    out.member("displayName", resolved(f->displayName));
-    out.member("fieldCode", resolved(f->fieldCode));
-    out.member("fieldFormatType", f->fieldFormatType);
-    out.member("fieldFormat", f->fieldFormat);
-    out.member("fieldCategories", f->fieldCategories);
-    out.member("optionDialogClass", f->optionDialogClass);
-    out.member("evalOption", static_cast<long long>(f->evalOption));
-    out.member("visible", static_cast<long long>(f->visible));
-    out.close('}');
-  }
-  out.close(']');
-}
-
-void dumpCategories(JsonOut& out, CTqFdUiFieldCatalog& catalog) {
-  std::unordered_map<const CTqFdUiField*, int> indexOf;
-  for (int i = 0; i < catalog.GetFieldCount(); ++i) indexOf.emplace(catalog.GetFieldAt(i), i);
-  out.key("categories");
-  out.open('[');
-  for (int i = 0; i < catalog.GetCategoryCount(); ++i) {
-    CTqFdUiFieldCategory* c = catalog.GetCategoryAt(i);
-    out.open('{');
-    out.member("catId", static_cast<long long>(c->catId));
-    out.member("name", c->name);
-    out.member("displayName", resolved(c->displayName));
-    out.member("visible", static_cast<long long>(c->visible));
-    out.key("members");
-    out.open('[');
-    for (CTqFdUiField* member : c->fields) {
-      auto it = indexOf.find(member);
-      if (it != indexOf.end()) out.number(static_cast<long long>(it->second));
-    }
-    out.close(']');
-    out.close('}');
-  }
-  out.close(']');
-}
-
-void dumpDataTypes(JsonOut& out, CTqFdUiFieldCatalog& catalog) {
-  out.key("dataTypes");
-  out.open('[');
-  for (int i = 0; i < catalog.GetDataTypeCount(); ++i) {
-    CTqFdUiDataType* d = catalog.GetDataTypeAt(i);
-    out.open('{');
-    out.member("name", d->name);
-    out.member("displayName", resolved(d->displayName));
-    out.member("valueType", static_cast<long long>(d->dataType.valueType));
-    out.member("unitType", static_cast<long long>(d->dataType.unitType));
-    out.member("formatType", d->formatType);
-    out.member("format", d->format);
-    out.close('}');
-  }
-  out.close(']');
-}
-
-void dumpUnits(JsonOut& out, CTqFdUiFieldCatalog& catalog) {
-  out.key("units");
-  out.open('[');
-  for (int i = 0; i < catalog.GetUnitCount(); ++i) {
-    CTqFdUiUnit* u = catalog.GetUnitAt(i);
-    out.open('{');
-    out.member("name", u->name);
-    out.member("displayName", u->displayName);
-    out.member("position", static_cast<long long>(u->position));
-    out.member("unitType", static_cast<long long>(u->unitType));
-    out.member("unitFormat", static_cast<long long>(u->unitFormat));
-    out.member("conversionFactor", u->conversionFactor);
-    out.close('}');
-  }
-  out.close(']');
-}
-
-void dumpFormatTypes(JsonOut& out, CTqFdUiFieldCatalog& catalog) {
-  out.key("formatTypes");
-  out.open('[');
-  for (int i = 0; i < catalog.GetFormatTypeCount(); ++i) {
-    CTqFdUiFieldFormatType* t = catalog.GetFormatTypeAt(i);
-    out.open('{');
-    out.member("name", t->name);
-    out.member("helpText", resolved(t->helpText));
-    out.key("formats");
-    out.open('[');
-    for (const auto& format : t->formats) {
-      out.open('{');
-      out.member("displayName", resolved(format->displayName));
-      out.member("formatString", resolved(format->formatString));
-      out.member("version", format->version);
-      out.close('}');
-    }
-    out.close(']');
-    out.close('}');
-  }
-  out.close(']');
-}
+const Registration<DumpCommand> registration;
 
 }  // namespace
-
-int runDump(const CommandLine& line) {
-  if (line.args.size() != 2 || line.args[0] != "--json") {
-    std::fprintf(stderr, "usage: tqfields dump --json FILE\n");
-    return 2;
-  }
-  const std::string& file = line.args[1];
-  TqHostApplication app;  // the library's messages appear on standard error
-  CTqFdUiFieldCatalog catalog;
-  std::wstring path = TqTool::wide(file);
-  if (!catalog.Load(path.c_str())) return TqTool::explainLoadFailure(file);
-
-  JsonOut out;
-  out.open('{');
-  out.member("path", catalog.GetPath());
-  dumpFields(out, catalog);
-  dumpCategories(out, catalog);
-  dumpDataTypes(out, catalog);
-  dumpUnits(out, catalog);
-  dumpFormatTypes(out, catalog);
-  out.close('}');
-  std::putchar('\n');
-  return 0;
-}

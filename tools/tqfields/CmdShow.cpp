@@ -1,16 +1,17 @@
 // tqfields show: the bundled (or named) catalog as a host loads it, for a person to read.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <string>
 
 #include <tqfdui/catalog/FieldCatalog.h>
-#include <tqfdui/manager/FieldManager.h>
 #include "CatalogTool.h"
-#include "Commands.h"
-#include "HostSession.h"
+#include "Command.h"
+#include "FormatTool.h"
 
 namespace {
 
-using TqTool::utf8;
+using namespace TqTool;
 
 std::string resolved(TqUtResString& text) {
   text.LoadFromResource(nullptr);
@@ -47,9 +48,9 @@ void printDataTypes(CTqFdUiFieldCatalog& catalog) {
   std::printf("\nData types\n");
   for (int i = 0; i < catalog.GetDataTypeCount(); ++i) {
     CTqFdUiDataType* dataType = catalog.GetDataTypeAt(i);
-    std::string pair = TqTool::valueTypeWord(dataType->dataType.valueType);
+    std::string pair = valueTypeWord(dataType->dataType.valueType);
     if (dataType->dataType.unitType)
-      pair.append("/").append(TqTool::bitWords(kTqUnitTypeWords, dataType->dataType.unitType, ""));
+      pair.append("/").append(bitWords(kTqUnitTypeWords, dataType->dataType.unitType, ""));
     std::printf("  %-18s %-20s", resolved(dataType->displayName).c_str(), pair.c_str());
     CTqFdUiFieldFormatType* formatType = catalog.GetFormatType(dataType->formatType);
     if (dataType->formatType.IsEmpty()) {
@@ -77,41 +78,50 @@ void printUnits(CTqFdUiFieldCatalog& catalog) {
   for (int i = 0; i < catalog.GetUnitCount(); ++i) {
     CTqFdUiUnit* unit = catalog.GetUnitAt(i);
     std::printf("  %-9s %-15s %-11s factor %-18.15g %s\n", utf8(unit->name).c_str(), utf8(unit->displayName).c_str(),
-                TqTool::bitWords(kTqUnitTypeWords, unit->unitType, "Unitless").c_str(), unit->conversionFactor,
-                TqTool::bitWords(kTqUnitFormatWords, unit->unitFormat, "Formatless").c_str());
+                bitWords(kTqUnitTypeWords, unit->unitType, "Unitless").c_str(), unit->conversionFactor,
+                bitWords(kTqUnitFormatWords, unit->unitFormat, "Formatless").c_str());
   }
 }
+
+class ShowCommand final : public Command {
+public:
+  ShowCommand()
+      : Command({
+            .name = "show",
+            .synopsis = "",
+            .summary = "load the catalog of the base folder as a host does and print it",
+            .description = "Loads the library as the host does, names the base folder to it "
+                           "(TqFdUiInititialize) and prints the catalog it loaded from Support/TqFields.fdc below "
+                           "that folder: its categories with their fields, the fields in no category, the data types "
+                           "with their formats, and the units. The library's own messages (a catalog that is missing "
+                           "or cannot be read) appear on standard error.",
+            .examples = {"tqfields show", "tqfields show --base /opt/cad"},
+            .exitStatuses = {{kExitOk, "the catalog loaded and was printed"},
+                             {kExitFailure, "the library or the catalog did not load"},
+                             {kExitUsage, "a usage error"}},
+            .json = "",
+            .rank = 20,
+        }) {}
+
+  void declare(CLI::App&) override {}
+
+  int run(const GlobalOptions& options) override {
+    CatalogSession session(options);
+    if (!session.ready()) return session.status();
+    CTqFdUiFieldCatalog& catalog = session.catalog();
+    int memberships = 0;
+    for (int i = 0; i < catalog.GetCategoryCount(); ++i) memberships += catalog.GetCategoryAt(i)->fields.GetSize();
+    std::printf("Field catalog %s\n", session.path().c_str());
+    std::printf("%d fields in %d categories (%d memberships), %d data types, %d units, %d format types\n",
+                catalog.GetFieldCount(), catalog.GetCategoryCount(), memberships, catalog.GetDataTypeCount(),
+                catalog.GetUnitCount(), catalog.GetFormatTypeCount());
+    printCategories(catalog);
+    printDataTypes(catalog);
+    printUnits(catalog);
+    return kExitOk;
+  }
+};
+
+const Registration<ShowCommand> registration;
 
 }  // namespace
-
-int runShow(const CommandLine& line) {
-  if (!line.args.empty()) {
-    std::fprintf(stderr, "tqfields show: takes no arguments (use --base DIR to name another catalog)\n");
-    return 2;
-  }
-  HostSession session;
-  if (!session.loaded()) {
-    std::fprintf(stderr, "tqfields: the host could not load the field support library\n");
-    return 1;
-  }
-  std::wstring base = TqTool::wide(line.baseFolder);
-  if (!TqFdUiInititialize(base.c_str(), L"Software\\Veldmark")) {
-    std::fprintf(stderr, "tqfields: %s: the base folder is too long for a catalog path\n", line.baseFolder.c_str());
-    return 1;
-  }
-  CTqFdUiImpFieldManager* manager = TqFdUiGetImpFieldManager();
-  CTqFdUiFieldCatalog* catalog = TqFdUiGetFieldCatalog();
-  const CStdStr& path = manager->GetCatalogPath();
-  if (catalog->GetPath() != path) return TqTool::explainLoadFailure(utf8(path));
-
-  int memberships = 0;
-  for (int i = 0; i < catalog->GetCategoryCount(); ++i) memberships += catalog->GetCategoryAt(i)->fields.GetSize();
-  std::printf("Field catalog %s\n", utf8(path).c_str());
-  std::printf("%d fields in %d categories (%d memberships), %d data types, %d units, %d format types\n",
-              catalog->GetFieldCount(), catalog->GetCategoryCount(), memberships, catalog->GetDataTypeCount(),
-              catalog->GetUnitCount(), catalog->GetFormatTypeCount());
-  printCategories(*catalog);
-  printDataTypes(*catalog);
-  printUnits(*catalog);
-  return 0;
-}

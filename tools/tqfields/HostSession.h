@@ -20,8 +20,6 @@ public:
   bool loaded() const { return loaded_; }
   // The file of the field support library.
   const std::wstring& libraryPath() const { return libraryPath_; }
-  // The folder of the bundled data ("Support/TqFields.fdc" below it).
-  static std::string defaultBaseFolder();
 
 private:
   TqHostApplication app_;

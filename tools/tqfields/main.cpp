@@ -1,10 +1,13 @@
 // tqfields: the field catalog inspector, a small host program for the field support library.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
-#include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
-#include "Commands.h"
-#include "HostSession.h"
+#include "Command.h"
+#include "Help.h"
 
 #ifndef TQ_VERSION
 #define TQ_VERSION "0.0.0"
@@ -12,81 +15,104 @@
 
 namespace {
 
-void printUsage(std::FILE* out) {
-  std::fprintf(out,
-               "usage: tqfields [--base DIR] COMMAND [ARGS...]\n"
-               "       tqfields --help | --version\n"
-               "\n"
-               "Loads the field support library the way the host does and inspects it.\n"
-               "--base DIR   the folder that holds Support/TqFields.fdc (default: the bundled data)\n"
-               "\n"
-               "commands:\n");
-  // The summary stands in one column; a long usage pushes it to the next line.
-  const int column = 42;
-  for (const Command& c : commands()) {
-    int written = std::fprintf(out, "  %-10s %s", c.name, c.usage);
-    if (written >= column)
-      std::fprintf(out, "\n%*s", column, "");
-    else
-      std::fprintf(out, "%*s", column - written, "");
-    std::fprintf(out, "%s\n", c.summary);
-  }
-  std::fprintf(out, "\nWithout a command, runs info. 'tqfields COMMAND --help' describes one command.\n");
+using TqTool::Command;
+using TqTool::CommandRegistry;
+
+// The list of commands, for messages: "info, show, dump, ...".
+std::string commandNames() {
+  std::string names;
+  for (const Command* command : CommandRegistry::instance().commands())
+    names += (names.empty() ? "" : ", ") + command->help().name;
+  return names;
 }
 
-const Command* findCommand(const std::string& name) {
-  for (const Command& c : commands())
-    if (name == c.name) return &c;
-  return nullptr;
+// Says what is wrong with the command line, the usage of the command it was
+// meant for and where to read more; the exit status is 2.
+int usageError(const CLI::App& program, const CLI::ParseError& error) {
+  const CLI::App* command = nullptr;
+  for (const CLI::App* sub : program.get_subcommands()) command = sub;
+  if (!command) {
+    std::vector<std::string> rest = program.remaining();
+    if (!rest.empty() && (rest[0].empty() || rest[0][0] != '-')) {
+      std::fprintf(stderr, "tqfields: unknown command '%s'; the commands are: %s\n", rest[0].c_str(),
+                   commandNames().c_str());
+      std::fprintf(stderr, "Run 'tqfields --help' for more.\n");
+      return TqTool::kExitUsage;
+    }
+    std::fprintf(stderr, "tqfields: %s\n", error.what());
+    std::fprintf(stderr, "Run 'tqfields --help' for more.\n");
+    return TqTool::kExitUsage;
+  }
+  if (const Command* found = CommandRegistry::instance().find(command->get_name()))
+    return found->usageError(error.what());
+  std::fprintf(stderr, "tqfields %s: %s\n", command->get_name().c_str(), error.what());
+  return TqTool::kExitUsage;
+}
+
+int runProgram(int argc, char** argv) {
+  CLI::App program(
+      "Loads the field support library the way the host does and inspects it: its catalog of fields, "
+      "field codes, formats and units. Options may stand anywhere on the line, before or after the "
+      "command and its arguments.",
+      "tqfields");
+  program.formatter_fn([](const CLI::App* app, std::string, CLI::AppFormatMode) {
+    if (!app->get_parent()) return TqTool::programHelp(*app);
+    const Command* command = CommandRegistry::instance().find(app->get_name());
+    return command ? TqTool::commandHelp(*app, command->help()) : std::string();
+  });
+  program.set_help_flag("-h,--help", "this help; after a command, the command's help");
+  program.set_version_flag("--version", "tqfields " TQ_VERSION, "the program's name and version");
+  TqTool::GlobalOptions options;
+  program
+      .add_option("--base", options.baseFolder,
+                  "the folder that holds Support/TqFields.fdc (default: the data installed with the program, "
+                  "../share/tqfields beside its bin folder)")
+      ->type_name("DIR");
+  bool manPage = false;
+  bool completion = false;
+  // For the build: the man page and the completion script.
+  program.add_flag("--man", manPage)->group("");
+  program.add_flag("--bash-completion", completion)->group("");
+  program.require_subcommand(0, 1);
+
+  for (Command* command : CommandRegistry::instance().commands()) {
+    CLI::App* app = program.add_subcommand(command->help().name, command->help().summary);
+    app->fallthrough();  // the program's options after the command's name
+    command->declare(*app);
+  }
+
+  try {
+    program.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      program.exit(error);
+      return TqTool::kExitOk;
+    }
+    return usageError(program, error);
+  }
+  if (manPage) {
+    std::fputs(TqTool::manPage(program, TQ_VERSION).c_str(), stdout);
+    return TqTool::kExitOk;
+  }
+  if (completion) {
+    std::fputs(TqTool::bashCompletion(program).c_str(), stdout);
+    return TqTool::kExitOk;
+  }
+  for (const CLI::App* app : program.get_subcommands())
+    if (Command* command = CommandRegistry::instance().find(app->get_name())) return command->run(options);
+  Command* info = CommandRegistry::instance().find("info");
+  return info ? info->run(options) : TqTool::kExitOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CommandLine line;
-  line.baseFolder = HostSession::defaultBaseFolder();
-  int i = 1;
-  for (; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      printUsage(stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("tqfields %s\n", TQ_VERSION);
-      return 0;
-    }
-    if (arg == "--base") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "tqfields: --base needs a folder\n");
-        return 2;
-      }
-      line.baseFolder = argv[++i];
-      continue;
-    }
-    if (arg.rfind("--base=", 0) == 0) {
-      line.baseFolder = arg.substr(7);
-      continue;
-    }
-    if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "tqfields: unknown option '%s' (see tqfields --help)\n", arg.c_str());
-      return 2;
-    }
-    break;
+  try {
+    return runProgram(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "tqfields: out of memory\n");
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "tqfields: %s\n", error.what());
   }
-  std::string name = i < argc ? argv[i++] : "info";
-  const Command* command = findCommand(name);
-  if (!command) {
-    std::fprintf(stderr, "tqfields: unknown command '%s' (see tqfields --help)\n", name.c_str());
-    return 2;
-  }
-  for (; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::printf("usage: tqfields [--base DIR] %s %s\n%s\n", command->name, command->usage, command->summary);
-      if (command->help) std::printf("\n%s", command->help);
-      return 0;
-    }
-    line.args.emplace_back(argv[i]);
-  }
-  return command->run(line);
+  return TqTool::kExitFailure;
 }

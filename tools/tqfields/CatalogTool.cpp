@@ -1,0 +1,61 @@
+// Helpers shared by the catalog commands of tqfields.
+#include "CatalogTool.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#ifndef TQ_DATA_FROM_PROGRAM
+#define TQ_DATA_FROM_PROGRAM "../share/tqfields"
+#endif
+
+namespace TqTool {
+
+std::string valueTypeWord(int value) {
+  for (const TqWordMapEntry& entry : kTqValueTypeWords)
+    if (entry.value == value) return utf8(entry.word);
+  return value == 0 ? "none" : std::to_string(value);
+}
+
+std::string installedDataFolder() {
+  // The program's own file, links resolved; the data stands in a fixed place
+  // relative to it, so that the program carries no absolute path.
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  std::filesystem::path data = (program.parent_path() / TQ_DATA_FROM_PROGRAM).lexically_normal();
+  if (!std::filesystem::is_directory(data / "Support", error)) return {};
+  return data.string();
+}
+
+std::string baseFolder(const GlobalOptions& options) {
+  return options.baseFolder.empty() ? installedDataFolder() : options.baseFolder;
+}
+
+std::string parseFailureText(const TqXmlParseResult& result) {
+  const std::string words = utf8(result.description);
+  switch (result.status) {
+    case TqXmlStatus::CannotOpen: return std::string("cannot open the file: ").append(words);
+    case TqXmlStatus::ReadFailed: return std::string("cannot read the file: ").append(words);
+    case TqXmlStatus::NoPath: return "no file named";
+    default: return words.empty() ? "cannot be parsed" : words;
+  }
+}
+
+int explainLoadFailure(const std::string& file) {
+  std::wstring path = wide(file);
+  TqXmlParseResult result;
+  TqXmlNode* document = TqXmlParseFile(path.c_str(), kCFXMLParserSkipWhitespace, &result);
+  if (!document) {
+    std::string where = file;
+    if (result.line > 0)
+      where.append(":").append(std::to_string(result.line)).append(":").append(std::to_string(result.column));
+    std::fprintf(stderr, "tqfields: %s: %s\n", where.c_str(), parseFailureText(result).c_str());
+    return kExitFailure;
+  }
+  CFRelease(document);
+  std::fprintf(stderr, "tqfields: %s: not a field catalog: no FieldCatalog element at the top level\n", file.c_str());
+  return kExitFailure;
+}
+
+}  // namespace TqTool

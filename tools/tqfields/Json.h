@@ -1,0 +1,39 @@
+// The JSON output of tqfields: one writer for every command's --json.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace TqTool {
+
+// A JSON value whose objects keep their members in the order they were set.
+using Json = nlohmann::ordered_json;
+
+// The value's JSON text on one line; bytes that are not UTF-8 become U+FFFD.
+std::string jsonText(const Json& value);
+// Writes the value on one line of standard output.
+void printJson(const Json& value);
+// A wide text as a JSON string.
+Json jsonString(std::wstring_view text);
+
+// Writes a JSON object with one member that is an array, one element at a
+// time, so that a long list needs no memory for the whole document:
+//   {"findings": [ELEMENT, ELEMENT, ...]}
+class JsonArrayWriter {
+public:
+  JsonArrayWriter(std::FILE* out, std::string_view member);
+  JsonArrayWriter(const JsonArrayWriter&) = delete;
+  JsonArrayWriter& operator=(const JsonArrayWriter&) = delete;
+  // Closes the array and the object.
+  ~JsonArrayWriter();
+  void add(const Json& element);
+
+private:
+  std::FILE* out_;
+  bool first_ = true;
+};
+
+}  // namespace TqTool

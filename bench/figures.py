@@ -75,11 +75,12 @@ def plot(figures, path):
              "set logscale x", "set style fill solid 0.6", "unset key", "set grid xtics",
              "set xlabel 'value (logarithmic scale; ratios against their baselines, 1 = equal)'",
              "set yrange [-1:%d]" % len(shown), "set ytics nomirror font ',8'",
-             "set arrow from 1, graph 0 to 1, graph 1 nohead dashtype 2",
+             "set arrow from 1, graph 0 to 1, graph 1 nohead dashtype 2", "set rmargin 12",
              "$data << EOD"]
     for i, (program, benchmark, key, value) in enumerate(shown):
         label = "%s %s" % (program.replace("bench_", ""), key[len("fig_"):])
-        lines.append('%d %g "%s"' % (i, value, label.replace('"', "'")))
+        # The first figure at the top, as in the table.
+        lines.append('%d %g "%s"' % (len(shown) - 1 - i, value, label.replace('"', "'")))
     # Bars from below the smallest value (the axis is logarithmic) to each value.
     floor = min(value for _, _, _, value in shown) / 2
     lines += ["EOD",

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +89,35 @@ private:
   std::string folder_;
   std::map<int, std::string> files_;
 };
+
+inline void XMLCALL ignoreStart(void*, const XML_Char*, const XML_Char**) {}
+inline void XMLCALL ignoreEnd(void*, const XML_Char*) {}
+inline void XMLCALL ignoreText(void*, const XML_Char*, int) {}
+
+// The bare parse that the figures compare with: the whole file read into the
+// parser's buffer and parsed in one call, with handlers that do nothing. False
+// when the file cannot be read or parsed.
+inline bool expatBareParse(const char* path) {
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  XML_SetElementHandler(parser, ignoreStart, ignoreEnd);
+  XML_SetCharacterDataHandler(parser, ignoreText);
+  int fd = open(path, O_RDONLY);
+  struct stat info {};
+  bool parsed = false;
+  if (fd >= 0 && fstat(fd, &info) == 0) {
+    void* buffer = XML_GetBuffer(parser, static_cast<int>(info.st_size));
+    std::size_t have = 0;
+    while (buffer && have < static_cast<std::size_t>(info.st_size)) {
+      ssize_t n = read(fd, static_cast<char*>(buffer) + have, static_cast<std::size_t>(info.st_size) - have);
+      if (n <= 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    parsed = buffer && XML_ParseBuffer(parser, static_cast<int>(have), XML_TRUE) == XML_STATUS_OK;
+  }
+  if (fd >= 0) close(fd);
+  XML_ParserFree(parser);
+  return parsed;
+}
 
 // The processor time of the calling thread in seconds, the kernel's work for
 // it (page faults, reading the file) included. Other work on the machine

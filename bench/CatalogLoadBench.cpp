@@ -36,29 +36,10 @@ using Step = std::function<double()>;
 
 constexpr int kFields = 100000;
 
-void XMLCALL onStart(void*, const XML_Char*, const XML_Char**) {}
-void XMLCALL onEnd(void*, const XML_Char*) {}
-void XMLCALL onText(void*, const XML_Char*, int) {}
-
-// The parser alone: the file read into its buffer and parsed in one call.
+// The parser alone, on the same file.
 double expatParse(const std::string& path) {
   double start = TqBench::threadSeconds();
-  XML_Parser parser = XML_ParserCreate(nullptr);
-  XML_SetElementHandler(parser, onStart, onEnd);
-  XML_SetCharacterDataHandler(parser, onText);
-  int fd = open(path.c_str(), O_RDONLY);
-  struct stat info {};
-  fstat(fd, &info);
-  void* buffer = XML_GetBuffer(parser, static_cast<int>(info.st_size));
-  std::size_t have = 0;
-  while (buffer && have < static_cast<std::size_t>(info.st_size)) {
-    ssize_t n = read(fd, static_cast<char*>(buffer) + have, static_cast<std::size_t>(info.st_size) - have);
-    if (n <= 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  if (XML_ParseBuffer(parser, static_cast<int>(have), XML_TRUE) != XML_STATUS_OK) std::abort();
-  XML_ParserFree(parser);
+  if (!TqBench::expatBareParse(path.c_str())) std::abort();
   return TqBench::threadSeconds() - start;
 }
 
@@ -75,63 +56,52 @@ double catalogLoad(const std::string& path, int fields) {
   return seconds;
 }
 
-// The load against the parser's bare parse of the same file.
-void LoadOverExpat(benchmark::State& state) {
+// A load of the 100,000-field file against the parser's bare parse of the
+// same file, taking turns: its time and the ratio as counters named after it.
+void overExpat(benchmark::State& state, const std::string& what, const Step& load) {
   const std::string& path = TqBench::Catalogs::instance().file(kFields);
   std::vector<double> best;
-  for (auto _ : state)
-    best = TqBench::fastestOf(
-        7, std::vector<Step>{[&] { return expatParse(path); }, [&] { return catalogLoad(path, kFields); }});
+  for (auto _ : state) best = TqBench::fastestOf(7, std::vector<Step>{[&] { return expatParse(path); }, load});
   state.counters["expat_ms"] = best[0] * 1e3;
-  state.counters["load_ms"] = best[1] * 1e3;
-  state.counters["fig_load_over_expat"] = best[1] / best[0];
+  state.counters[what + "_ms"] = best[1] * 1e3;
+  state.counters["fig_" + what + "_over_expat"] = best[1] / best[0];
+}
+
+// The catalog's load.
+void LoadOverExpat(benchmark::State& state) {
+  const std::string& path = TqBench::Catalogs::instance().file(kFields);
+  overExpat(state, "load", [&] { return catalogLoad(path, kFields); });
 }
 BENCHMARK(LoadOverExpat)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #ifdef TQ_BENCH_PUGIXML
-double pugixmlLoad(const std::string& path) {
-  double start = TqBench::threadSeconds();
-  auto doc = std::make_unique<pugi::xml_document>();
-  if (!doc->load_file(path.c_str())) std::abort();
-  double seconds = TqBench::threadSeconds() - start;
-  benchmark::DoNotOptimize(doc->first_child());
-  return seconds;
-}
-
-// pugixml's document load of the same file against the bare parse.
+// pugixml's document load.
 void PugixmlOverExpat(benchmark::State& state) {
   const std::string& path = TqBench::Catalogs::instance().file(kFields);
-  std::vector<double> best;
-  for (auto _ : state)
-    best =
-        TqBench::fastestOf(7, std::vector<Step>{[&] { return expatParse(path); }, [&] { return pugixmlLoad(path); }});
-  state.counters["expat_ms"] = best[0] * 1e3;
-  state.counters["pugixml_ms"] = best[1] * 1e3;
-  state.counters["fig_pugixml_over_expat"] = best[1] / best[0];
+  overExpat(state, "pugixml", [&] {
+    double start = TqBench::threadSeconds();
+    auto doc = std::make_unique<pugi::xml_document>();
+    if (!doc->load_file(path.c_str())) std::abort();
+    double seconds = TqBench::threadSeconds() - start;
+    benchmark::DoNotOptimize(doc->first_child());
+    return seconds;
+  });
 }
 BENCHMARK(PugixmlOverExpat)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
 #ifdef TQ_BENCH_LIBXML2
-double libxml2Load(const std::string& path) {
-  double start = TqBench::threadSeconds();
-  xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_HUGE);
-  double seconds = TqBench::threadSeconds() - start;
-  if (!doc) std::abort();
-  xmlFreeDoc(doc);
-  return seconds;
-}
-
-// libxml2's document load of the same file against the bare parse.
+// libxml2's document load (its own tree, without blank text nodes).
 void Libxml2OverExpat(benchmark::State& state) {
   const std::string& path = TqBench::Catalogs::instance().file(kFields);
-  std::vector<double> best;
-  for (auto _ : state)
-    best =
-        TqBench::fastestOf(7, std::vector<Step>{[&] { return expatParse(path); }, [&] { return libxml2Load(path); }});
-  state.counters["expat_ms"] = best[0] * 1e3;
-  state.counters["libxml2_ms"] = best[1] * 1e3;
-  state.counters["fig_libxml2_over_expat"] = best[1] / best[0];
+  overExpat(state, "libxml2", [&] {
+    double start = TqBench::threadSeconds();
+    xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_HUGE);
+    double seconds = TqBench::threadSeconds() - start;
+    if (!doc) std::abort();
+    xmlFreeDoc(doc);
+    return seconds;
+  });
 }
 BENCHMARK(Libxml2OverExpat)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif

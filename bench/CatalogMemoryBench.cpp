@@ -124,36 +124,11 @@ void ProcessLoadOverExpat(benchmark::State& state) {
 }
 BENCHMARK(ProcessLoadOverExpat)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void XMLCALL onStart(void*, const XML_Char*, const XML_Char**) {}
-void XMLCALL onEnd(void*, const XML_Char*) {}
-void XMLCALL onText(void*, const XML_Char*, int) {}
-
-// The bare parse as a process of its own: the file read into the parser's
-// buffer and parsed in one call, handlers that do nothing.
-int expatParse(const char* path) {
-  XML_Parser parser = XML_ParserCreate(nullptr);
-  XML_SetElementHandler(parser, onStart, onEnd);
-  XML_SetCharacterDataHandler(parser, onText);
-  int fd = open(path, O_RDONLY);
-  struct stat info {};
-  if (fd < 0 || fstat(fd, &info) != 0) return 1;
-  void* buffer = XML_GetBuffer(parser, static_cast<int>(info.st_size));
-  std::size_t have = 0;
-  while (buffer && have < static_cast<std::size_t>(info.st_size)) {
-    ssize_t n = read(fd, static_cast<char*>(buffer) + have, static_cast<std::size_t>(info.st_size) - have);
-    if (n <= 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  int status = XML_ParseBuffer(parser, static_cast<int>(have), XML_TRUE) == XML_STATUS_OK ? 0 : 1;
-  XML_ParserFree(parser);
-  return status;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--expat-parse") == 0) return expatParse(argv[2]);
+  // The bare parse as a process of its own.
+  if (argc == 3 && std::strcmp(argv[1], "--expat-parse") == 0) return TqBench::expatBareParse(argv[2]) ? 0 : 1;
   char path[4096];
   ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
   if (n <= 0) return 1;

@@ -74,6 +74,13 @@ std::uint64_t textHash(std::string_view bytes) {
   return h ^ (h >> 29);
 }
 
+// A tree text as a CStdStr of its own; out of memory throws.
+CStdStr converted(CFStringRef text) {
+  CStdStr made;
+  if (!CFString2CString(text, made)) throw std::bad_alloc();
+  return made;
+}
+
 }  // namespace
 
 Reader::Reader() = default;
@@ -122,6 +129,13 @@ bool Reader::integer(TqXmlNode* element, Tag name, int& out) {
   return true;
 }
 
+bool Reader::identifier(TqXmlNode* element, Tag name, std::uint32_t& out) {
+  CFStringRef value = attribute(element, name);
+  if (!value) return false;
+  out = static_cast<std::uint32_t>(TqUt::Utf8ToInt(TqCFStringGetUtf8(value)));
+  return true;
+}
+
 bool Reader::number(TqXmlNode* element, Tag name, double& out) {
   CFStringRef value = attribute(element, name);
   if (!value || TqCFStringGetUtf8(value).empty()) return false;
@@ -156,8 +170,7 @@ bool Reader::sharedChildText(TqXmlNode* element, Tag name, CStdStr& out) {
     return entry.key == text || (entry.hash == hash && entry.key && TqCFStringGetUtf8(entry.key) == bytes);
   });
   if (!slot) {
-    CStdStr made;
-    if (!CFString2CString(text, made)) throw std::bad_alloc();
+    CStdStr made = converted(text);
     slot = &shared_.add(hash);
     *slot = Shared{hash, text, std::move(made)};
   }
@@ -180,17 +193,11 @@ void Reader::resourceString(TqXmlNode* element, TqUtResString& out) {
 
 CStdStr Reader::convert(CFStringRef text) {
   if (!text) return {};
-  if (!TqXmlStringIsShared(text)) {
-    // One node holds the string: its conversion is wanted once.
-    CStdStr made;
-    if (!CFString2CString(text, made)) throw std::bad_alloc();
-    return made;
-  }
+  if (!TqXmlStringIsShared(text)) return converted(text);  // one node holds it: wanted once
   const std::uint64_t hash = addressHash(text);
   Converted* slot = converted_.find(hash, [&](const Converted& entry) { return entry.key == text; });
   if (!slot) {
-    CStdStr made;
-    if (!CFString2CString(text, made)) throw std::bad_alloc();
+    CStdStr made = converted(text);
     slot = &converted_.add(hash);
     *slot = Converted{text, std::move(made)};
   }
@@ -201,8 +208,7 @@ CStdStr Reader::convert(CFStringRef text) {
 
 void read(Reader& reader, CTqFdUiField& record, TqXmlNode* element) {
   reader.enter(element);
-  if (CFStringRef id = reader.attribute(element, Tag::FieldId))
-    record.fieldId = static_cast<std::uint32_t>(TqUt::Utf8ToInt(TqCFStringGetUtf8(id)));
+  reader.identifier(element, Tag::FieldId, record.fieldId);
   reader.text(element, Tag::Name, record.name);
   int number = 0;
   record.fieldType = reader.integer(element, Tag::FieldType, number) ? number : 1;
@@ -220,8 +226,7 @@ void read(Reader& reader, CTqFdUiField& record, TqXmlNode* element) {
 
 void read(Reader& reader, CTqFdUiFieldCategory& record, TqXmlNode* element) {
   reader.enter(element);
-  if (CFStringRef id = reader.attribute(element, Tag::CatId))
-    record.catId = static_cast<std::uint32_t>(TqUt::Utf8ToInt(TqCFStringGetUtf8(id)));
+  reader.identifier(element, Tag::CatId, record.catId);
   reader.text(element, Tag::Name, record.name);
   int number = 0;
   record.visible = reader.integer(element, Tag::Visible, number) ? number : -1;

@@ -89,7 +89,10 @@ public:
   // The attribute read as GetAttributeValue reads an integer: false (out
   // unchanged) when it is absent or empty.
   bool integer(TqXmlNode* element, Tag name, int& out);
-  // The same for a floating-point number.
+  // An identifier: the attribute's text read as ms_wtoi reads it (an empty
+  // text giving 0) into 32 bits; false (out unchanged) when it is absent.
+  bool identifier(TqXmlNode* element, Tag name, std::uint32_t& out);
+  // The attribute read as GetAttributeValue reads a floating-point number.
   bool number(TqXmlNode* element, Tag name, double& out);
   // The first child element of that name in any case, or null.
   TqXmlNode* child(TqXmlNode* element, Tag name);

@@ -13,7 +13,7 @@ DEBIAN_PACKAGES += clang-tidy gcovr
 DEBIAN_PACKAGES += libicu-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run edit test deps build-release build-asan build-fuzz bench fuzz memcheck format tidy coverage clean install package
+.PHONY: run edit test deps build-release build-asan build-fuzz bench bench-deps fuzz memcheck format tidy coverage clean install package
 
 run: deps build-release
 	./build/release/bin/tqfields show
@@ -30,9 +30,27 @@ test: deps build-release build-asan build-fuzz
 	ctest --preset fuzz
 
 # Colours only on a terminal: piped into a file or a pager, the figures stay plain text.
-bench: deps build-release
-	@color=$$([ -t 1 ] && echo true || echo false); \
-	for b in build/release/bin/bench_*; do echo "== $$b"; $$b --benchmark_color=$$color; done
+# Each benchmark also writes its JSON into build/release/bench; from them
+# bench/figures.py writes the README's table of figures and bench/figures.png.
+# A benchmark that is no Google Benchmark program (it does not link the library)
+# runs without its options. Every benchmark runs and the figures are written
+# even when one of them fails; make bench then fails at the end.
+bench: deps bench-deps build-release
+	@mkdir -p build/release/bench && rm -f build/release/bench/*.json
+	@color=$$([ -t 1 ] && echo true || echo false); status=0; \
+	for b in build/release/bin/bench_*; do echo "== $$b"; \
+	  if readelf -d $$b | grep -q libbenchmark; then \
+	    $$b --benchmark_color=$$color --benchmark_out=build/release/bench/$$(basename $$b).json \
+	      --benchmark_out_format=json || status=1; \
+	  else $$b || status=1; fi; done; \
+	python3 bench/figures.py build/release/bench --readme README.md --plot bench/figures.png || status=1; \
+	exit $$status
+
+# What only the benchmarks need: the yardsticks pugixml and libxml2, and the
+# figures' script with gnuplot. Installs only what is missing.
+BENCH_PACKAGES := libpugixml-dev libxml2-dev gnuplot-nox python3
+bench-deps:
+	@$(MAKE) --no-print-directory deps DEBIAN_PACKAGES="$(BENCH_PACKAGES)"
 
 # Installs only what is missing, and prints nothing when everything is there.
 # Without apt-get (or sudo, for a user other than root) it says what is missing

@@ -34,6 +34,10 @@ void PathStripPathW(wchar_t* path) {
 
 bool PathFileExists(const wchar_t* path) {
   if (!path || !*path) return false;
-  struct stat info {};
-  return ::stat(TqUt::toUtf8(path).c_str(), &info) == 0;
+  try {
+    struct stat info {};
+    return ::stat(TqUt::toUtf8(path).c_str(), &info) == 0;
+  } catch (...) {
+    return false;  // the path could not be converted: out of memory
+  }
 }

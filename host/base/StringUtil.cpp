@@ -14,18 +14,32 @@ constexpr wchar_t kReplacement = 0xFFFD;
 
 bool isScalar(std::uint32_t c) { return c < 0xD800 || (c > 0xDFFF && c <= 0x10FFFF); }
 
+// The sign and digits of ms_wtoi, from the first character after the blanks:
+// the value modulo 2^32.
+template <class Char>
+int readSignedDigits(const Char* p, const Char* end) {
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::uint64_t value = 0;
+  while (p != end && *p >= '0' && *p <= '9') {
+    value = value * 10 + static_cast<std::uint64_t>(*p - '0');  // wraps modulo 2^64
+    ++p;
+  }
+  if (negative) value = ~value + 1;
+  return static_cast<int>(static_cast<std::uint32_t>(value));
+}
+
 }  // namespace
 
-std::wstring fromUtf8(std::string_view text) {
-  std::wstring out;
-  out.reserve(text.size());
+std::size_t decodeUtf8(std::string_view text, wchar_t* out) noexcept {
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t n = text.size();
+  const std::size_t n = text.size();
   std::size_t i = 0;
+  std::size_t written = 0;
   while (i < n) {
     unsigned char b = s[i];
     if (b < 0x80) {
-      out.push_back(static_cast<wchar_t>(b));
+      out[written++] = static_cast<wchar_t>(b);
       ++i;
       continue;
     }
@@ -45,12 +59,12 @@ std::wstring fromUtf8(std::string_view text) {
       c = b & 0x07;
       min = 0x10000;
     } else {
-      out.push_back(kReplacement);
+      out[written++] = kReplacement;
       ++i;
       continue;
     }
     if (i + static_cast<std::size_t>(extra) >= n) {  // sequence cut off by the end
-      out.push_back(kReplacement);
+      out[written++] = kReplacement;
       ++i;
       continue;
     }
@@ -64,13 +78,19 @@ std::wstring fromUtf8(std::string_view text) {
       c = (c << 6) | (cb & 0x3F);
     }
     if (!good || c < min || !isScalar(c)) {
-      out.push_back(kReplacement);
+      out[written++] = kReplacement;
       ++i;
       continue;
     }
-    out.push_back(static_cast<wchar_t>(c));
+    out[written++] = static_cast<wchar_t>(c);
     i += static_cast<std::size_t>(extra) + 1;
   }
+  return written;
+}
+
+std::wstring fromUtf8(std::string_view text) {
+  std::wstring out(text.size(), L'\0');
+  out.resize(decodeUtf8(text, out.data()));
   return out;
 }
 
@@ -141,6 +161,16 @@ int ParseDelimitedString(const wchar_t* text, const wchar_t* delimiters, CStdCon
   return added;
 }
 
+int Utf8ToInt(std::string_view text) {
+  if (text.empty()) return 0;
+  auto first = static_cast<unsigned char>(text[0]);
+  // An ASCII character other than a blank starts the number itself: the same
+  // characters as in the wide text, read without converting.
+  if (first < 0x80 && !std::iswspace(first)) return readSignedDigits(text.data(), text.data() + text.size());
+  std::wstring wide = fromUtf8(text);
+  return ms_wtoi(wide.c_str());
+}
+
 int FindInArray(const wchar_t* text, const CStdContainer<CStdStr>& list, int option) {
   if (!text) return -1;
   for (int i = 0; i < list.GetSize(); ++i) {
@@ -156,15 +186,7 @@ int ms_wtoi(const wchar_t* text) {
   if (!text) return 0;
   const wchar_t* p = text;
   while (std::iswspace(static_cast<wint_t>(*p))) ++p;
-  bool negative = false;
-  if (*p == L'+' || *p == L'-') negative = *p++ == L'-';
-  std::uint64_t value = 0;
-  while (*p >= L'0' && *p <= L'9') {
-    value = value * 10 + static_cast<std::uint64_t>(*p - L'0');  // wraps modulo 2^64
-    ++p;
-  }
-  if (negative) value = ~value + 1;
-  return static_cast<int>(static_cast<std::uint32_t>(value));
+  return TqUt::readSignedDigits(p, p + std::wcslen(p));
 }
 
 double ms_wtof(const wchar_t* text) {

@@ -12,15 +12,15 @@
 namespace {
 
 // A created string and its bytes live in one block: the header, then the text
-// with a terminating null byte.
-CFStringRef createString(std::string_view utf8) {
+// with a terminating null byte. Null when the block cannot be had.
+CFStringRef createString(std::string_view utf8) noexcept {
   if (utf8.size() > UINT32_MAX - 1) return nullptr;
-  void* block = ::operator new(sizeof(TqCFString) + utf8.size() + 1);
+  void* block = ::operator new(sizeof(TqCFString) + utf8.size() + 1, std::nothrow);
+  if (!block) return nullptr;
   auto* string = new (block) TqCFString;
   char* bytes = reinterpret_cast<char*>(string + 1);
   if (!utf8.empty()) std::memcpy(bytes, utf8.data(), utf8.size());
   bytes[utf8.size()] = '\0';
-  string->data = bytes;
   string->size = static_cast<std::uint32_t>(utf8.size());
   string->refs = 1;
   ++TqHost::state().counters.liveCFObjects;
@@ -31,7 +31,11 @@ CFStringRef createString(std::string_view utf8) {
 
 CFStringRef CreateCFStringFromUTF32(const wchar_t* text) {
   if (!text) return nullptr;
-  return createString(TqUt::toUtf8(text));
+  try {
+    return createString(TqUt::toUtf8(text));
+  } catch (...) {
+    return nullptr;  // the conversion's own allocation failed
+  }
 }
 
 CFStringRef TqCFStringCreateWithUtf8(std::string_view text) { return createString(text); }
@@ -52,20 +56,25 @@ void CFRelease(CFStringRef string) {
 bool CFString2CString(CFStringRef string, CStdStr& out) {
   if (!string) return false;
   std::string_view bytes = TqCFStringGetUtf8(string);
-  bool ascii = true;
-  for (char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  // Most catalog texts are ASCII: widened as they are, without decoding.
-  out = CStdStr(ascii ? std::wstring(bytes.begin(), bytes.end()) : TqUt::fromUtf8(bytes));
-  return true;
+  try {
+    // Decoded straight into the string's own buffer; most catalog texts are
+    // ASCII, widened byte by byte.
+    CStdStr text;
+    wchar_t* chars = text.GetBufferSetLength(static_cast<int>(bytes.size()));
+    std::size_t i = 0;
+    for (; i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80; ++i) chars[i] = bytes[i];
+    std::size_t length = i == bytes.size() ? i : i + TqUt::decodeUtf8(bytes.substr(i), chars + i);
+    text.ReleaseBuffer(static_cast<int>(length));
+    out = std::move(text);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 std::string_view TqCFStringGetUtf8(CFStringRef string) {
-  if (!string || !string->data) return {};
-  return std::string_view(string->data, string->size);
+  if (!string) return {};
+  return std::string_view(string->bytes(), string->size);
 }
 
 int CFStringGetLength(CFStringRef string) {
@@ -90,38 +99,43 @@ CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFStringCompare
   return result < 0 ? kCFCompareLessThan : result > 0 ? kCFCompareGreaterThan : kCFCompareEqualTo;
 }
 
-TqCFTempString::TqCFTempString(const wchar_t* text) {
-  if (!text) {
-    isNull_ = true;
-    assign({});
-    return;
-  }
+TqCFTempString::TqCFTempString(const wchar_t* text) noexcept {
+  if (!text) return;
   // Short ASCII names, the usual case, are copied without a conversion.
   std::size_t n = 0;
   while (n < kInline && text[n] && text[n] < 0x80) ++n;
   if (!text[n] && n < kInline) {
-    for (std::size_t i = 0; i < n; ++i) inline_[i] = static_cast<char>(text[i]);
-    inline_[n] = '\0';
-    string_.data = inline_;
-    string_.size = static_cast<std::uint32_t>(n);
+    auto* header = new (inline_) TqCFString;
+    char* bytes = inline_ + sizeof(TqCFString);
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(text[i]);
+    bytes[n] = '\0';
+    header->size = static_cast<std::uint32_t>(n);
+    string_ = header;
     return;
   }
-  assign(TqUt::toUtf8(text));
+  try {
+    assign(TqUt::toUtf8(text));
+  } catch (...) {
+    string_ = nullptr;  // the conversion's own allocation failed
+  }
 }
 
-TqCFTempString::TqCFTempString(std::string_view utf8) { assign(utf8); }
+TqCFTempString::TqCFTempString(std::string_view utf8) noexcept { assign(utf8); }
 
-TqCFTempString::~TqCFTempString() { delete[] heap_; }
+TqCFTempString::~TqCFTempString() { ::operator delete(heap_); }
 
-void TqCFTempString::assign(std::string_view utf8) {
+void TqCFTempString::assign(std::string_view utf8) noexcept {
   std::size_t size = utf8.size() > UINT32_MAX - 1 ? UINT32_MAX - 1 : utf8.size();
   char* target = inline_;
   if (size >= kInline) {
-    heap_ = new char[size + 1];
+    heap_ = static_cast<char*>(::operator new(sizeof(TqCFString) + size + 1, std::nothrow));
+    if (!heap_) return;
     target = heap_;
   }
-  if (size) std::memcpy(target, utf8.data(), size);
-  target[size] = '\0';
-  string_.data = target;
-  string_.size = static_cast<std::uint32_t>(size);
+  auto* header = new (target) TqCFString;
+  char* bytes = target + sizeof(TqCFString);
+  if (size) std::memcpy(bytes, utf8.data(), size);
+  bytes[size] = '\0';
+  header->size = static_cast<std::uint32_t>(size);
+  string_ = header;
 }

@@ -1,6 +1,7 @@
 // The platform's URL object.
 #include <tqhost/xml/CFURL.h>
 
+#include <memory>
 #include <string>
 
 #include "runtime/HostState.h"
@@ -15,11 +16,15 @@ CFURLRef CFURLCreateWithFileSystemPath(void*, CFStringRef path, CFURLPathStyle s
   if (!path || style != kCFURLPOSIXPathStyle) return nullptr;
   std::string_view text = TqCFStringGetUtf8(path);
   if (text.empty()) return nullptr;
-  auto* url = new TqCFURL;
-  url->path.assign(text);
-  url->isDirectory = isDirectory;
-  ++TqHost::state().counters.liveCFObjects;
-  return url;
+  try {
+    auto url = std::make_unique<TqCFURL>();
+    url->path.assign(text);
+    url->isDirectory = isDirectory;
+    ++TqHost::state().counters.liveCFObjects;
+    return url.release();
+  } catch (...) {
+    return nullptr;  // out of memory, as the platform reports it
+  }
 }
 
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle) {

@@ -128,6 +128,14 @@ int compareFolded(std::string_view a, std::string_view b) {
   return 0;
 }
 
+std::u32string foldedCharacters(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) out.push_back(foldCase(decode(text, i)));
+  return out;
+}
+
 bool equalFolded(std::string_view a, std::string_view b) {
   if (a == b) return true;
   // An ASCII character is one byte and folds to one byte, so the texts can be

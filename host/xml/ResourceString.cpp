@@ -1,6 +1,7 @@
 // TqUtResString: the host's localisable text and its reader.
 #include <tqhost/xml/ResourceString.h>
 
+#include <new>
 #include <string>
 
 #include <tqhost/base/StringUtil.h>
@@ -24,8 +25,16 @@ std::int32_t parseResourceId(std::string_view text) {
 
 bool TqUtResString::Load(const TqXmlNode* element) {
   if (TqXmlNodeGetKind(element) != TqXmlNodeKind::Element) return false;
+  try {
+    return loadElement(element);
+  } catch (...) {
+    return false;  // out of memory: the string is as it was
+  }
+}
+
+bool TqUtResString::loadElement(const TqXmlNode* element) {
   TqCFTempString attribute(kTqResStringIdAttribute);
-  mResourceId = parseResourceId(TqCFStringGetUtf8(TqXmlNodeFindAttribute(element, attribute.ref())));
+  CFStringRef resourceId = TqXmlNodeFindAttribute(element, attribute.ref());
   // The usual element holds one text: it is converted as it is; several
   // pieces (text around a comment, CDATA sections) are joined first.
   CFStringRef only = nullptr;
@@ -43,15 +52,18 @@ bool TqUtResString::Load(const TqXmlNode* element) {
     if (pieces == 2) joined.assign(TqCFStringGetUtf8(only));
     joined += TqCFStringGetUtf8(text);
   }
-  if (pieces == 0)
-    mSource.Empty();
-  else if (pieces == 1)
-    CFString2CString(only, mSource);
-  else
-    mSource = CStdStr(TqUt::fromUtf8(joined));
+  CStdStr source;
+  if (pieces == 1 && !CFString2CString(only, source)) throw std::bad_alloc();
+  if (pieces > 1) source = CStdStr(TqUt::fromUtf8(joined));
+  LoadParts(resourceId, std::move(source));
+  return true;
+}
+
+void TqUtResString::LoadParts(CFStringRef resourceId, CStdStr text) noexcept {
+  mResourceId = parseResourceId(TqCFStringGetUtf8(resourceId));
+  mSource = std::move(text);
   mOrigin = 1;
   mText.Empty();
-  return true;
 }
 
 bool TqUtResString::LoadFromResource(HINSTANCE module) {

@@ -1,8 +1,11 @@
 // The platform's XML tree, built from the events of the expat parser.
 //
-// A document is one arena: nodes, attribute arrays, strings and their bytes are
-// carved out of large blocks, so that building is a run of appends and tearing
-// down frees the blocks, without recursion however deep the nesting.
+// A document keeps its nodes in arrays of small records that refer to each
+// other by index: the children of a node lie next to each other, so a child is
+// found by its index at once. Names are held once per document and known by
+// number; texts and names live in one pool of large blocks, and a short text
+// met again is held once. Building is a run of appends and tearing down frees
+// the blocks, without recursion however deep the nesting.
 #include <tqhost/xml/XmlTree.h>
 
 #include <expat.h>
@@ -26,28 +29,84 @@
 #include <tqhost/xml/CaseFold.h>
 #include "runtime/HostState.h"
 
+struct TqXmlDocument;
+
+// One node. Indexes name other nodes of the same document; what a node holds
+// besides its kind, name and line depends on the kind.
+struct TqXmlNode {
+  std::uint32_t parent;    // index of the parent; kNoNode for the document
+  std::uint32_t line;      // 1-based; 0 for the document
+  std::uint32_t column;    // 1-based, in characters as the parser counts them; 0 for the document
+  std::uint32_t offset;    // bytes from the start of the input
+  std::uint32_t kindName;  // the kind in the top 4 bits, the name's number below them (0: none)
+  std::uint32_t a;         // document, element, document type: index of the first child
+  std::uint32_t b;         // the same: number of children
+  std::uint32_t c;         // element: index of the first attribute
+  std::uint32_t d;         // element: number of attributes
+  // Text, CDATA section, comment and processing instruction keep their text's
+  // address in a and b instead.
+};
+static_assert(sizeof(TqXmlNode) == 36, "nodes stay small: a large document is mostly nodes");
+
 namespace {
 
+constexpr std::uint32_t kNoNode = UINT32_MAX;
+constexpr std::uint32_t kNameBits = 28;
+constexpr std::uint32_t kNameMask = (1u << kNameBits) - 1;
+
+// Thrown when a document outgrows the numbers that its nodes use.
+struct TooLargeForTree {};
+
+TqXmlNodeKind kindOf(const TqXmlNode& node) { return static_cast<TqXmlNodeKind>(node.kindName >> kNameBits); }
+std::uint32_t nameOf(const TqXmlNode& node) { return node.kindName & kNameMask; }
+std::uint32_t makeKindName(TqXmlNodeKind kind, std::uint32_t name) {
+  return (static_cast<std::uint32_t>(kind) << kNameBits) | name;
+}
+bool hasChildren(TqXmlNodeKind kind) {
+  return kind == TqXmlNodeKind::Document || kind == TqXmlNodeKind::Element || kind == TqXmlNodeKind::DocumentType;
+}
+bool hasText(TqXmlNodeKind kind) {
+  return kind == TqXmlNodeKind::Text || kind == TqXmlNodeKind::CDataSection || kind == TqXmlNodeKind::Comment ||
+         kind == TqXmlNodeKind::ProcessingInstruction;
+}
+
+// The reference count of a string of the tree, which is never counted: one
+// node holds it, or several.
+constexpr std::int32_t kTreeString = -1;
+constexpr std::int32_t kSharedTreeString = -2;
+
+// A string's address kept in two 32-bit halves of a record.
+void storeString(std::uint32_t* halves, CFStringRef string) {
+  auto bits = reinterpret_cast<std::uintptr_t>(string);
+  halves[0] = static_cast<std::uint32_t>(bits);
+  halves[1] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(bits) >> 32);
+}
+CFStringRef loadString(const std::uint32_t* halves) {
+  auto bits = static_cast<std::uintptr_t>(halves[0] | static_cast<std::uint64_t>(halves[1]) << 32);
+  return reinterpret_cast<CFStringRef>(bits);
+}
+
+// One attribute: the number of its name and the address of its value.
 struct Attribute {
-  CFStringRef name;
-  CFStringRef value;
+  std::uint32_t name;
+  std::uint32_t value[2];
 };
 
-// Bump allocator; nothing is freed before the whole arena. Blocks grow from
-// small (a small document stays small) to 2 MB; blocks of that size are mapped
-// on their own, aligned, and offered to the system as huge pages, so that a
-// large document costs few page faults.
-class Arena {
+// Bump allocator for strings and attribute arrays; nothing is freed before the
+// whole pool. Blocks grow from small (a small document stays small) to 2 MB;
+// blocks of that size are mapped on their own, aligned, and offered to the
+// system as huge pages, so that a large document costs few page faults.
+class Pool {
 public:
-  Arena() = default;
-  Arena(const Arena&) = delete;
-  Arena& operator=(const Arena&) = delete;
-  ~Arena() {
+  Pool() = default;
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+  ~Pool() {
     for (const Block& block : blocks_) {
       if (block.mapped)
         ::munmap(block.base, block.size);
       else
-        delete[] block.base;
+        ::operator delete(block.base);
     }
   }
 
@@ -65,11 +124,6 @@ public:
     return at;
   }
 
-  template <class T>
-  T* make() {
-    return new (allocate(sizeof(T), alignof(T))) T();
-  }
-
 private:
   static std::size_t padding(const char* at, std::size_t align) {
     return (0 - reinterpret_cast<std::uintptr_t>(at)) & (align - 1);
@@ -83,22 +137,24 @@ private:
   static constexpr std::size_t kFirstBlock = std::size_t{16} * 1024;
   static constexpr std::size_t kHugeBlock = std::size_t{2} * 1024 * 1024;
 
-  // Blocks are not cleared: every piece is written before it is read.
+  // The list has room for the new block before the block is made, so that
+  // a block once made is always in the list and goes with the pool. Blocks
+  // are not cleared: every piece is written before it is read.
   void newBlock() {
+    blocks_.reserve(blocks_.size() + 1);
     std::size_t size = nextSize_;
-    if (nextSize_ < kHugeBlock) nextSize_ *= 2;
     char* base = size >= kHugeBlock ? mapHuge(size) : nullptr;
     bool mapped = base != nullptr;
-    if (!base) base = new char[size];
-    blocks_.reserve(blocks_.size() + 1);
+    if (!base) base = static_cast<char*>(::operator new(size));
     blocks_.push_back({base, size, mapped});
+    if (nextSize_ < kHugeBlock) nextSize_ *= 2;
     next_ = base;
     left_ = size;
   }
   // A block of its own for a large piece, so that the current block stays in use.
   void* ownBlock(std::size_t size, std::size_t align) {
     blocks_.reserve(blocks_.size() + 1);
-    char* base = new char[size];
+    char* base = static_cast<char*>(::operator new(size));
     blocks_.push_back({base, size, false});
     return base + padding(base, align);
   }
@@ -122,53 +178,87 @@ private:
   std::size_t nextSize_ = kFirstBlock;
 };
 
+// Nodes live in blocks aligned to their size, each opening with its document
+// and the index of its first node, so that a node finds its document, and its
+// own index, from its address alone.
+constexpr std::size_t kNodeBlockBytes = std::size_t{64} * 1024;
+struct NodeBlockHeader {
+  TqXmlDocument* doc;
+  std::uint32_t first;
+  std::uint32_t spare;
+};
+// A power of two, so that an index splits into block and place by shifts. The
+// rest of each aligned block is never written, and so never takes memory.
+constexpr std::uint32_t kNodeShift = 10;
+constexpr std::uint32_t kNodesPerBlock = 1u << kNodeShift;
+struct NodeBlock {
+  NodeBlockHeader header;
+  TqXmlNode nodes[kNodesPerBlock];
+};
+static_assert(sizeof(NodeBlock) <= kNodeBlockBytes);
+
+// Attributes are kept in arrays of this many, carved out of the pool.
+constexpr std::uint32_t kAttributesPerChunk = 1024;
+
+// A name of the document: its string and the number of its case-folded form.
+struct NameEntry {
+  CFStringRef string;
+  std::uint32_t folded;
+};
+
+struct ViewHash {
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+  std::size_t operator()(std::u32string_view text) const noexcept { return std::hash<std::u32string_view>()(text); }
+};
+
 }  // namespace
 
 struct TqXmlDocument {
-  Arena arena;
-  TqXmlNode* root = nullptr;
+  TqXmlDocument() = default;
+  TqXmlDocument(const TqXmlDocument&) = delete;
+  TqXmlDocument& operator=(const TqXmlDocument&) = delete;
+  ~TqXmlDocument() {
+    for (NodeBlock* block : nodeBlocks) ::operator delete(block, std::align_val_t(kNodeBlockBytes));
+  }
+
+  TqXmlNode& node(std::uint32_t index) const {
+    return nodeBlocks[index >> kNodeShift]->nodes[index & (kNodesPerBlock - 1)];
+  }
+  const Attribute& attribute(std::uint32_t index) const {
+    return attributeChunks[index / kAttributesPerChunk][index % kAttributesPerChunk];
+  }
+  CFStringRef nameString(std::uint32_t name) const { return name ? names[name].string : nullptr; }
+
+  // The number of a name as written; 0 when no node of the document has it.
+  std::uint32_t findExact(std::string_view name) const {
+    auto it = exactNames.find(name);
+    return it == exactNames.end() ? 0 : it->second;
+  }
+  // The number of a name's case-folded form; 0 when no node has it in any case.
+  std::uint32_t findFolded(std::string_view name) const {
+    if (std::uint32_t exact = findExact(name)) return names[exact].folded;
+    auto it = foldedNames.find(TqUt::foldedCharacters(name));
+    return it == foldedNames.end() ? 0 : it->second;
+  }
+
+  Pool pool;
+  std::vector<NodeBlock*> nodeBlocks;
+  std::uint32_t nodeCount = 0;
+  std::vector<Attribute*> attributeChunks;  // in the pool
+  std::uint32_t attributeCount = 0;
+  std::vector<NameEntry> names{NameEntry{nullptr, 0}};                           // by number; 0 is no name
+  std::unordered_map<std::string_view, std::uint32_t, ViewHash> exactNames;      // views of the pool's strings
+  std::unordered_map<std::u32string_view, std::uint32_t, ViewHash> foldedNames;  // folded forms in the pool
+  std::uint32_t foldedCount = 0;
   int refs = 1;
 };
 
-// One node; nothing here points back to the document but the root's payload,
-// so that a node stays at 56 bytes.
-struct TqXmlNode {
-  TqXmlNode* parent = nullptr;  // null for the document
-  TqXmlNode** children = nullptr;
-  CFStringRef name = nullptr;  // element, instruction target, document type, entity reference
-  // What the node holds besides its name, by kind: an element its attributes,
-  // the document its TqXmlDocument, every other node its text.
-  union Payload {
-    const Attribute* attributes;
-    CFStringRef text;
-    TqXmlDocument* doc;
-  } payload{nullptr};
-  std::uint32_t childCount = 0;
-  std::uint32_t attributeCount = 0;  // elements only
-  std::uint32_t line = 0;            // 1-based; 0 for the document
-  std::uint32_t column = 0;          // 1-based, in characters; 0 for the document
-  std::uint32_t offset = 0;          // bytes from the start of the input
-  TqXmlNodeKind kind = TqXmlNodeKind::None;
-
-  bool hasText() const {
-    return kind == TqXmlNodeKind::Text || kind == TqXmlNodeKind::CDataSection || kind == TqXmlNodeKind::Comment ||
-           kind == TqXmlNodeKind::ProcessingInstruction;
-  }
-  void setText(CFStringRef value) { payload.text = value; }
-  CFStringRef text() const { return hasText() ? payload.text : nullptr; }
-  const Attribute* attributes() const { return kind == TqXmlNodeKind::Element ? payload.attributes : nullptr; }
-  // The document that holds the node: the payload of the root of its tree.
-  TqXmlDocument* document() const {
-    const TqXmlNode* top = this;
-    while (top->parent) top = top->parent;
-    return top->payload.doc;
-  }
-};
-static_assert(sizeof(TqXmlNode) <= 56, "nodes stay small: a large document is mostly nodes");
-
 namespace {
 
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+NodeBlock* blockOf(const TqXmlNode* node) {
+  return reinterpret_cast<NodeBlock*>(reinterpret_cast<std::uintptr_t>(node) & ~(kNodeBlockBytes - 1));
+}
+TqXmlDocument& documentOf(const TqXmlNode* node) { return *blockOf(node)->header.doc; }
 
 // Where a node starts in the input: line and column as the parser counts them
 // (1-based, columns in characters), and the byte offset.
@@ -178,34 +268,115 @@ struct Position {
   std::uint32_t offset = 0;
 };
 
+bool isXmlSpace(char c) {
+  constexpr std::uint64_t kSpaces = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r';
+  auto byte = static_cast<unsigned char>(c);
+  return byte <= ' ' && (kSpaces >> byte & 1);
+}
+
+// True when the bytes are all white space. Indentation is mostly spaces, taken
+// eight and four at a time.
+bool isBlank(const char* s, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s + i, sizeof word);
+    if (word != 0x2020202020202020ull) break;
+  }
+  if (i + 4 <= n) {
+    std::uint32_t word;
+    std::memcpy(&word, s + i, sizeof word);
+    if (word == 0x20202020u) i += 4;
+  }
+  for (; i < n; ++i)
+    if (!isXmlSpace(s[i])) return false;
+  return true;
+}
+
+// A string's bytes, read in place (the exported reader is for other modules).
+std::string_view bytesOf(CFStringRef string) { return std::string_view(string->bytes(), string->size); }
+
+std::uint64_t load64(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+std::uint32_t load32(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// A quick hash of a short text, for the caches of the builder.
+std::uint64_t shortHash(std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  while (n > 8) {
+    h = (h ^ load64(p)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+    p += 8;
+    n -= 8;
+  }
+  // The last one to eight bytes, read as two loads that may overlap.
+  std::uint64_t tail = 0;
+  if (n >= 4)
+    tail = load32(p) | static_cast<std::uint64_t>(load32(p + n - 4)) << 32;
+  else if (n > 0)
+    tail = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+           static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
+}
+
 // Builds a document from the parser's events. Every handler catches what it
-// throws (only allocation can fail) and stops the parser: no exception may
-// pass through the parser's C frames.
+// throws (allocation, or a document too large for the tree's numbers) and
+// stops the parser: no exception may pass through the parser's C frames.
+//
+// The children of each open node wait in `pending_` until the node closes;
+// then they move, side by side, to the document's node arrays, and the
+// closing node learns where they went. A node's own index is known only when
+// its parent closes, so that is when its children learn their parent.
 class Builder {
 public:
   Builder(XML_Parser parser, unsigned options) : parser_(parser), options_(options) {
     doc_ = std::make_unique<TqXmlDocument>();
-    auto* document = doc_->arena.make<TqXmlNode>();
-    document->payload.doc = doc_.get();
-    document->kind = TqXmlNodeKind::Document;
-    doc_->root = document;
-    open_.push_back({document, 0});
+    // The document is node 0; its record is written when the parse ends.
+    std::uint32_t index = appendNodes(nullptr, 1);
+    TqXmlNode& document = doc_->node(index);
+    document = TqXmlNode{kNoNode, 0, 0, 0, makeKindName(TqXmlNodeKind::Document, 0), 0, 0, 0, 0};
+    open_.push_back({kNoNode, 0});
   }
 
-  bool outOfMemory() const { return outOfMemory_; }
+  bool failed() const { return failed_; }
+  TqXmlStatus failure() const { return failure_; }
 
-  // The innermost element still open, or null: the one that a stray end tag or
-  // the end of the input leaves unclosed.
-  const TqXmlNode* openElement() const {
-    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
-      if (it->node->kind == TqXmlNodeKind::Element) return it->node;
-    return nullptr;
+  // The innermost element still open: the one that a stray end tag or the end
+  // of the input leaves unclosed. False when none is.
+  bool openElement(std::string_view& name, std::uint32_t& line) const {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+      if (it->node == kNoNode) continue;
+      const TqXmlNode& node = pending_[it->node];
+      if (kindOf(node) != TqXmlNodeKind::Element) continue;
+      name = bytesOf(doc_->nameString(nameOf(node)));
+      line = node.line;
+      return true;
+    }
+    return false;
   }
 
   // Closes the last text run and whatever is still open, the document last.
   std::unique_ptr<TqXmlDocument> finish() {
     flushText();
-    while (!open_.empty()) close();
+    while (open_.size() > 1) close();
+    std::size_t count = pending_.size();
+    std::uint32_t first = placeChildren(0, count, 0);
+    TqXmlNode& document = doc_->node(0);
+    document.a = first;
+    document.b = static_cast<std::uint32_t>(count);
+    pending_.clear();
+    open_.clear();
     return std::move(doc_);
   }
 
@@ -224,16 +395,18 @@ public:
   static void XMLCALL onComment(void* self, const XML_Char* data) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
-      TqXmlNode* node = b.newNode(TqXmlNodeKind::Comment);
-      node->setText(b.string(data));
+      CFStringRef text = b.text(data);
+      TqXmlNode& node = b.newNode(TqXmlNodeKind::Comment, 0, b.currentPosition());
+      storeString(&node.a, text);
     });
   }
   static void XMLCALL onInstruction(void* self, const XML_Char* target, const XML_Char* data) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
-      TqXmlNode* node = b.newNode(TqXmlNodeKind::ProcessingInstruction);
-      node->name = b.name(target);
-      node->setText(b.string(data));
+      std::uint32_t name = b.name(target);
+      CFStringRef text = b.text(data);
+      TqXmlNode& node = b.newNode(TqXmlNodeKind::ProcessingInstruction, name, b.currentPosition());
+      storeString(&node.a, text);
     });
   }
   static void XMLCALL onCdataStart(void* self) {
@@ -247,43 +420,49 @@ public:
   static void XMLCALL onCdataEnd(void* self) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.inCdata_ = false;
-      TqXmlNode* node = b.newNode(TqXmlNodeKind::CDataSection);
-      place(node, b.cdataAt_);
-      node->setText(b.string(b.cdata_));
+      CFStringRef text = b.text(b.cdata_);
+      TqXmlNode& node = b.newNode(TqXmlNodeKind::CDataSection, 0, b.cdataAt_);
+      storeString(&node.a, text);
     });
   }
   static void XMLCALL onDoctypeStart(void* self, const XML_Char* doctypeName, const XML_Char*, const XML_Char*, int) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
-      TqXmlNode* node = b.newNode(TqXmlNodeKind::DocumentType);
-      node->name = b.name(doctypeName);
-      b.open(node);  // comments and instructions of the internal subset go inside
+      std::uint32_t name = b.name(doctypeName);
+      b.newNode(TqXmlNodeKind::DocumentType, name, b.currentPosition());
+      b.open();  // comments and instructions of the internal subset go inside
     });
   }
   static void XMLCALL onDoctypeEnd(void* self) {
     static_cast<Builder*>(self)->guard([&](Builder& b) {
-      if (b.open_.size() > 1 && b.open_.back().node->kind == TqXmlNodeKind::DocumentType) b.close();
+      if (b.open_.size() > 1 && kindOf(b.pending_[b.open_.back().node]) == TqXmlNodeKind::DocumentType) b.close();
     });
   }
   static void XMLCALL onSkippedEntity(void* self, const XML_Char* entityName, int isParameterEntity) {
     if (isParameterEntity) return;
     static_cast<Builder*>(self)->guard([&](Builder& b) {
       b.flushText();
-      TqXmlNode* node = b.newNode(TqXmlNodeKind::EntityReference);
-      node->name = b.name(entityName);
+      std::uint32_t name = b.name(entityName);
+      b.newNode(TqXmlNodeKind::EntityReference, name, b.currentPosition());
     });
   }
 
 private:
   template <class F>
   void guard(F&& work) {
-    if (outOfMemory_) return;
+    if (failed_) return;
     try {
       work(*this);
+    } catch (const TooLargeForTree&) {
+      fail(TqXmlStatus::TooLarge);
     } catch (...) {
-      outOfMemory_ = true;
-      XML_StopParser(parser_, XML_FALSE);
+      fail(TqXmlStatus::OutOfMemory);
     }
+  }
+  void fail(TqXmlStatus status) {
+    failed_ = true;
+    failure_ = status;
+    XML_StopParser(parser_, XML_FALSE);
   }
 
   Position currentPosition() const {
@@ -295,105 +474,197 @@ private:
     at.offset = offset < 0 ? 0 : clamp(static_cast<XML_Size>(offset));
     return at;
   }
-  static void place(TqXmlNode* node, const Position& at) {
-    node->line = at.line;
-    node->column = at.column;
-    node->offset = at.offset;
+
+  // Room for `count` more nodes at the end of the document's arrays, filled
+  // from `from` when it is not null; returns the index of the first.
+  std::uint32_t appendNodes(const TqXmlNode* from, std::size_t count) {
+    TqXmlDocument& doc = *doc_;
+    if (count > kNoNode - 1 - doc.nodeCount) throw TooLargeForTree();
+    const std::uint32_t first = doc.nodeCount;
+    std::size_t done = 0;
+    while (done < count) {
+      std::uint32_t at = doc.nodeCount % kNodesPerBlock;
+      if (at == 0 && doc.nodeCount / kNodesPerBlock == doc.nodeBlocks.size()) {
+        doc.nodeBlocks.reserve(doc.nodeBlocks.size() + 1);
+        auto* block = static_cast<NodeBlock*>(::operator new(sizeof(NodeBlock), std::align_val_t(kNodeBlockBytes)));
+        block->header = NodeBlockHeader{&doc, doc.nodeCount, 0};
+        doc.nodeBlocks.push_back(block);
+      }
+      std::size_t room = std::min<std::size_t>(kNodesPerBlock - at, count - done);
+      if (from) std::memcpy(&doc.nodeBlocks.back()->nodes[at], from + done, room * sizeof(TqXmlNode));
+      doc.nodeCount += static_cast<std::uint32_t>(room);
+      done += room;
+    }
+    return first;
+  }
+
+  // Moves pending_[from, from + count) to the document's arrays as the children
+  // of the node at index `parent`, and tells the children of each moved node
+  // where their parent went. Returns the index of the first child.
+  std::uint32_t placeChildren(std::size_t from, std::size_t count, std::uint32_t parent) {
+    if (count == 0) return 0;
+    std::uint32_t first = appendNodes(pending_.data() + from, count);
+    for (std::size_t k = 0; k < count; ++k) {
+      TqXmlNode& child = doc_->node(first + static_cast<std::uint32_t>(k));
+      child.parent = parent;
+      if (!hasChildren(kindOf(child))) continue;
+      for (std::uint32_t g = 0; g < child.b; ++g)
+        doc_->node(child.a + g).parent = first + static_cast<std::uint32_t>(k);
+    }
+    return first;
   }
 
   // A new node, the last child so far of the innermost open node.
-  TqXmlNode* newNode(TqXmlNodeKind kind) {
-    pending_.push_back(nullptr);  // room first: once the node exists, nothing below can fail
-    TqXmlNode* node = doc_->arena.make<TqXmlNode>();
-    node->parent = open_.back().node;
-    node->kind = kind;
-    place(node, currentPosition());
-    pending_.back() = node;
-    return node;
+  TqXmlNode& newNode(TqXmlNodeKind kind, std::uint32_t name, const Position& at) {
+    pending_.push_back(TqXmlNode{kNoNode, at.line, at.column, at.offset, makeKindName(kind, name), 0, 0, 0, 0});
+    return pending_.back();
   }
 
-  // Makes a node the innermost open one: the nodes made from now on until it
-  // is closed are its children.
-  void open(TqXmlNode* node) { open_.push_back({node, pending_.size()}); }
+  // The last node made becomes the innermost open node.
+  void open() { open_.push_back({pending_.size() - 1, pending_.size()}); }
 
-  // Gives the innermost open node its children, in document order, as one
-  // array, and closes it. Every node is closed once, so building is linear
-  // however deep the nesting.
+  // Gives the innermost open node its children, side by side in document
+  // order, and closes it. Every node is closed once, so building is linear
+  // however deep the nesting. The node's parent, and so its own index, is
+  // still to come: the indexes of its children are fixed when it moves.
   void close() {
     Open top = open_.back();
     std::size_t count = pending_.size() - top.firstChild;
-    if (count) {
-      // The children are an array of node pointers.
-      auto** children = static_cast<TqXmlNode**>(
-          doc_->arena.allocate(sizeof(TqXmlNode*) * count, alignof(TqXmlNode*)));  // NOLINT(bugprone-sizeof-expression)
-      std::copy_n(pending_.data() + top.firstChild, count, children);
-      top.node->children = children;
-      top.node->childCount = static_cast<std::uint32_t>(count);
-    }
+    std::uint32_t first = placeChildren(top.firstChild, count, kNoNode);
+    TqXmlNode& node = pending_[top.node];
+    node.a = first;
+    node.b = static_cast<std::uint32_t>(count);
     pending_.resize(top.firstChild);
     open_.pop_back();
   }
 
-  // A string of the tree: its header, then its bytes and a terminating null byte.
+  // A string of the pool: its header, then its bytes and a terminating null byte.
   CFStringRef string(std::string_view text) {
-    if (text.size() > UINT32_MAX - 1) throw std::bad_alloc();
-    void* block = doc_->arena.allocate(sizeof(TqCFString) + text.size() + 1, alignof(TqCFString));
+    if (text.size() > UINT32_MAX - 1) throw TooLargeForTree();
+    void* block = doc_->pool.allocate(sizeof(TqCFString) + text.size() + 1, alignof(TqCFString));
     auto* s = new (block) TqCFString();
     char* bytes = reinterpret_cast<char*>(s + 1);
     if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
     bytes[text.size()] = '\0';
-    s->data = bytes;
     s->size = static_cast<std::uint32_t>(text.size());
-    s->refs = -1;  // borrowed from the tree
+    s->refs = kTreeString;  // borrowed from the tree
     return s;
   }
-  CFStringRef string(const XML_Char* text) { return string(std::string_view(text ? text : "")); }
 
-  // Names repeat (every Field element has the same ones): each is stored once.
-  CFStringRef name(const XML_Char* text) {
-    std::string_view key(text ? text : "");
-    auto it = names_.find(key);
-    if (it != names_.end()) return it->second;
-    CFStringRef s = string(key);
-    names_.emplace(TqCFStringGetUtf8(s), s);
-    return s;
+  // A text of a node. Short texts repeat (every field of a catalog names one of
+  // a few evaluators, formats and dialogs), so one seen lately is held once.
+  // The slot keeps the text's hash, so that a text not seen lately costs no
+  // visit to the string that the slot holds.
+  CFStringRef text(std::string_view value) {
+    if (value.size() > kSharedTextMax) return string(value);
+    const std::uint64_t hash = shortHash(value);
+    RecentText& slot = recentTexts_[hash % kRecentTexts];
+    if (slot.hash == hash && slot.string && bytesOf(slot.string) == value) {
+      slot.string->refs = kSharedTreeString;
+      return slot.string;
+    }
+    CFStringRef made = string(value);
+    slot = {hash, made};
+    return made;
+  }
+  CFStringRef text(const XML_Char* value) { return text(std::string_view(value ? value : "")); }
+
+  // The number of a name, each name held once for the document.
+  std::uint32_t name(const XML_Char* raw) {
+    std::string_view key(raw ? raw : "");
+    RecentName& recent = recentNames_[shortHash(key) % kRecentNames];
+    if (recent.id && bytesOf(doc_->names[recent.id].string) == key) return recent.id;
+    std::uint32_t id = doc_->findExact(key);
+    if (!id) id = addName(key);
+    recent.id = id;
+    return id;
+  }
+  std::uint32_t addName(std::string_view key) {
+    TqXmlDocument& doc = *doc_;
+    if (doc.names.size() >= kNameMask) throw TooLargeForTree();
+    std::u32string folded = TqUt::foldedCharacters(key);
+    auto found = doc.foldedNames.find(folded);
+    std::uint32_t foldedId = found == doc.foldedNames.end() ? 0 : found->second;
+    // Everything that can fail comes first, so the tables never hold half a name.
+    doc.names.reserve(doc.names.size() + 1);
+    CFStringRef exact = string(key);
+    std::u32string_view foldedKey;
+    if (!foldedId) {
+      auto* chars = static_cast<char32_t*>(doc.pool.allocate(folded.size() * sizeof(char32_t) + 1, alignof(char32_t)));
+      std::copy_n(folded.data(), folded.size(), chars);
+      foldedKey = std::u32string_view(chars, folded.size());
+    }
+    doc.exactNames.reserve(doc.exactNames.size() + 1);
+    doc.foldedNames.reserve(doc.foldedNames.size() + 1);
+    auto id = static_cast<std::uint32_t>(doc.names.size());
+    if (!foldedId) {
+      foldedId = ++doc.foldedCount;
+      doc.foldedNames.emplace(foldedKey, foldedId);
+    }
+    doc.exactNames.emplace(bytesOf(exact), id);
+    doc.names.push_back({exact, foldedId});
+    return id;
   }
 
   // The parser keeps one copy of each attribute name for the whole document,
-  // so its address identifies the name.
-  CFStringRef attributeName(const XML_Char* text) {
-    auto it = attributeNames_.find(text);
-    if (it != attributeNames_.end()) return it->second;
-    CFStringRef s = name(text);
-    attributeNames_.emplace(text, s);
-    return s;
+  // so its address finds the name's number again; the text confirms it.
+  std::uint32_t attributeName(const XML_Char* raw) {
+    RecentAttribute& recent = recentAttributes_[(reinterpret_cast<std::uintptr_t>(raw) >> 3) % kRecentAttributes];
+    if (recent.raw == raw && std::strcmp(doc_->names[recent.id].string->bytes(), raw) == 0) return recent.id;
+    std::uint32_t id = name(raw);
+    recent = {raw, id};
+    return id;
+  }
+
+  // Room for `count` attributes, side by side; returns the index of the first.
+  std::uint32_t appendAttributes(std::uint32_t count) {
+    TqXmlDocument& doc = *doc_;
+    if (count > kNoNode - 1 - doc.attributeCount) throw TooLargeForTree();
+    std::uint32_t first = doc.attributeCount;
+    std::uint64_t end = static_cast<std::uint64_t>(first) + count;
+    while (doc.attributeChunks.size() * static_cast<std::uint64_t>(kAttributesPerChunk) < end) {
+      doc.attributeChunks.reserve(doc.attributeChunks.size() + 1);
+      auto* chunk =
+          static_cast<Attribute*>(doc.pool.allocate(sizeof(Attribute) * kAttributesPerChunk, alignof(Attribute)));
+      doc.attributeChunks.push_back(chunk);
+    }
+    doc.attributeCount += count;
+    return first;
   }
 
   void startElement(const XML_Char* elementName, const XML_Char** atts) {
     flushText();
-    TqXmlNode* node = newNode(TqXmlNodeKind::Element);
-    node->name = name(elementName);
-    std::size_t count = 0;
-    while (atts && atts[2 * count]) ++count;
-    if (count) {
-      auto* list = static_cast<Attribute*>(doc_->arena.allocate(sizeof(Attribute) * count, alignof(Attribute)));
-      for (std::size_t i = 0; i < count; ++i) {
-        list[i].name = attributeName(atts[2 * i]);
-        list[i].value = string(atts[2 * i + 1]);
-      }
-      node->payload.attributes = list;
-      node->attributeCount = static_cast<std::uint32_t>(count);
+    std::uint32_t name = this->name(elementName);
+    std::size_t pairs = 0;
+    while (atts && atts[2 * pairs]) ++pairs;
+    if (pairs > kNoNode) throw TooLargeForTree();
+    const auto count = static_cast<std::uint32_t>(pairs);
+    std::uint32_t first = count ? appendAttributes(count) : 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      Attribute& attribute =
+          doc_->attributeChunks[(first + i) / kAttributesPerChunk][(first + i) % kAttributesPerChunk];
+      attribute.name = attributeName(atts[std::size_t{2} * i]);
+      storeString(attribute.value, text(atts[std::size_t{2} * i + 1]));
     }
-    open(node);
+    TqXmlNode& node = newNode(TqXmlNodeKind::Element, name, currentPosition());
+    node.c = first;
+    node.d = count;
+    open();
   }
 
+  // Character data comes in pieces: a run of them, up to the next node of
+  // another kind, makes one text node, which starts where the run does.
   void characters(const XML_Char* s, int len) {
     if (len <= 0) return;
     if (inCdata_) {
       cdata_.append(s, static_cast<std::size_t>(len));
       return;
     }
-    if (text_.empty()) textAt_ = currentPosition();
+    if (text_.empty()) {
+      textAt_ = currentPosition();
+      blank_ = true;
+    }
+    if (blank_ && !isBlank(s, static_cast<std::size_t>(len))) blank_ = false;
     text_.append(s, static_cast<std::size_t>(len));
   }
 
@@ -401,37 +672,50 @@ private:
   // only white space and the options drop such runs.
   void flushText() {
     if (text_.empty()) return;
-    bool blank = true;
-    for (char c : text_)
-      if (!isXmlSpace(c)) {
-        blank = false;
-        break;
-      }
-    if (!(blank && (options_ & kCFXMLParserSkipWhitespace))) {
-      TqXmlNode* node = newNode(TqXmlNodeKind::Text);
-      place(node, textAt_);
-      node->setText(string(text_));
+    if (!(blank_ && (options_ & kCFXMLParserSkipWhitespace))) {
+      CFStringRef value = text(text_);
+      TqXmlNode& node = newNode(TqXmlNodeKind::Text, 0, textAt_);
+      storeString(&node.a, value);
     }
     text_.clear();
   }
 
+  static constexpr std::size_t kSharedTextMax = 64;
+  static constexpr std::size_t kRecentTexts = 4096;
+  static constexpr std::size_t kRecentNames = 256;
+  static constexpr std::size_t kRecentAttributes = 64;
+  struct RecentText {
+    std::uint64_t hash = 0;
+    CFStringRef string = nullptr;
+  };
+  struct RecentName {
+    std::uint32_t id = 0;
+  };
+  struct RecentAttribute {
+    const XML_Char* raw = nullptr;
+    std::uint32_t id = 0;
+  };
+  struct Open {
+    std::size_t node;        // its place in pending_; kNoNode for the document
+    std::size_t firstChild;  // where its children begin in pending_
+  };
+
   XML_Parser parser_;
   unsigned options_;
   std::unique_ptr<TqXmlDocument> doc_;
-  struct Open {
-    TqXmlNode* node;
-    std::size_t firstChild;  // where its children begin in pending_
-  };
-  std::vector<Open> open_;           // the document, then the open elements
-  std::vector<TqXmlNode*> pending_;  // the children made so far of every open node
-  std::unordered_map<std::string_view, CFStringRef> names_;
-  std::unordered_map<const XML_Char*, CFStringRef> attributeNames_;
+  std::vector<Open> open_;          // the document, then the open nodes
+  std::vector<TqXmlNode> pending_;  // the children made so far of every open node
+  std::vector<RecentText> recentTexts_ = std::vector<RecentText>(kRecentTexts);
+  std::vector<RecentName> recentNames_ = std::vector<RecentName>(kRecentNames);
+  std::vector<RecentAttribute> recentAttributes_ = std::vector<RecentAttribute>(kRecentAttributes);
   std::string text_;
   Position textAt_;
+  bool blank_ = true;
   std::string cdata_;
   Position cdataAt_;
   bool inCdata_ = false;
-  bool outOfMemory_ = false;
+  bool failed_ = false;
+  TqXmlStatus failure_ = TqXmlStatus::Ok;
 };
 
 // An encoding name as the XML declaration allows it: a letter, then letters,
@@ -522,11 +806,13 @@ std::string endTagName(XML_Parser parser) {
 
 // What the parser saw where it stopped: its own words, and for an end tag that
 // closes another element or an input that ends inside one, that element.
-std::wstring errorText(XML_Parser parser, XML_Error code, const TqXmlNode* open) {
+std::wstring errorText(XML_Parser parser, XML_Error code, const Builder& builder) {
   const XML_LChar* words = XML_ErrorString(code);
   std::string text = words ? words : "not well-formed";
-  if (open && (code == XML_ERROR_TAG_MISMATCH || code == XML_ERROR_NO_ELEMENTS)) {
-    text += ": " + shownName(TqCFStringGetUtf8(open->name)) + " opened at line " + std::to_string(open->line);
+  std::string_view open;
+  std::uint32_t line = 0;
+  if ((code == XML_ERROR_TAG_MISMATCH || code == XML_ERROR_NO_ELEMENTS) && builder.openElement(open, line)) {
+    text += ": " + shownName(open) + " opened at line " + std::to_string(line);
     if (code == XML_ERROR_NO_ELEMENTS) {
       text += " is not closed";
     } else {
@@ -545,9 +831,42 @@ void setResult(TqXmlParseResult* result, TqXmlStatus status, int line, int colum
   result->description = std::move(description);
 }
 
+const wchar_t* describe(TqXmlStatus status) {
+  return status == TqXmlStatus::TooLarge ? L"document too large" : L"out of memory";
+}
+
+// The parser's own allocations go through the C++ allocator like every other
+// allocation of a load. Each block keeps its size in front of it, as realloc
+// needs it, in a header that keeps the block aligned as malloc's are.
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+void* parserMalloc(std::size_t size) {
+  if (size > SIZE_MAX - kBlockHeader) return nullptr;
+  auto* block = static_cast<char*>(::operator new(size + kBlockHeader, std::nothrow));
+  if (!block) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  return block + kBlockHeader;
+}
+void parserFree(void* p) {
+  if (p) ::operator delete(static_cast<char*>(p) - kBlockHeader);
+}
+void* parserRealloc(void* p, std::size_t size) {
+  if (!p) return parserMalloc(size);
+  std::size_t old;
+  std::memcpy(&old, static_cast<char*>(p) - kBlockHeader, sizeof old);
+  void* fresh = parserMalloc(size);
+  if (!fresh) return nullptr;  // the old block stays, as realloc leaves it
+  std::memcpy(fresh, p, old < size ? old : size);
+  parserFree(p);
+  return fresh;
+}
+const XML_Memory_Handling_Suite kParserMemory = {&parserMalloc, &parserRealloc, &parserFree};
+
 // Owns the parser for one parse.
 struct ParserHandle {
-  XML_Parser parser = XML_ParserCreate(nullptr);
+  XML_Parser parser = XML_ParserCreate_MM(nullptr, &kParserMemory, nullptr);
+  ParserHandle() = default;
+  ParserHandle(const ParserHandle&) = delete;
+  ParserHandle& operator=(const ParserHandle&) = delete;
   ~ParserHandle() {
     if (parser) XML_ParserFree(parser);
   }
@@ -569,6 +888,45 @@ void installHandlers(XML_Parser parser, Builder& builder) {
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
+// The largest document the tree takes (2 GB): its nodes count bytes and lines
+// in 32 bits.
+constexpr std::uint64_t kMaxDocument = INT_MAX - 1;
+
+// Hands a document of `size` bytes to the parser in pieces, so that its
+// buffer stays small however large the document. A piece ends a token only by
+// chance: the parser keeps what it could not finish and reads it again with
+// the next piece, so when that much grows large (a long start tag, comment or
+// attribute), the pieces grow with it and the rereading stays in proportion
+// to the document. `read` (buffer, room) fills the buffer and returns the
+// bytes it gave, 0 when the document ended early, or -1 after writing the
+// failure into `fed`.
+template <class Read>
+XML_Status feedInPieces(XML_Parser parser, TqXmlParseResult& fed, std::uint64_t size, Read&& read) {
+  constexpr std::size_t kFirstPiece = std::size_t{256} * 1024;
+  std::size_t piece = kFirstPiece;
+  std::uint64_t total = 0;
+  while (total < size) {
+    std::size_t want = size - total < piece ? static_cast<std::size_t>(size - total) : piece;
+    void* buffer = XML_GetBuffer(parser, static_cast<int>(want));
+    if (!buffer) {
+      fed.status = TqXmlStatus::OutOfMemory;
+      fed.description = L"out of memory";
+      return XML_STATUS_ERROR;
+    }
+    long long n = read(static_cast<char*>(buffer), want);
+    if (n < 0) return XML_STATUS_ERROR;
+    if (n == 0) break;
+    total += static_cast<std::uint64_t>(n);
+    if (XML_ParseBuffer(parser, static_cast<int>(n), XML_FALSE) != XML_STATUS_OK) return XML_STATUS_ERROR;
+    XML_Index parsed = XML_GetCurrentByteIndex(parser);
+    std::uint64_t waiting = parsed < 0 ? 0 : total - static_cast<std::uint64_t>(parsed);
+    if (waiting > piece / 2 && piece <= kMaxDocument / 2) piece *= 2;
+  }
+  // The end: XML_Parse, which unlike XML_ParseBuffer needs no buffer asked for
+  // first (an empty document has none).
+  return XML_Parse(parser, nullptr, 0, XML_TRUE);
+}
+
 // Runs the parse over what `feed` hands the parser and makes the document.
 template <class Feed>
 TqXmlNode* parseWith(unsigned options, TqXmlParseResult* result, Feed&& feed) {
@@ -586,8 +944,8 @@ TqXmlNode* parseWith(unsigned options, TqXmlParseResult* result, Feed&& feed) {
       setResult(result, fed.status, 0, 0, std::move(fed.description));
       return nullptr;
     }
-    if (builder.outOfMemory()) {
-      setResult(result, TqXmlStatus::OutOfMemory, 0, 0, L"out of memory");
+    if (builder.failed()) {
+      setResult(result, builder.failure(), 0, 0, describe(builder.failure()));
       return nullptr;
     }
     if (status != XML_STATUS_OK) {
@@ -602,14 +960,16 @@ TqXmlNode* parseWith(unsigned options, TqXmlParseResult* result, Feed&& feed) {
       XML_Size line = XML_GetErrorLineNumber(handle.parser);
       XML_Size column = XML_GetErrorColumnNumber(handle.parser);
       setResult(result, kind, line > INT_MAX ? INT_MAX : static_cast<int>(line),
-                column >= INT_MAX ? INT_MAX : static_cast<int>(column) + 1,
-                errorText(handle.parser, code, builder.openElement()));
+                column >= INT_MAX ? INT_MAX : static_cast<int>(column) + 1, errorText(handle.parser, code, builder));
       return nullptr;
     }
     std::unique_ptr<TqXmlDocument> doc = builder.finish();
     ++TqHost::state().counters.liveXmlDocuments;
     setResult(result, TqXmlStatus::Ok, 0, 0, {});
-    return doc.release()->root;
+    return &doc.release()->node(0);
+  } catch (const TooLargeForTree&) {
+    setResult(result, TqXmlStatus::TooLarge, 0, 0, L"document too large");
+    return nullptr;
   } catch (...) {
     setResult(result, TqXmlStatus::OutOfMemory, 0, 0, L"out of memory");
     return nullptr;
@@ -625,6 +985,9 @@ std::wstring systemText(int error) {
 // Closes a descriptor when the read is over.
 struct FileHandle {
   int fd = -1;
+  FileHandle() = default;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() {
     if (fd >= 0) ::close(fd);
   }
@@ -637,124 +1000,180 @@ TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResul
     setResult(result, TqXmlStatus::NoPath, 0, 0, L"no path");
     return nullptr;
   }
-  std::string file = TqUt::toUtf8(path);
-  return parseWith(options, result, [&](XML_Parser parser, TqXmlParseResult& fed) -> XML_Status {
-    FileHandle handle;
-    // Non-blocking, so that opening a pipe never waits for a writer.
-    handle.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (handle.fd < 0) {
-      int error = errno;
-      fed.status = error == EISDIR ? TqXmlStatus::NotAFile : TqXmlStatus::CannotOpen;
-      fed.description = systemText(error);
-      return XML_STATUS_ERROR;
-    }
-    struct stat info {};
-    if (::fstat(handle.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      fed.status = TqXmlStatus::NotAFile;
-      fed.description = S_ISDIR(info.st_mode) ? L"is a folder" : L"not a plain file";
-      return XML_STATUS_ERROR;
-    }
-    if (info.st_size > INT_MAX - 1) {
-      fed.status = TqXmlStatus::TooLarge;
-      fed.description = L"file too large";
-      return XML_STATUS_ERROR;
-    }
-    // The file goes straight into the parser's own buffer and is parsed in one
-    // call: fed in pieces, this parser would scan long tokens again and again.
-    int size = static_cast<int>(info.st_size);
-    void* buffer = XML_GetBuffer(parser, size > 0 ? size : 1);
-    if (!buffer) {
-      fed.status = TqXmlStatus::OutOfMemory;
-      fed.description = L"out of memory";
-      return XML_STATUS_ERROR;
-    }
-    std::size_t have = 0;
-    while (have < static_cast<std::size_t>(size)) {
-      ssize_t n = ::read(handle.fd, static_cast<char*>(buffer) + have, static_cast<std::size_t>(size) - have);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        fed.status = TqXmlStatus::ReadFailed;
-        fed.description = systemText(errno);
+  try {
+    std::string file = TqUt::toUtf8(path);
+    return parseWith(options, result, [&](XML_Parser parser, TqXmlParseResult& fed) -> XML_Status {
+      FileHandle handle;
+      // Non-blocking, so that opening a pipe never waits for a writer.
+      handle.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+      if (handle.fd < 0) {
+        int error = errno;
+        fed.status = error == EISDIR ? TqXmlStatus::NotAFile : TqXmlStatus::CannotOpen;
+        fed.description = systemText(error);
         return XML_STATUS_ERROR;
       }
-      if (n == 0) break;  // the file became shorter: parse what is there
-      have += static_cast<std::size_t>(n);
-    }
-    return XML_ParseBuffer(parser, static_cast<int>(have), XML_TRUE);
-  });
+      struct stat info {};
+      if (::fstat(handle.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        fed.status = TqXmlStatus::NotAFile;
+        fed.description = S_ISDIR(info.st_mode) ? L"is a folder" : L"not a plain file";
+        return XML_STATUS_ERROR;
+      }
+      if (static_cast<std::uint64_t>(info.st_size) > kMaxDocument) {
+        fed.status = TqXmlStatus::TooLarge;
+        fed.description = L"file too large";
+        return XML_STATUS_ERROR;
+      }
+      // Up to the size the file had when it was opened; a file that becomes
+      // shorter meanwhile is parsed as far as it goes.
+      return feedInPieces(parser, fed, static_cast<std::uint64_t>(info.st_size),
+                          [&](char* buffer, std::size_t room) -> long long {
+                            std::size_t have = 0;
+                            while (have < room) {
+                              ssize_t n = ::read(handle.fd, buffer + have, room - have);
+                              if (n < 0 && errno == EINTR) continue;
+                              if (n < 0) {
+                                fed.status = TqXmlStatus::ReadFailed;
+                                fed.description = systemText(errno);
+                                return -1;
+                              }
+                              if (n == 0) break;
+                              have += static_cast<std::size_t>(n);
+                            }
+                            return static_cast<long long>(have);
+                          });
+    });
+  } catch (...) {
+    setResult(result, TqXmlStatus::OutOfMemory, 0, 0, L"out of memory");
+    return nullptr;
+  }
 }
 
 TqXmlNode* TqXmlParseMemory(std::string_view data, unsigned options, TqXmlParseResult* result) {
   return parseWith(options, result, [&](XML_Parser parser, TqXmlParseResult& fed) -> XML_Status {
-    if (data.size() > static_cast<std::size_t>(INT_MAX - 1)) {
+    if (data.size() > kMaxDocument) {
       fed.status = TqXmlStatus::TooLarge;
       fed.description = L"document too large";
       return XML_STATUS_ERROR;
     }
-    return XML_Parse(parser, data.data(), static_cast<int>(data.size()), XML_TRUE);
+    std::size_t offset = 0;
+    return feedInPieces(parser, fed, data.size(), [&](char* buffer, std::size_t room) -> long long {
+      std::memcpy(buffer, data.data() + offset, room);
+      offset += room;
+      return static_cast<long long>(room);
+    });
   });
 }
 
 TqXmlNode* CFXMLTreeCreateWithDataFromURL(void*, CFURLRef url, unsigned options, int) {
   if (!url) return nullptr;
+  // The path string goes back on every path; nothing below throws.
   CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
+  if (!path) return nullptr;
   CStdStr wide;
-  CFString2CString(path, wide);
+  bool converted = CFString2CString(path, wide);
   CFRelease(path);
-  return TqXmlParseFile(wide.c_str(), options, nullptr);
+  return converted ? TqXmlParseFile(wide.c_str(), options, nullptr) : nullptr;
 }
 
 TqXmlNode* CFRetain(TqXmlNode* node) {
-  if (node) ++node->document()->refs;
+  if (node) ++documentOf(node).refs;
   return node;
 }
 
 void CFRelease(TqXmlNode* node) {
   if (!node) return;
-  TqXmlDocument* doc = node->document();
+  TqXmlDocument* doc = &documentOf(node);
   if (--doc->refs > 0) return;
   delete doc;
   --TqHost::state().counters.liveXmlDocuments;
 }
 
-TqXmlNodeKind TqXmlNodeGetKind(const TqXmlNode* node) { return node ? node->kind : TqXmlNodeKind::None; }
+TqXmlNodeKind TqXmlNodeGetKind(const TqXmlNode* node) { return node ? kindOf(*node) : TqXmlNodeKind::None; }
 
-int TqXmlNodeGetChildCount(const TqXmlNode* node) { return node ? static_cast<int>(node->childCount) : 0; }
-
-TqXmlNode* TqXmlNodeGetChildAtIndex(const TqXmlNode* node, int index) {
-  if (!node || index < 0 || static_cast<std::uint32_t>(index) >= node->childCount) return nullptr;
-  return node->children[index];
+int TqXmlNodeGetChildCount(const TqXmlNode* node) {
+  if (!node || !hasChildren(kindOf(*node))) return 0;
+  return node->b > INT_MAX ? INT_MAX : static_cast<int>(node->b);
 }
 
-TqXmlNode* TqXmlNodeGetParent(const TqXmlNode* node) { return node ? node->parent : nullptr; }
+TqXmlNode* TqXmlNodeGetChildAtIndex(const TqXmlNode* node, int index) {
+  if (!node || index < 0 || !hasChildren(kindOf(*node)) || static_cast<std::uint32_t>(index) >= node->b) return nullptr;
+  return &documentOf(node).node(node->a + static_cast<std::uint32_t>(index));
+}
 
-CFStringRef TqXmlNodeGetName(const TqXmlNode* node) { return node ? node->name : nullptr; }
+TqXmlNode* TqXmlNodeGetParent(const TqXmlNode* node) {
+  if (!node || node->parent == kNoNode) return nullptr;
+  return &documentOf(node).node(node->parent);
+}
 
-CFStringRef TqXmlNodeGetText(const TqXmlNode* node) { return node ? node->text() : nullptr; }
+CFStringRef TqXmlNodeGetName(const TqXmlNode* node) {
+  if (!node) return nullptr;
+  return documentOf(node).nameString(nameOf(*node));
+}
 
-int TqXmlNodeGetAttributeCount(const TqXmlNode* node) { return node ? static_cast<int>(node->attributeCount) : 0; }
+CFStringRef TqXmlNodeGetText(const TqXmlNode* node) {
+  if (!node || !hasText(kindOf(*node))) return nullptr;
+  return loadString(&node->a);
+}
+
+bool TqXmlStringIsShared(CFStringRef string) { return string && string->refs == kSharedTreeString; }
+
+CFStringRef TqXmlNodeGetFirstText(const TqXmlNode* node) {
+  if (!node || !hasChildren(kindOf(*node))) return nullptr;
+  const TqXmlDocument& doc = documentOf(node);
+  for (std::uint32_t i = 0; i < node->b; ++i) {
+    const TqXmlNode& child = doc.node(node->a + i);
+    if (kindOf(child) == TqXmlNodeKind::Text) return loadString(&child.a);
+  }
+  return nullptr;
+}
+
+int TqXmlNodeGetTextPieces(const TqXmlNode* node, CFStringRef* only) {
+  if (only) *only = nullptr;
+  if (!node || !hasChildren(kindOf(*node))) return 0;
+  const TqXmlDocument& doc = documentOf(node);
+  int pieces = 0;
+  CFStringRef first = nullptr;
+  for (std::uint32_t i = 0; i < node->b; ++i) {
+    const TqXmlNode& child = doc.node(node->a + i);
+    TqXmlNodeKind kind = kindOf(child);
+    if (kind != TqXmlNodeKind::Text && kind != TqXmlNodeKind::CDataSection) continue;
+    if (pieces < INT_MAX) ++pieces;
+    if (!first) first = loadString(&child.a);
+  }
+  if (only && pieces == 1) *only = first;
+  return pieces;
+}
+
+int TqXmlNodeGetAttributeCount(const TqXmlNode* node) {
+  if (!node || kindOf(*node) != TqXmlNodeKind::Element) return 0;
+  return node->d > INT_MAX ? INT_MAX : static_cast<int>(node->d);
+}
 
 CFStringRef TqXmlNodeGetAttributeName(const TqXmlNode* node, int index) {
-  if (!node || index < 0 || static_cast<std::uint32_t>(index) >= node->attributeCount) return nullptr;
-  return node->attributes()[index].name;
+  if (index < 0 || index >= TqXmlNodeGetAttributeCount(node)) return nullptr;
+  const TqXmlDocument& doc = documentOf(node);
+  return doc.nameString(doc.attribute(node->c + static_cast<std::uint32_t>(index)).name);
 }
 
 CFStringRef TqXmlNodeGetAttributeValue(const TqXmlNode* node, int index) {
-  if (!node || index < 0 || static_cast<std::uint32_t>(index) >= node->attributeCount) return nullptr;
-  return node->attributes()[index].value;
+  if (index < 0 || index >= TqXmlNodeGetAttributeCount(node)) return nullptr;
+  return loadString(documentOf(node).attribute(node->c + static_cast<std::uint32_t>(index)).value);
 }
 
 CFStringRef TqXmlNodeFindAttribute(const TqXmlNode* node, CFStringRef name) {
-  if (!node || !name || node->kind != TqXmlNodeKind::Element) return nullptr;
+  if (!node || !name || kindOf(*node) != TqXmlNodeKind::Element) return nullptr;
+  const TqXmlDocument& doc = documentOf(node);
   std::string_view wanted = TqCFStringGetUtf8(name);
-  for (std::uint32_t i = 0; i < node->attributeCount; ++i)
-    if (TqCFStringGetUtf8(node->payload.attributes[i].name) == wanted) return node->payload.attributes[i].value;
+  for (std::uint32_t i = 0; i < node->d; ++i) {
+    const Attribute& attribute = doc.attribute(node->c + i);
+    if (TqCFStringGetUtf8(doc.nameString(attribute.name)) == wanted) return loadString(attribute.value);
+  }
   return nullptr;
 }
 
 bool TqXmlNodeIsElementNamed(const TqXmlNode* node, CFStringRef name) {
-  if (!node || !name || node->kind != TqXmlNodeKind::Element) return false;
-  return TqUt::equalFolded(TqCFStringGetUtf8(node->name), TqCFStringGetUtf8(name));
+  if (!node || !name || kindOf(*node) != TqXmlNodeKind::Element) return false;
+  return TqUt::equalFolded(TqCFStringGetUtf8(TqXmlNodeGetName(node)), TqCFStringGetUtf8(name));
 }
 
 int TqXmlNodeGetLine(const TqXmlNode* node) {
@@ -768,6 +1187,48 @@ int TqXmlNodeGetColumn(const TqXmlNode* node) {
 }
 
 int TqXmlNodeGetOffset(const TqXmlNode* node) {
-  if (!node || node->kind == TqXmlNodeKind::Document) return -1;
+  if (!node || kindOf(*node) == TqXmlNodeKind::Document) return -1;
   return node->offset > INT_MAX ? INT_MAX : static_cast<int>(node->offset);
+}
+
+TqXmlNode* TqXmlNodeGetDocument(const TqXmlNode* node) { return node ? &documentOf(node).node(0) : nullptr; }
+
+TqXmlName TqXmlDocumentFindName(const TqXmlNode* node, CFStringRef name) {
+  if (!node || !name) return {};
+  try {
+    const TqXmlDocument& doc = documentOf(node);
+    std::string_view text = TqCFStringGetUtf8(name);
+    std::uint32_t exact = doc.findExact(text);
+    return {&doc, exact, exact ? doc.names[exact].folded : doc.findFolded(text)};
+  } catch (...) {
+    return {};  // folding the name needed memory: a name never found
+  }
+}
+
+CFStringRef TqXmlNodeFindAttributeNamed(const TqXmlNode* node, const TqXmlName& name) {
+  if (!node || !name.exact || kindOf(*node) != TqXmlNodeKind::Element) return nullptr;
+  const TqXmlDocument& doc = documentOf(node);
+  if (name.document != &doc) return nullptr;
+  for (std::uint32_t i = 0; i < node->d; ++i) {
+    const Attribute& attribute = doc.attribute(node->c + i);
+    if (attribute.name == name.exact) return loadString(attribute.value);
+  }
+  return nullptr;
+}
+
+bool TqXmlNodeHasName(const TqXmlNode* node, const TqXmlName& name) {
+  if (!node || !name.folded || kindOf(*node) != TqXmlNodeKind::Element) return false;
+  const TqXmlDocument& doc = documentOf(node);
+  return name.document == &doc && doc.names[nameOf(*node)].folded == name.folded;
+}
+
+TqXmlNode* TqXmlNodeFindChildNamed(const TqXmlNode* node, const TqXmlName& name) {
+  if (!node || !name.folded || !hasChildren(kindOf(*node))) return nullptr;
+  const TqXmlDocument& doc = documentOf(node);
+  if (name.document != &doc) return nullptr;
+  for (std::uint32_t i = 0; i < node->b; ++i) {
+    TqXmlNode& child = doc.node(node->a + i);
+    if (kindOf(child) == TqXmlNodeKind::Element && doc.names[nameOf(child)].folded == name.folded) return &child;
+  }
+  return nullptr;
 }

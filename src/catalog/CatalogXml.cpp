@@ -10,37 +10,55 @@ namespace {
 
 constexpr unsigned kCatalogNotParsed = 1001;
 
+// Gives back a platform object (a string, a URL, a parsed document) when the
+// scope ends, whatever path leaves it.
+template <class Ref>
+class Released {
+public:
+  explicit Released(Ref ref) : ref_(ref) {}
+  Released(const Released&) = delete;
+  Released& operator=(const Released&) = delete;
+  ~Released() { CFRelease(ref_); }
+  Ref get() const { return ref_; }
+
+private:
+  Ref ref_;
+};
+
 }  // namespace
 
 bool CreateDOMDocument(const wchar_t* path, TqXmlNode*& root) {
-  CFURLRef url = CreateFieldXMLURL(path);
-  if (!url) return false;
-  TqXmlNode* document = CFXMLTreeCreateWithDataFromURL(nullptr, url, kCFXMLParserSkipWhitespace, 1);
-  CFRelease(url);
-  if (!document) {
-    CStdStr message;
-    message.Fmt(LoadResourceString(kCatalogNotParsed, 1), path);
-    AfxMessageBox(message, MB_OK, 0);
-    return false;
+  try {
+    TqXmlNode* document = nullptr;
+    {
+      Released<CFURLRef> url(CreateFieldXMLURL(path));
+      if (!url.get()) return false;
+      document = CFXMLTreeCreateWithDataFromURL(nullptr, url.get(), kCFXMLParserSkipWhitespace, 1);
+    }
+    if (!document) {
+      CStdStr message;
+      message.Fmt(LoadResourceString(kCatalogNotParsed, 1), path);
+      AfxMessageBox(message, MB_OK, 0);
+      return false;
+    }
+    Released<TqXmlNode*> held(document);
+    TqXmlNode* found = GetChildTree(document, XMLTAG_FIELDCATALOG);
+    root = found;
+    if (!found) return false;
+    CFRetain(found);  // the caller's reference; the document's own goes with `held`
+    return true;
+  } catch (...) {
+    return false;  // out of memory: nothing stays open
   }
-  root = GetChildTree(document, XMLTAG_FIELDCATALOG);
-  if (!root) {
-    CFRelease(document);
-    return false;
-  }
-  CFRetain(root);
-  CFRelease(document);
-  return true;
 }
 
 void ReleaseDOMDocument(TqXmlNode* node) { CFRelease(node); }
 
 CFURLRef CreateFieldXMLURL(const wchar_t* path) {
   if (!path) return nullptr;
-  CFStringRef text = CreateCFStringFromUTF32(path);
-  CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, text, kCFURLPOSIXPathStyle, false);
-  CFRelease(text);
-  return url;
+  Released<CFStringRef> text(CreateCFStringFromUTF32(path));
+  if (!text.get()) return nullptr;
+  return CFURLCreateWithFileSystemPath(nullptr, text.get(), kCFURLPOSIXPathStyle, false);
 }
 
 TqXmlNode* GetChildTree(TqXmlNode* node, const wchar_t* name) {
@@ -59,13 +77,7 @@ bool GetChildNode(TqXmlNode* node, const wchar_t* name, TqXmlNode** out) {
   return child != nullptr;
 }
 
-CFStringRef GetTreeValue(TqXmlNode* node) {
-  for (int i = 0, n = TqXmlNodeGetChildCount(node); i < n; ++i) {
-    TqXmlNode* child = TqXmlNodeGetChildAtIndex(node, i);
-    if (TqXmlNodeGetKind(child) == TqXmlNodeKind::Text) return TqXmlNodeGetText(child);
-  }
-  return nullptr;
-}
+CFStringRef GetTreeValue(TqXmlNode* node) { return TqXmlNodeGetFirstText(node); }
 
 CFStringRef GetChildTreeValue(TqXmlNode* node, const wchar_t* name) {
   if (!node || !name) return nullptr;

@@ -3,28 +3,46 @@
 // Internal to the library (and its tests).
 #pragma once
 
+#include <cstdint>
 #include <locale>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include <tqfdui/catalog/FieldCategory.h>
 #include <tqhost/base/CStdStr.h>
 
 namespace TqCatalogIndex {
 
+// The space class of the global locale's character class facet, with its
+// answers for the ASCII characters asked once.
+class SpaceClass {
+public:
+  explicit SpaceClass(const std::ctype<wchar_t>& ctype) : ctype_(ctype) {
+    for (wchar_t c = 0; c < 128; ++c) ascii_[c] = ctype.is(std::ctype_base::space, c);
+  }
+  bool operator()(wchar_t c) const {
+    return static_cast<std::uint32_t>(c) < 128 ? ascii_[c] : ctype_.is(std::ctype_base::space, c);
+  }
+
+private:
+  const std::ctype<wchar_t>& ctype_;
+  bool ascii_[128];
+};
+
 // Calls `piece` for each category name of a FieldCategories text, exactly as
 // the host's splitter with the delimiters ",;" and option 15 cuts them (each
 // delimiter separates; pieces trimmed of the global locale's space class, then
 // unquoted when wholly inside double quotes; empty pieces dropped), but
-// without copying them. `ctype` is the global locale's character class facet.
+// without copying them.
 template <class F>
-void forEachCategoryName(std::wstring_view text, const std::ctype<wchar_t>& ctype, F&& piece) {
+void forEachCategoryName(std::wstring_view text, const SpaceClass& isSpace, F&& piece) {
   auto emit = [&](std::wstring_view part) {
     std::size_t first = 0;
     std::size_t last = part.size();
-    while (last > 0 && ctype.is(std::ctype_base::space, part[last - 1])) --last;
-    while (first < last && ctype.is(std::ctype_base::space, part[first])) ++first;
+    while (last > 0 && isSpace(part[last - 1])) --last;
+    while (first < last && isSpace(part[first])) ++first;
     part = part.substr(first, last - first);
     if (part.size() >= 2 && part.front() == L'"' && part.back() == L'"') part = part.substr(1, part.size() - 2);
     if (!part.empty()) piece(part);
@@ -37,6 +55,12 @@ void forEachCategoryName(std::wstring_view text, const std::ctype<wchar_t>& ctyp
     start = i + 1;
   }
   emit(text.substr(start));
+}
+// The same with the space class taken from `ctype`, the global locale's
+// character class facet.
+template <class F>
+void forEachCategoryName(std::wstring_view text, const std::ctype<wchar_t>& ctype, F&& piece) {
+  forEachCategoryName(text, SpaceClass(ctype), std::forward<F>(piece));
 }
 
 // The first category, in file order, of every collation key of the names of a
@@ -68,9 +92,20 @@ private:
   struct Slot {
     CTqFdUiFieldCategory* category;
   };
+  // Names are short: their characters are mixed two at a time.
   struct Hash {
     using is_transparent = void;
-    std::size_t operator()(std::wstring_view text) const noexcept { return std::hash<std::wstring_view>()(text); }
+    std::size_t operator()(std::wstring_view text) const noexcept {
+      std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+      std::size_t i = 0;
+      for (; i + 2 <= text.size(); i += 2) {
+        std::uint64_t pair = static_cast<std::uint32_t>(text[i]) | static_cast<std::uint64_t>(text[i + 1]) << 32;
+        h = (h ^ pair) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+      }
+      if (i < text.size()) h = (h ^ static_cast<std::uint32_t>(text[i])) * 0xC4CEB9FE1A85EC53ull;
+      return static_cast<std::size_t>(h ^ (h >> 29));
+    }
   };
   std::unordered_map<std::wstring, Slot, Hash, std::equal_to<>> byKey_;
   std::unordered_map<std::wstring, Slot, Hash, std::equal_to<>> byText_;

@@ -1,9 +1,7 @@
 // CTqFdUiDataType: a data type of the catalog.
 #include <tqfdui/catalog/DataType.h>
 
-#include <tqfdui/catalog/CatalogTags.h>
-#include <tqfdui/catalog/CatalogXml.h>
-#include <tqfdui/formats/WordMaps.h>
+#include "catalog/RecordReader.h"
 
 CTqFdUiDataType::CTqFdUiDataType() = default;
 
@@ -20,14 +18,9 @@ CTqFdUiDataType& CTqFdUiDataType::operator=(const CTqFdUiDataType& other) {
 }
 
 bool CTqFdUiDataType::Load(TqXmlNode* node) {
-  if (!node) return false;
-  GetAttributeValue(node, XMLTAG_NAME, name);
-  CStdStr word;
-  if (GetAttributeValue(node, XMLTAG_ATTRIB_DATATYPE, word)) dataType.valueType = DataTypeStringToDataType(word);
-  if (GetAttributeValue(node, XMLTAG_ATTRIB_UNITTYPE, word)) dataType.unitType = UnitTypeStringToUnitType(word);
-  GetAttributeValue(node, XMLTAG_ATTRIB_FORMATTYPE, formatType);
-  GetAttributeValue(node, XMLTAG_ATTRIB_FORMAT, format);
-  TqXmlNode* child = nullptr;
-  if (GetChildNode(node, XMLTAG_DISPLAYNAME, &child)) displayName.Load(child);
-  return true;
+  return TqCatalogRead::loadGuarded(node, [&](TqCatalogRead::Reader& reader) {
+    CTqFdUiDataType loaded(*this);
+    TqCatalogRead::read(reader, loaded, node);
+    *this = loaded;  // copies of texts cannot fail
+  });
 }

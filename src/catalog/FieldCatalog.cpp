@@ -15,6 +15,8 @@
 #include "catalog/CategoryIndex.h"
 #include "catalog/LinearLookups.h"
 #include "catalog/LookupIndex.h"
+#include "catalog/RecentEntries.h"
+#include "catalog/RecordReader.h"
 
 namespace {
 
@@ -28,20 +30,58 @@ struct CategoryHash {
 // Reads every child of a list element that is named as the list's record, in
 // document order, into new records appended to the list.
 template <class List>
-bool loadList(TqXmlNode* listElement, const wchar_t* recordName, List& list) {
+void loadList(TqCatalogRead::Reader& reader, TqXmlNode* listElement, TqCatalogRead::Tag recordName, List& list) {
   using Record = typename List::value_type::element_type;
-  if (!listElement) return false;
-  TqXmlNode* children = nullptr;
-  GetChildNodes(listElement, children);
-  const int count = GetChildCount(children);
+  reader.enter(listElement);
+  const int count = TqXmlNodeGetChildCount(listElement);
   list.reserve(list.size() + static_cast<std::size_t>(count));
-  const TqCFTempString wanted(recordName);
   for (int i = 0; i < count; ++i) {
-    TqXmlNode* child = nullptr;
-    if (!GetItemAtIndex(children, i, child) || !TqCatalogXml::IsElementNamed(child, wanted.ref())) continue;
+    TqXmlNode* child = TqXmlNodeGetChildAtIndex(listElement, i);
+    if (!reader.is(child, recordName)) continue;
     auto record = std::make_unique<Record>();
-    if (record->Load(child)) list.push_back(std::move(record));
+    TqCatalogRead::read(reader, *record, child);
+    list.push_back(std::move(record));
   }
+}
+
+// Loading a list element through the exported interface: the list gains its
+// new records whole, or none of them when memory runs out.
+template <class List>
+bool loadListWhole(TqXmlNode* listElement, TqCatalogRead::Tag recordName, List& list) {
+  if (!listElement) return false;
+  const std::size_t before = list.size();
+  try {
+    TqCatalogRead::Reader reader;
+    loadList(reader, listElement, recordName, list);
+    return true;
+  } catch (...) {
+    list.resize(before);
+    return false;
+  }
+}
+
+// The lists of a catalog, as one load fills them.
+struct Lists {
+  CTqFdUiFieldCatalog::FieldList& fields;
+  CTqFdUiFieldCatalog::CategoryList& categories;
+  CTqFdUiFieldCatalog::DataTypeList& dataTypes;
+  CTqFdUiFieldCatalog::UnitList& units;
+  CTqFdUiFieldCatalog::FormatTypeList& formatTypes;
+};
+
+// Reads the lists below the Torquel child of a FieldCatalog element; false
+// when there is no Torquel.
+bool loadCatalog(TqCatalogRead::Reader& reader, TqXmlNode* catalogElement, const Lists& lists) {
+  using TqCatalogRead::Tag;
+  reader.enter(catalogElement);
+  TqXmlNode* torquel = reader.child(catalogElement, Tag::Torquel);
+  if (!torquel) return false;
+  if (TqXmlNode* list = reader.child(torquel, Tag::Fields)) loadList(reader, list, Tag::Field, lists.fields);
+  if (TqXmlNode* list = reader.child(torquel, Tag::Categories)) loadList(reader, list, Tag::Category, lists.categories);
+  if (TqXmlNode* list = reader.child(torquel, Tag::DataTypes)) loadList(reader, list, Tag::DataType, lists.dataTypes);
+  if (TqXmlNode* list = reader.child(torquel, Tag::Units)) loadList(reader, list, Tag::Unit, lists.units);
+  if (TqXmlNode* list = reader.child(torquel, Tag::FormatTypes))
+    loadList(reader, list, Tag::FormatType, lists.formatTypes);
   return true;
 }
 
@@ -59,7 +99,14 @@ Result answer(Result failed, Lookup&& lookup) noexcept {
 // Releases the root element of a parsed catalog file when loading ends.
 struct RootGuard {
   TqXmlNode* root = nullptr;
-  ~RootGuard() { ReleaseDOMDocument(root); }
+  RootGuard() = default;
+  RootGuard(const RootGuard&) = delete;
+  RootGuard& operator=(const RootGuard&) = delete;
+  ~RootGuard() { release(); }
+  void release() noexcept {
+    ReleaseDOMDocument(root);
+    root = nullptr;
+  }
 };
 
 }  // namespace
@@ -71,15 +118,22 @@ CTqFdUiFieldCatalog::~CTqFdUiFieldCatalog() { Reset(); }
 // Loading --------------------------------------------------------------------
 
 bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
-  if (!file || !PathFileExists(file)) return false;
   try {
+    if (!file || !PathFileExists(file)) return false;
     RootGuard guard;
     if (!CreateDOMDocument(file, guard.root)) return false;
     // The new content is built apart and takes the place of the old one only
     // when it is complete, so a load that fails on the way (out of memory)
     // leaves the catalog as it was.
     CTqFdUiFieldCatalog fresh;
-    fresh.Load(guard.root);
+    {
+      TqCatalogRead::Reader reader;
+      loadCatalog(reader, guard.root,
+                  Lists{fresh.fields, fresh.categories, fresh.dataTypes, fresh.units, fresh.formatTypes});
+    }
+    // The records hold all they need: the tree goes before the categories and
+    // the indexes take their memory.
+    guard.release();
     fresh.path = file;
     fresh.Categorize();
     // Swaps cannot fail: the catalog takes the new content whole.
@@ -99,36 +153,40 @@ bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
 
 bool CTqFdUiFieldCatalog::Load(TqXmlNode* catalogElement) {
   if (!catalogElement) return false;
-  TqXmlNode* torquel = GetChildTree(catalogElement, XMLTAG_TORQUEL);
-  if (!torquel) return false;
+  // Appends to the lists: what a failed read added is taken away again.
+  const std::size_t before[] = {fields.size(), categories.size(), dataTypes.size(), units.size(), formatTypes.size()};
   dropLookups();
-  TqXmlNode* list = nullptr;
-  if (GetChildNode(torquel, XMLTAG_FIELDS, &list)) Load(list, fields);
-  if (GetChildNode(torquel, XMLTAG_CATEGORIES, &list)) Load(list, categories);
-  if (GetChildNode(torquel, XMLTAG_DATATYPES, &list)) Load(list, dataTypes);
-  if (GetChildNode(torquel, XMLTAG_UNITS, &list)) Load(list, units);
-  if (GetChildNode(torquel, XMLTAG_FORMATTYPES, &list)) Load(list, formatTypes);
-  return true;
+  try {
+    TqCatalogRead::Reader reader;
+    return loadCatalog(reader, catalogElement, Lists{fields, categories, dataTypes, units, formatTypes});
+  } catch (...) {
+    fields.resize(before[0]);
+    categories.resize(before[1]);
+    dataTypes.resize(before[2]);
+    units.resize(before[3]);
+    formatTypes.resize(before[4]);
+    return false;
+  }
 }
 
 bool CTqFdUiFieldCatalog::Load(TqXmlNode* listElement, FieldList& list) {
-  return loadList(listElement, XMLTAG_FIELD, list);
+  return loadListWhole(listElement, TqCatalogRead::Tag::Field, list);
 }
 
 bool CTqFdUiFieldCatalog::Load(TqXmlNode* listElement, CategoryList& list) {
-  return loadList(listElement, XMLTAG_CATEGORY, list);
+  return loadListWhole(listElement, TqCatalogRead::Tag::Category, list);
 }
 
 bool CTqFdUiFieldCatalog::Load(TqXmlNode* listElement, DataTypeList& list) {
-  return loadList(listElement, XMLTAG_DATATYPE, list);
+  return loadListWhole(listElement, TqCatalogRead::Tag::DataType, list);
 }
 
 bool CTqFdUiFieldCatalog::Load(TqXmlNode* listElement, UnitList& list) {
-  return loadList(listElement, XMLTAG_UNIT, list);
+  return loadListWhole(listElement, TqCatalogRead::Tag::Unit, list);
 }
 
 bool CTqFdUiFieldCatalog::Load(TqXmlNode* listElement, FormatTypeList& list) {
-  return loadList(listElement, XMLTAG_FORMATTYPE, list);
+  return loadListWhole(listElement, TqCatalogRead::Tag::FormatType, list);
 }
 
 bool CTqFdUiFieldCatalog::Reset() {
@@ -181,25 +239,43 @@ bool CTqFdUiFieldCatalog::Categorize() {
     if (category) category->fields.RemoveAll();
   TqCatalogIndex::CategoryIndex index(categories);
   const std::locale locale;
-  const auto& ctype = std::use_facet<std::ctype<wchar_t>>(locale);
+  const TqCatalogIndex::SpaceClass isSpace(std::use_facet<std::ctype<wchar_t>>(locale));
+  // Fields that name their categories with the very same text (texts read
+  // from a file share their buffer) share its categories: the categories of
+  // each text are worked out once and kept, each once, in `known`.
+  struct Memo {
+    const wchar_t* text = nullptr;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+  TqCatalogRead::RecentEntries<Memo, 4096> memos;
+  std::vector<CTqFdUiFieldCategory*> known;
   std::vector<CTqFdUiFieldCategory*> found;
   std::unordered_set<CTqFdUiFieldCategory*, CategoryHash> seen;
   for (const auto& field : fields) {
     if (!field) continue;
-    found.clear();
-    TqCatalogIndex::forEachCategoryName(field->fieldCategories.view(), ctype, [&](std::wstring_view name) {
-      if (CTqFdUiFieldCategory* category = index.find(name)) found.push_back(category);
-    });
-    // The member lists were emptied above and every field is visited once, so
-    // a field can only meet a category twice through its own list of names.
-    seen.clear();
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      CTqFdUiFieldCategory* category = found[i];
-      bool first = found.size() <= 8 ? std::find(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(i),
-                                                 category) == found.begin() + static_cast<std::ptrdiff_t>(i)
-                                     : seen.insert(category).second;
-      if (first) category->fields.Add(field.get());
+    const wchar_t* text = field->fieldCategories.c_str();
+    const std::uint64_t hash = TqCatalogRead::addressHash(text);
+    Memo* memo = memos.find(hash, [&](const Memo& entry) { return entry.text == text; });
+    if (!memo) {
+      found.clear();
+      TqCatalogIndex::forEachCategoryName(field->fieldCategories.view(), isSpace, [&](std::wstring_view name) {
+        if (CTqFdUiFieldCategory* category = index.find(name)) found.push_back(category);
+      });
+      // A text can name a category twice; it counts once.
+      seen.clear();
+      const std::size_t start = known.size();
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        CTqFdUiFieldCategory* category = found[i];
+        bool first = found.size() <= 8 ? std::find(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(i),
+                                                   category) == found.begin() + static_cast<std::ptrdiff_t>(i)
+                                       : seen.insert(category).second;
+        if (first) known.push_back(category);
+      }
+      memo = &memos.add(hash);
+      *memo = Memo{text, static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(known.size() - start)};
     }
+    for (std::uint32_t i = 0; i < memo->count; ++i) known[memo->first + i]->fields.Add(field.get());
   }
   dropLookups();
   lookups();

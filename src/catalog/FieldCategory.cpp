@@ -1,9 +1,8 @@
 // CTqFdUiFieldCategory: a named group of catalog fields.
 #include <tqfdui/catalog/FieldCategory.h>
 
-#include <tqfdui/catalog/CatalogTags.h>
-#include <tqfdui/catalog/CatalogXml.h>
 #include <tqhost/base/StringUtil.h>
+#include "catalog/RecordReader.h"
 
 CTqFdUiFieldCategory::CTqFdUiFieldCategory() = default;
 
@@ -30,15 +29,11 @@ bool CTqFdUiFieldCategory::Set(unsigned id, const wchar_t* newName, const wchar_
 }
 
 bool CTqFdUiFieldCategory::Load(TqXmlNode* node) {
-  if (!node) return false;
-  CStdStr text;
-  if (GetAttributeValue(node, XMLTAG_CATID, text)) catId = static_cast<std::uint32_t>(ms_wtoi(text));
-  GetAttributeValue(node, XMLTAG_NAME, name);
-  int number = 0;
-  visible = GetAttributeValue(node, XMLTAG_VISIBLE, number) ? number : -1;
-  TqXmlNode* child = nullptr;
-  if (GetChildNode(node, XMLTAG_DISPLAYNAME, &child)) displayName.Load(child);
-  return true;
+  return TqCatalogRead::loadGuarded(node, [&](TqCatalogRead::Reader& reader) {
+    CTqFdUiFieldCategory loaded(catId, *this);  // the member list stays here
+    TqCatalogRead::read(reader, loaded, node);
+    *this = loaded;  // copies of texts cannot fail
+  });
 }
 
 int CTqFdUiFieldCategory::GetFieldIndex(const CTqFdUiField* field) const {

@@ -1,10 +1,7 @@
 // CTqFdUiUnit: a unit of measure of the catalog.
 #include <tqfdui/catalog/Unit.h>
 
-#include <tqfdui/catalog/CatalogTags.h>
-#include <tqfdui/catalog/CatalogXml.h>
-#include <tqfdui/formats/WordMaps.h>
-#include <tqhost/xml/ResourceString.h>
+#include "catalog/RecordReader.h"
 
 CTqFdUiUnit::CTqFdUiUnit() = default;
 
@@ -22,23 +19,14 @@ CTqFdUiUnit& CTqFdUiUnit::operator=(const CTqFdUiUnit& other) {
 }
 
 bool CTqFdUiUnit::Load(TqXmlNode* node) {
-  if (!node) return false;
-  CStdStr text;
-  name = GetAttributeValue(node, XMLTAG_NAME, text) ? TqString(text.view()) : TqString();
-  int number = 0;
-  position = GetAttributeValue(node, XMLTAG_ATTRIB_POSITION, number) ? number : 3;
-  unitType = 0;
-  if (GetAttributeValue(node, XMLTAG_ATTRIB_UNITTYPE, text)) unitType = UnitTypeStringToUnitType(text);
-  unitFormat = 0;
-  if (GetAttributeValue(node, XMLTAG_ATTRIB_UNITFORMAT, text)) unitFormat = UnitFormatStringToUnitFormat(text);
-  double factor = 0.0;
-  if (GetAttributeValue(node, XMLTAG_ATTRIB_CONVERSIONFACTOR, factor)) conversionFactor = factor;
-  TqXmlNode* child = nullptr;
-  if (GetChildNode(node, XMLTAG_DISPLAYNAME, &child)) {
-    TqUtResString resolved;
-    resolved.Load(child);
-    resolved.LoadFromResource(nullptr);
-    displayName = TqString(resolved.GetText().view());
-  }
-  return true;
+  return TqCatalogRead::loadGuarded(node, [&](TqCatalogRead::Reader& reader) {
+    CTqFdUiUnit loaded(*this);
+    TqCatalogRead::read(reader, loaded, node);
+    name.str().swap(loaded.name.str());  // swaps cannot fail
+    displayName.str().swap(loaded.displayName.str());
+    position = loaded.position;
+    unitType = loaded.unitType;
+    unitFormat = loaded.unitFormat;
+    conversionFactor = loaded.conversionFactor;
+  });
 }

@@ -211,4 +211,104 @@ TEST(CStdStrEdit, TrimUpperAndSubstrings) {
   EXPECT_EQ(L"x" + CStdStr(L"y"), L"xy");
 }
 
+// Copies share a buffer ----------------------------------------------------------
+
+// Every operation that changes a string, applied to one of two copies: the
+// other copy keeps its text, and the changed one has the text expected.
+TEST(CStdStrSharing, ChangingOneCopyLeavesTheOtherAsItWas) {
+  struct Case {
+    const char* name;
+    void (*change)(CStdStr&);
+    const wchar_t* expected;
+  } cases[] = {
+      {"assign text", [](CStdStr& s) { s = L"other"; }, L"other"},
+      {"assign character", [](CStdStr& s) { s = L'x'; }, L"x"},
+      {"assign null", [](CStdStr& s) { s = static_cast<const wchar_t*>(nullptr); }, L""},
+      {"append text", [](CStdStr& s) { s += L"!"; }, L" Mixed Case !"},
+      {"append itself", [](CStdStr& s) { s += s; }, L" Mixed Case  Mixed Case "},
+      {"append character", [](CStdStr& s) { s += L'.'; }, L" Mixed Case ."},
+      {"append counted", [](CStdStr& s) { s.Append(L"abc", 2); }, L" Mixed Case ab"},
+      {"upper", [](CStdStr& s) { s.MakeUpper(); }, L" MIXED CASE "},
+      {"lower", [](CStdStr& s) { s.MakeLower(); }, L" mixed case "},
+      {"trim", [](CStdStr& s) { s.Trim(); }, L"Mixed Case"},
+      {"trim a character", [](CStdStr& s) { s.TrimRight(L' '); }, L" Mixed Case"},
+      {"replace", [](CStdStr& s) { s.Replace(L"Case", L"Up"); }, L" Mixed Up "},
+      {"empty", [](CStdStr& s) { s.Empty(); }, L""},
+      {"format", [](CStdStr& s) { s.Fmt(L"%d", 7); }, L"7"},
+      {"fill a buffer",
+       [](CStdStr& s) {
+         wchar_t* chars = s.GetBufferSetLength(3);
+         chars[0] = L'a';
+         chars[1] = L'b';
+         chars[2] = L'c';
+         s.ReleaseBuffer();
+       },
+       L"abc"},
+  };
+  for (const Case& c : cases) {
+    CStdStr original(L" Mixed Case ");
+    CStdStr copy(original);
+    ASSERT_EQ(copy.c_str(), original.c_str()) << c.name << ": a copy shares the buffer";
+    c.change(copy);
+    EXPECT_EQ(original, L" Mixed Case ") << c.name;
+    EXPECT_EQ(copy, c.expected) << c.name;
+    CStdStr assigned;
+    assigned = original;
+    c.change(original);
+    EXPECT_EQ(assigned, L" Mixed Case ") << c.name << " (the copy made by assignment)";
+  }
+}
+
+TEST(CStdStrSharing, CopiesMovesAndTheirEnds) {
+  CStdStr a(L"shared text");
+  {
+    CStdStr b(a);
+    CStdStr c;
+    c = b;
+    EXPECT_EQ(c.c_str(), a.c_str());
+    c = c;  // assigning a string to itself keeps it
+    EXPECT_EQ(c, L"shared text");
+  }
+  EXPECT_EQ(a, L"shared text") << "the copies went, the text stays";
+  CStdStr moved(std::move(a));
+  EXPECT_EQ(moved, L"shared text");
+  EXPECT_TRUE(a.IsEmpty());  // NOLINT(bugprone-use-after-move): a moved-from string is empty
+  CStdStr target(L"old");
+  target = std::move(moved);
+  EXPECT_EQ(target, L"shared text");
+  // An empty string shares nothing and still gives a terminated text.
+  CStdStr empty;
+  EXPECT_EQ(empty.c_str()[0], L'\0');
+  EXPECT_EQ(CStdStr(empty).GetLength(), 0);
+  EXPECT_EQ(empty, CStdStr(L""));
+}
+
+TEST(CStdStrSharing, FillingABufferAndGrowingPieceByPiece) {
+  CStdStr s(L"keep");
+  wchar_t* chars = s.GetBufferSetLength(6);
+  EXPECT_EQ(std::wstring(chars, 4), L"keep") << "the first characters are kept";
+  chars[4] = L'e';
+  chars[5] = L'r';
+  s.ReleaseBuffer();
+  EXPECT_EQ(s, L"keeper");
+  s.GetBufferSetLength(6);
+  s.ReleaseBuffer(2);
+  EXPECT_EQ(s, L"ke");
+  s.GetBufferSetLength(2);
+  s.ReleaseBuffer(50);
+  EXPECT_EQ(s, L"ke") << "never longer than the buffer asked for";
+  CStdStr shared(s);
+  shared.ReleaseBuffer(0);
+  EXPECT_EQ(s, L"ke") << "a shared buffer is never cut";
+  // Appending a character at a time keeps every character (the buffer grows in steps).
+  CStdStr grown;
+  std::wstring expected;
+  for (int i = 0; i < 5000; ++i) {
+    wchar_t c = static_cast<wchar_t>(L'a' + i % 26);
+    grown += c;
+    expected += c;
+  }
+  EXPECT_EQ(grown.str(), expected);
+}
+
 }  // namespace

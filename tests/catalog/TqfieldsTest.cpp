@@ -115,6 +115,35 @@ TEST_F(TqfieldsTest, DumpPrintsEveryMemberAsJson) {
   EXPECT_EQ(o.out.find('\n'), o.out.size() - 1);  // one line
 }
 
+// The dumps of the bundled catalog, the test catalogs and a generated one that
+// plays every game the loader must get right (tests/catalog/dump_identity.py
+// wrote it), byte for byte as recorded in data/dumps when the loader took its
+// present form: how the records are read may change, what they hold may not.
+TEST_F(TqfieldsTest, DumpsAreByteForByteAsRecorded) {
+  const char* files[] = {
+      "data/Support/TqFields.fdc",
+      "tests/catalog/data/canonical.fdc",
+      "tests/catalog/data/dump.fdc",
+      "tests/catalog/data/lint.fdc",
+      "tests/catalog/data/generated.fdc",
+      "tests/formats/data/lint-formats.fdc",
+      "tests/formats/data/base/Support/TqFields.fdc",
+  };
+  for (const std::string file : files) {
+    std::string recorded = file.substr(0, file.size() - 4) + ".json";
+    for (char& c : recorded)
+      if (c == '/') c = '_';
+    Outcome o = run({"dump", "--json", std::string(TQ_SOURCE_ROOT) + "/" + file});
+    ASSERT_EQ(o.status, 0) << file << ": " << o.err;
+    // The records were written with the path as given from the tree's root.
+    const std::string root = TQ_SOURCE_ROOT "/";
+    std::size_t at = o.out.find(root);
+    ASSERT_NE(at, std::string::npos) << file;
+    std::string out = o.out.substr(0, at) + o.out.substr(at + root.size());
+    EXPECT_TRUE(out == readFixture("dumps/" + recorded)) << file << " dumps otherwise than recorded";
+  }
+}
+
 TEST_F(TqfieldsTest, DumpOfTheBundledCatalogHasEveryList) {
   Outcome o = run({"dump", "--json", std::string(TQ_SOURCE_ROOT) + "/data/Support/TqFields.fdc"});
   ASSERT_EQ(o.status, 0) << o.err;

@@ -1,7 +1,10 @@
 // The host's XML tree: node kinds, document order, text runs, names, attributes,
 // lines, references, encodings and what hostile files get.
+#include <expat.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -57,6 +60,87 @@ std::vector<std::string> describe(TqXmlNode* node) {
 }
 
 using Strings = std::vector<std::string>;
+
+// The kind and position (line, column, offset) of each element, text run,
+// comment and CDATA section in document order, as the parser itself tells them
+// at the first event of each
+// (a text run starts where its first piece of character data does), in one
+// call over the whole document: what the tree's lines must agree with.
+Strings parserLines(const std::string& xml, bool dropBlank) {
+  struct Run {
+    XML_Parser parser = nullptr;
+    bool dropBlank = false;
+    Strings lines;
+    std::string text;
+    std::string textAt;
+    bool inCdata = false;  // the section's own text goes to its node
+    void flush() {
+      if (text.empty()) return;
+      bool blank = text.find_first_not_of(" \t\r\n") == std::string::npos;
+      if (!(blank && dropBlank)) lines.push_back("text@" + textAt);
+      text.clear();
+    }
+    // Where the parser is: line, column (1-based) and byte offset.
+    std::string here() const {
+      return std::to_string(XML_GetCurrentLineNumber(parser)) + ":" +
+             std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + ":" +
+             std::to_string(XML_GetCurrentByteIndex(parser));
+    }
+    void mark(const char* kind) {
+      flush();
+      lines.push_back(std::string(kind) + "@" + here());
+    }
+  } run;
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  run.parser = parser;
+  run.dropBlank = dropBlank;
+  XML_SetUserData(parser, &run);
+  XML_SetElementHandler(
+      parser, [](void* r, const XML_Char*, const XML_Char**) { static_cast<Run*>(r)->mark("element"); },
+      [](void* r, const XML_Char*) { static_cast<Run*>(r)->flush(); });
+  XML_SetCharacterDataHandler(parser, [](void* r, const XML_Char* s, int len) {
+    Run& run = *static_cast<Run*>(r);
+    if (run.inCdata) return;
+    if (run.text.empty()) run.textAt = run.here();
+    run.text.append(s, static_cast<std::size_t>(len));
+  });
+  XML_SetCommentHandler(parser, [](void* r, const XML_Char*) { static_cast<Run*>(r)->mark("comment"); });
+  XML_SetCdataSectionHandler(
+      parser,
+      [](void* r) {
+        static_cast<Run*>(r)->mark("cdata");
+        static_cast<Run*>(r)->inCdata = true;
+      },
+      [](void* r) { static_cast<Run*>(r)->inCdata = false; });
+  XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+  bool parsed = XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), XML_TRUE) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  if (!parsed) return {"(not parsed)"};
+  return run.lines;
+}
+
+// The same from the tree: its nodes of those kinds in document order.
+Strings treeLines(TqXmlNode* document) {
+  Strings lines;
+  std::vector<TqXmlNode*> walk{document};
+  while (!walk.empty()) {
+    TqXmlNode* node = walk.back();
+    walk.pop_back();
+    const char* kind = nullptr;
+    switch (TqXmlNodeGetKind(node)) {
+      case TqXmlNodeKind::Element: kind = "element"; break;
+      case TqXmlNodeKind::Text: kind = "text"; break;
+      case TqXmlNodeKind::Comment: kind = "comment"; break;
+      case TqXmlNodeKind::CDataSection: kind = "cdata"; break;
+      default: break;
+    }
+    if (kind)
+      lines.push_back(std::string(kind) + "@" + std::to_string(TqXmlNodeGetLine(node)) + ":" +
+                      std::to_string(TqXmlNodeGetColumn(node)) + ":" + std::to_string(TqXmlNodeGetOffset(node)));
+    for (int i = TqXmlNodeGetChildCount(node) - 1; i >= 0; --i) walk.push_back(childOf(node, i));
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -120,6 +204,60 @@ TEST(XmlTreeText, AdjacentCharacterDataIsOneNodeAndBlankRunsAreDropped) {
   }
 }
 
+TEST(XmlTreeText, TheFirstTextAndTheTextPiecesOfAnElement) {
+  struct Case {
+    const char* xml;
+    const char* first;  // null: none
+    int pieces;
+    const char* only;  // null: none
+  } cases[] = {
+      {"<r>one</r>", "one", 1, "one"},
+      {"<r/>", nullptr, 0, nullptr},
+      {"<r><a/></r>", nullptr, 0, nullptr},
+      {"<r><![CDATA[c]]></r>", nullptr, 1, "c"},
+      {"<r><![CDATA[c]]>t</r>", "t", 2, nullptr},
+      {"<r>x<!--c-->y</r>", "x", 2, nullptr},
+      {"<r><a/>after</r>", "after", 1, "after"},
+  };
+  for (const Case& c : cases) {
+    Document doc(c.xml);
+    ASSERT_TRUE(doc.root) << c.xml;
+    TqXmlNode* r = doc.child(0);
+    CFStringRef first = TqXmlNodeGetFirstText(r);
+    EXPECT_EQ(first ? utf8(first) : "(none)", c.first ? c.first : "(none)") << c.xml;
+    TqCFTempString sentinel(L"sentinel");
+    CFStringRef only = sentinel.ref();  // always written
+    EXPECT_EQ(TqXmlNodeGetTextPieces(r, &only), c.pieces) << c.xml;
+    EXPECT_EQ(only ? utf8(only) : "(none)", c.only ? c.only : "(none)") << c.xml;
+  }
+  EXPECT_EQ(TqXmlNodeGetFirstText(nullptr), nullptr);
+  EXPECT_EQ(TqXmlNodeGetTextPieces(nullptr, nullptr), 0);
+}
+
+TEST(XmlTreeText, ShortTextsMetAgainAreOneString) {
+  std::string longText(200, 'L');
+  Document doc("<r><a v=\"same\" w=\"unique\"/><a v=\"same\" w=\"" + longText + "\"/><t>same</t><t>" + longText +
+               "</t></r>");
+  ASSERT_TRUE(doc.root);
+  TqXmlNode* r = doc.child(0);
+  CFStringRef v0 = TqXmlNodeGetAttributeValue(childOf(r, 0), 0);
+  CFStringRef v1 = TqXmlNodeGetAttributeValue(childOf(r, 1), 0);
+  CFStringRef text = TqXmlNodeGetFirstText(childOf(r, 2));
+  EXPECT_EQ(v0, v1) << "an attribute value met again";
+  EXPECT_EQ(v0, text) << "a text node of the same text";
+  EXPECT_TRUE(TqXmlStringIsShared(v0));
+  EXPECT_FALSE(TqXmlStringIsShared(TqXmlNodeGetAttributeValue(childOf(r, 0), 1))) << "held by one node";
+  CFStringRef long1 = TqXmlNodeGetAttributeValue(childOf(r, 1), 1);
+  CFStringRef long2 = TqXmlNodeGetFirstText(childOf(r, 3));
+  EXPECT_EQ(utf8(long1), utf8(long2));
+  EXPECT_NE(long1, long2) << "long texts are kept apart";
+  EXPECT_FALSE(TqXmlStringIsShared(long1));
+  EXPECT_FALSE(TqXmlStringIsShared(nullptr));
+  CFStringRef created = TqCFStringCreateWithUtf8("same");
+  EXPECT_FALSE(TqXmlStringIsShared(created));
+  CFRelease(created);
+}
+
 TEST(XmlTreeText, LongTextDeliveredInManyPiecesIsOneNode) {
   std::string body;
   for (int i = 0; i < 20000; ++i) body += "line &amp; " + std::to_string(i) + "\n";
@@ -164,7 +302,58 @@ TEST(XmlTreeNames, ElementNamesMatchWithoutRegardToCaseForAllOfUnicode) {
     ASSERT_TRUE(doc.root) << c.element;
     TqCFTempString asked(std::string_view{c.asked});
     EXPECT_EQ(TqXmlNodeIsElementNamed(doc.child(0), asked.ref()), c.equal) << c.element << " / " << c.asked;
+    // The same answer from the name's numbers in the document.
+    TqXmlName name = TqXmlDocumentFindName(doc.root, asked.ref());
+    EXPECT_EQ(TqXmlNodeHasName(doc.child(0), name), c.equal) << c.element << " / " << c.asked;
+    EXPECT_EQ(TqXmlNodeFindChildNamed(doc.root, name), c.equal ? doc.child(0) : nullptr) << c.element;
   }
+}
+
+// Names found once for a document and then compared as numbers answer what the
+// lookups by text answer, for every element and attribute of a document.
+TEST(XmlTreeNames, NamesAsNumbersAnswerAsNamesAsTexts) {
+  Document doc(
+      "<Catalog a=\"1\" A=\"2\"><field/><FIELD b=\"3\"/><Field a=\"4\"><field/></Field>"
+      "<?field data?><!--field--><Other field=\"5\"/></Catalog>");
+  ASSERT_TRUE(doc.root);
+  std::vector<TqXmlNode*> elements;
+  std::vector<TqXmlNode*> walk{doc.root};
+  while (!walk.empty()) {
+    TqXmlNode* node = walk.back();
+    walk.pop_back();
+    elements.push_back(node);
+    for (int i = 0; i < TqXmlNodeGetChildCount(node); ++i) walk.push_back(childOf(node, i));
+  }
+  for (const char* asked : {"field", "Field", "FIELD", "fields", "a", "A", "b", "Other", "other", "Catalog", "", "x"}) {
+    TqCFTempString text(std::string_view{asked});
+    TqXmlName name = TqXmlDocumentFindName(doc.root, text.ref());
+    EXPECT_EQ(name.document != nullptr, true) << asked;
+    for (TqXmlNode* node : elements) {
+      EXPECT_EQ(TqXmlNodeHasName(node, name), TqXmlNodeIsElementNamed(node, text.ref())) << asked;
+      EXPECT_EQ(TqXmlNodeFindAttributeNamed(node, name), TqXmlNodeFindAttribute(node, text.ref())) << asked;
+      TqXmlNode* first = nullptr;
+      for (int i = 0; i < TqXmlNodeGetChildCount(node) && !first; ++i)
+        if (TqXmlNodeIsElementNamed(childOf(node, i), text.ref())) first = childOf(node, i);
+      EXPECT_EQ(TqXmlNodeFindChildNamed(node, name), first) << asked;
+    }
+  }
+  // A name as written and in another case: the numbers tell them apart.
+  TqCFTempString exact(L"FIELD");
+  TqCFTempString other(L"fIeLd");
+  TqXmlName written = TqXmlDocumentFindName(doc.root, exact.ref());
+  TqXmlName folded = TqXmlDocumentFindName(doc.root, other.ref());
+  EXPECT_NE(written.exact, 0u);
+  EXPECT_EQ(folded.exact, 0u) << "no node writes it so";
+  EXPECT_EQ(written.folded, folded.folded);
+  // Numbers of another document, or of none, match nothing here.
+  Document second("<field a=\"1\"/>");
+  TqXmlName foreign = TqXmlDocumentFindName(second.root, other.ref());
+  EXPECT_EQ(TqXmlNodeFindChildNamed(doc.child(0), foreign), nullptr);
+  EXPECT_FALSE(TqXmlNodeHasName(childOf(doc.child(0), 0), foreign));
+  EXPECT_EQ(TqXmlDocumentFindName(nullptr, other.ref()).document, nullptr);
+  EXPECT_EQ(TqXmlDocumentFindName(doc.root, nullptr).document, nullptr);
+  EXPECT_EQ(TqXmlNodeGetDocument(childOf(childOf(doc.child(0), 2), 0)), doc.root);
+  EXPECT_EQ(TqXmlNodeGetDocument(nullptr), nullptr);
 }
 
 TEST(XmlTreeNames, AttributeNamesMatchExactlyAndKeepTheirOrder) {
@@ -214,6 +403,37 @@ TEST(XmlTreeNames, LinesOfNodes) {
   EXPECT_EQ(TqXmlNodeGetLine(childOf(childOf(r, 1), 0)), 4);  // the text starts right after <b>
   EXPECT_EQ(TqXmlNodeGetLine(childOf(r, 2)), 7);
   EXPECT_EQ(TqXmlNodeGetLine(nullptr), 0);
+}
+
+// Every kind of line break, character references and entities that stand for
+// line breaks, CDATA and comments inside runs, tags over several lines, with
+// blank runs dropped and kept, and a document of several pieces with a line
+// break cut in two by the end of the first piece: the positions of the tree are
+// the parser's own.
+TEST(XmlTreeNames, PositionsAreTheParsersOwnForEveryKindOfLineBreak) {
+  std::string pieces = "<r>";
+  while (pieces.size() < 262100) pieces += "<a>x</a>\r\n";
+  pieces += std::string(262143 - pieces.size(), ' ');  // the first piece ends between \r and \n
+  pieces += "\r\n<b>after</b>\r\n  text\r\n</r>";
+  const std::string cases[] = {
+      "<r>\n  <a/>\n\n  <b>\n    text\n  </b>\n  <!-- c -->\n</r>\n",
+      "<r>\r\n  <a/>\r\n\r\n  <b>\r\n    text\r\n  </b>\r\n</r>",
+      "<r>\r  <a/>\r\r  <b>\r    text\r  </b>\r</r>",
+      "<r>&#10;\n  text&#xD;&#10;\n  <a/>&#13;\n  x</r>",
+      "<r>\n<a/>&#10;\n  x<b/>&#xA;&#10;\n\n y</r>",
+      "<!DOCTYPE r [<!ENTITY e \"\n\nx\n\">]>\n<r>\n  &e;\n  <a/>&e;</r>",
+      "<r>\n\n<![CDATA[\n]]>\n text\n<![CDATA[a\nb]]>\n</r>",
+      "<r>\n a<!--\n-->\n b\n<!--x--></r>",
+      "<r\n a='1'\n>\n t<b\n\n/>\n\n  </r>",
+      pieces,
+  };
+  for (const std::string& xml : cases) {
+    for (unsigned options : {kCFXMLParserSkipWhitespace, 0u}) {
+      Document doc(xml, options);
+      ASSERT_TRUE(doc.root) << xml.substr(0, 60);
+      EXPECT_EQ(treeLines(doc.root), parserLines(xml, options != 0)) << xml.substr(0, 60) << " options " << options;
+    }
+  }
 }
 
 TEST(XmlTreeNames, ColumnsAndOffsetsOfNodes) {
@@ -306,6 +526,40 @@ TEST(XmlTreeFiles, WhatCannotBeParsedSaysWhyAndWhere) {
     EXPECT_EQ(result.status, c.status) << c.name;
     EXPECT_EQ(result.line, c.line) << c.name;
     EXPECT_FALSE(result.description.empty()) << c.name;
+  }
+}
+
+// Files up to 2 GB are read, in pieces, however much memory the parser's buffer
+// could hold at once; a larger one is refused as too large without being read.
+// (Sparse files: their holes read as zero bytes, which no XML document holds.)
+TEST(XmlTreeFiles, TheLimitIsTwoGigabytesAndALargerFileIsTooLarge) {
+  TempFolder folder;
+  struct Case {
+    const char* name;
+    off_t size;
+    TqXmlStatus status;
+  } cases[] = {
+      {"just over 1 GiB", (off_t{1} << 30) + 1, TqXmlStatus::Malformed},
+      {"the largest taken", off_t{2147483646}, TqXmlStatus::Malformed},
+      {"one byte more", off_t{2147483647}, TqXmlStatus::TooLarge},
+      {"4 GiB", off_t{1} << 32, TqXmlStatus::TooLarge},
+  };
+  for (const Case& c : cases) {
+    std::string path = folder.path() + "/sparse.xml";
+    int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "<r>", 3), 3);
+    ASSERT_EQ(::ftruncate(fd, c.size), 0) << c.name;
+    ::close(fd);
+    TqXmlParseResult result;
+    EXPECT_EQ(TqXmlParseFile(folder.wide(path).c_str(), kCFXMLParserSkipWhitespace, &result), nullptr) << c.name;
+    EXPECT_EQ(result.status, c.status) << c.name << ": " << TqUt::toUtf8(result.description);
+    if (c.status == TqXmlStatus::TooLarge) {
+      EXPECT_EQ(result.description, L"file too large") << c.name;
+    } else {
+      EXPECT_EQ(result.line, 1) << c.name << ": read, and parsed up to the hole";
+    }
+    std::remove(path.c_str());
   }
 }
 

@@ -12,5 +12,6 @@ TQHOST_API bool PathAppend(wchar_t* path, const wchar_t* more);
 // Keeps only the file name: everything after the last '/'. A path that ends with
 // '/' is left as it is. A null path is ignored.
 TQHOST_API void PathStripPathW(wchar_t* path);
-// True when a file or folder exists at the path.
+// True when a file or folder exists at the path; false also when the path
+// cannot be converted for lack of memory.
 TQHOST_API bool PathFileExists(const wchar_t* path);

@@ -13,6 +13,9 @@ namespace TqUt {
 
 // UTF-8 to wide text. Malformed sequences become U+FFFD, one per bad byte.
 TQHOST_API std::wstring fromUtf8(std::string_view text);
+// The same into `out`, which has room for text.size() characters (a text never
+// has more characters than bytes); returns the number of characters written.
+TQHOST_API std::size_t decodeUtf8(std::string_view text, wchar_t* out) noexcept;
 // Wide text to UTF-8. Values that are not Unicode scalar values become U+FFFD.
 TQHOST_API std::string toUtf8(std::wstring_view text);
 inline std::string toUtf8(const wchar_t* text) { return toUtf8(std::wstring_view(text ? text : L"")); }
@@ -30,6 +33,10 @@ inline constexpr int kParseAnyDelimiter = 0x08;  // each delimiter character sep
 // text gives the whole text as one piece.
 TQHOST_API int ParseDelimitedString(const wchar_t* text, const wchar_t* delimiters, CStdContainer<CStdStr>& out,
                                     int options);
+
+// ms_wtoi of a UTF-8 text, read in place when it starts with a character other
+// than a blank (the usual number) and converted first otherwise.
+TQHOST_API int Utf8ToInt(std::string_view text);
 
 // Position of the first entry of `list` equal to `text`, or -1. Option 0 compares
 // exactly (case counts); option 1 ignores case as ms_wcsicmp does. A null text gives -1.

@@ -11,11 +11,13 @@ using CFURLPathStyle = int;
 inline constexpr CFURLPathStyle kCFURLPOSIXPathStyle = 0;
 
 // A file URL for a path in the POSIX style ('/' between folders), which the
-// caller releases. Null for a null or empty path or another path style.
+// caller releases. Null for a null or empty path, another path style, or a
+// failed allocation.
 // `allocator` is for future use: pass null.
 TQHOST_API CFURLRef CFURLCreateWithFileSystemPath(void* allocator, CFStringRef path, CFURLPathStyle style,
                                                   bool isDirectory);
-// The URL's path as a new string that the caller releases; null for a null URL.
+// The URL's path as a new string that the caller releases; null for a null URL
+// or a failed allocation.
 TQHOST_API CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle style);
 // True when the URL was made as a folder's.
 TQHOST_API bool CFURLHasDirectoryPath(CFURLRef url);

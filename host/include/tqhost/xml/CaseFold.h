@@ -1,6 +1,7 @@
 // Case folding of Unicode characters, for comparing names without regard to case.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <tqhost/base/HostExport.h>
@@ -19,5 +20,10 @@ TQHOST_API int compareFolded(std::string_view a, std::string_view b);
 
 // True when compareFolded (a, b) would give 0; quicker for ASCII texts.
 TQHOST_API bool equalFolded(std::string_view a, std::string_view b);
+
+// The characters of a UTF-8 text as compareFolded reads them, each folded (a
+// byte that does not form UTF-8 stands for itself plus 0x110000): two texts
+// compare equal exactly when these are equal, so they serve as a key.
+TQHOST_API std::u32string foldedCharacters(std::string_view text);
 
 }  // namespace TqUt

@@ -7,6 +7,7 @@
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/HostExport.h>
 #include <tqhost/base/HostTypes.h>
+#include <tqhost/xml/CFString.h>
 
 struct TqXmlNode;
 
@@ -25,9 +26,13 @@ public:
   // Reads an element: the resource id from its resId attribute (a decimal id
   // from 1 to 65535; anything else counts as none) and its own text, the text
   // and CDATA children joined in document order. The resolved text is emptied
-  // until LoadFromResource. False for a null node or one that is not an element;
-  // the string is then unchanged.
+  // until LoadFromResource. False for a null node, one that is not an element,
+  // or when memory runs out; the string is then unchanged.
   bool Load(const TqXmlNode* element);
+  // What Load makes of an element whose resId attribute has the value
+  // `resourceId` (null: no such attribute) and whose own text is `text`, for
+  // readers that find the attribute and convert the text themselves.
+  void LoadParts(CFStringRef resourceId, CStdStr text) noexcept;
   // Resolves the text: the resource's text when the string names a resource
   // that `module` (null: the host's current resource module) holds and that is
   // not empty, else the element's own text. True when the resource's text was
@@ -50,6 +55,8 @@ public:
   friend bool operator==(const TqUtResString&, const TqUtResString&) = default;
 
 private:
+  bool loadElement(const TqXmlNode* element);
+
   std::int32_t mResourceId = 0;
   std::int32_t mOrigin = 0;
   CStdStr mSource;

@@ -1,0 +1,172 @@
+// A catalog load that runs out of memory at any of its allocations: no
+// exception leaves the library, a failed load returns false and keeps the old
+// catalog whole, a load that returns true holds the new file exactly, and
+// nothing opened on the way (platform strings, URLs, parsed documents) stays
+// open. The sanitizer build finds any memory lost on the way.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <tqfdui/catalog/CatalogXml.h>
+#include <tqfdui/catalog/FieldCatalog.h>
+#include <tqhost/testing/AllocationTesting.h>
+#include <tqhost/testing/HostTesting.h>
+#include "CatalogTestSupport.h"
+
+namespace {
+
+// The whole content of a catalog as one text, to tell whether a load changed it.
+std::wstring summary(const CTqFdUiFieldCatalog& catalog) {
+  std::wstring out = catalog.GetPath().str() + L"\n";
+  for (int i = 0; i < catalog.GetFieldCount(); ++i) {
+    const CTqFdUiField* f = catalog.GetFieldAt(i);
+    out += L"field " + std::to_wstring(f->fieldId) + L"|" + f->evalId.str() + L"|" + f->name.str() + L"|" +
+           std::to_wstring(f->fieldType) + L"|" + f->displayName.GetSource().str() + L"|" +
+           std::to_wstring(f->displayName.GetResourceId()) + L"|" + f->fieldCode.GetSource().str() + L"|" +
+           f->fieldFormatType.str() + L"|" + f->fieldFormat.str() + L"|" + f->fieldCategories.str() + L"|" +
+           f->optionDialogClass.str() + L"|" + std::to_wstring(f->evalOption) + L"|" + std::to_wstring(f->visible) +
+           L"\n";
+  }
+  for (int i = 0; i < catalog.GetCategoryCount(); ++i) {
+    const CTqFdUiFieldCategory* c = catalog.GetCategoryAt(i);
+    out += L"category " + std::to_wstring(c->catId) + L"|" + c->name.str() + L"|" + c->displayName.GetSource().str() +
+           L"|" + std::to_wstring(c->fields.GetSize()) + L"\n";
+  }
+  for (int i = 0; i < catalog.GetDataTypeCount(); ++i) {
+    const CTqFdUiDataType* d = catalog.GetDataTypeAt(i);
+    out += L"datatype " + d->name.str() + L"|" + std::to_wstring(d->dataType.valueType) + L"|" +
+           std::to_wstring(d->dataType.unitType) + L"|" + d->formatType.str() + L"\n";
+  }
+  for (int i = 0; i < catalog.GetUnitCount(); ++i) {
+    const CTqFdUiUnit* u = catalog.GetUnitAt(i);
+    out += L"unit " + u->name.str() + L"|" + u->displayName.str() + L"|" + std::to_wstring(u->conversionFactor) + L"\n";
+  }
+  for (int i = 0; i < catalog.GetFormatTypeCount(); ++i) {
+    const CTqFdUiFieldFormatType* t = catalog.GetFormatTypeAt(i);
+    out += L"formattype " + t->name.str() + L"|" + std::to_wstring(t->formats.size()) + L"\n";
+    for (const auto& format : t->formats)
+      out += L"  format " + format->displayName.GetText().str() + L"|" + format->formatString.GetSource().str() + L"\n";
+  }
+  return out;
+}
+
+// Runs `work` with the n-th allocation failing (and every one after it with
+// `andAfter`); tells whether an exception came out and how many allocations
+// failed. Nothing here allocates while the failure is armed.
+template <class Work>
+bool runFailing(long n, bool andAfter, Work&& work, long& failed) {
+  bool threw = false;
+  {
+    TqHostTesting::FailingAllocation failing(n, andAfter);
+    try {
+      work();
+    } catch (...) {
+      threw = true;
+    }
+    failed = TqHostTesting::allocationsFailed();
+  }
+  return threw;
+}
+
+class LoadOutOfMemoryTest : public CatalogTest {
+protected:
+  static int liveDocuments() { return TqHostTesting::counters().liveXmlDocuments; }
+  static int liveObjects() { return TqHostTesting::counters().liveCFObjects; }
+};
+
+TEST_F(LoadOutOfMemoryTest, TheFirstAllocationFailingLeavesTheCatalogAsItWas) {
+  CTqFdUiFieldCatalog catalog;
+  ASSERT_TRUE(catalog.Load(fixture("canonical.fdc").c_str()));
+  const std::wstring before = summary(catalog);
+  const std::wstring other = fixture("dump.fdc");
+  bool loaded = true;
+  long failed = 0;
+  EXPECT_FALSE(runFailing(
+      1, false, [&] { loaded = catalog.Load(other.c_str()); }, failed));
+  EXPECT_EQ(failed, 1);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(summary(catalog), before);
+}
+
+// Each allocation of a load fails in turn, once, and then every allocation from
+// it on: whatever the load then gives, it is one catalog or the other, whole.
+TEST_F(LoadOutOfMemoryTest, AnyAllocationOfALoadFailingLosesNothing) {
+  const std::wstring first = fixture("canonical.fdc");
+  const std::wstring second = fixture("dump.fdc");
+  CTqFdUiFieldCatalog reference;
+  ASSERT_TRUE(reference.Load(second.c_str()));
+  const std::wstring wanted = summary(reference);
+  for (bool andAfter : {false, true}) {
+    CTqFdUiFieldCatalog catalog;
+    ASSERT_TRUE(catalog.Load(first.c_str()));
+    const std::wstring before = summary(catalog);
+    const int documents = liveDocuments();
+    const int objects = liveObjects();
+    for (long n = 1;; ++n) {
+      bool loaded = false;
+      long failed = 0;
+      EXPECT_FALSE(runFailing(
+          n, andAfter, [&] { loaded = catalog.Load(second.c_str()); }, failed))
+          << "allocation " << n;
+      EXPECT_EQ(liveDocuments(), documents) << "allocation " << n;
+      EXPECT_EQ(liveObjects(), objects) << "allocation " << n;
+      TqHostTesting::clearMessages();
+      if (failed == 0) {
+        EXPECT_TRUE(loaded) << "with every allocation made";
+        EXPECT_EQ(summary(catalog), wanted);
+        break;
+      }
+      if (!loaded) {
+        ASSERT_EQ(summary(catalog), before) << "allocation " << n << ": a failed load keeps the old catalog";
+        continue;
+      }
+      // Only what the load does not need may fail when it still succeeds.
+      ASSERT_EQ(summary(catalog), wanted) << "allocation " << n << ": a load that succeeds holds the file";
+      ASSERT_TRUE(catalog.Load(first.c_str()));
+    }
+  }
+}
+
+// The opening of a catalog file on its own, each allocation failing in turn:
+// false or a root element, and never a string, a URL or a document left open.
+TEST_F(LoadOutOfMemoryTest, OpeningTheFileReleasesWhatItMadeOnEveryPath) {
+  const std::wstring path = fixture("canonical.fdc");
+  const int documents = liveDocuments();
+  const int objects = liveObjects();
+  for (long n = 1;; ++n) {
+    TqXmlNode* root = nullptr;
+    bool opened = false;
+    long failed = 0;
+    EXPECT_FALSE(runFailing(
+        n, false, [&] { opened = CreateDOMDocument(path.c_str(), root); }, failed))
+        << "allocation " << n;
+    if (opened) {
+      EXPECT_NE(root, nullptr);
+      ReleaseDOMDocument(root);
+    }
+    EXPECT_EQ(liveDocuments(), documents) << "allocation " << n;
+    EXPECT_EQ(liveObjects(), objects) << "allocation " << n;
+    TqHostTesting::clearMessages();
+    if (failed == 0) {
+      EXPECT_TRUE(opened);
+      break;
+    }
+  }
+  // The URL alone.
+  for (long n = 1;; ++n) {
+    CFURLRef url = nullptr;
+    long failed = 0;
+    EXPECT_FALSE(runFailing(
+        n, false, [&] { url = CreateFieldXMLURL(path.c_str()); }, failed))
+        << "allocation " << n;
+    CFRelease(url);
+    EXPECT_EQ(liveObjects(), objects) << "allocation " << n;
+    if (failed == 0) {
+      EXPECT_NE(url, nullptr);
+      break;
+    }
+    EXPECT_EQ(url, nullptr) << "allocation " << n;
+  }
+}
+
+}  // namespace

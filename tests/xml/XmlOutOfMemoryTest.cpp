@@ -1,0 +1,109 @@
+// Parsing and the platform's strings and URLs when an allocation fails: each
+// allocation fails in turn; what comes back is null (out of memory) or the
+// whole result, no exception leaves the host, and nothing made on the way stays
+// alive. The sanitizer build finds any memory lost on the way.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <tqhost/testing/AllocationTesting.h>
+#include <tqhost/testing/HostTesting.h>
+#include <tqhost/xml/CFString.h>
+#include <tqhost/xml/CFURL.h>
+#include <tqhost/xml/XmlTree.h>
+#include "TestFiles.h"
+
+namespace {
+
+// Calls `work` (n, failed) for n = 1, 2, ... with the n-th allocation failing,
+// until a call in which none failed; `work` gets how many did. Returns how many
+// calls there were.
+template <class Work>
+long eachAllocationFailing(Work&& work) {
+  for (long n = 1;; ++n) {
+    bool threw = false;
+    long failed = 0;
+    {
+      TqHostTesting::FailingAllocation failing(n);
+      try {
+        work(n, failed);
+      } catch (...) {
+        threw = true;
+      }
+      failed = TqHostTesting::allocationsFailed();
+    }
+    EXPECT_FALSE(threw) << "allocation " << n;
+    if (failed == 0) return n;
+  }
+}
+
+// A document of every node kind, with enough text that the tree's pool grows
+// through several blocks and the parser reads it in several pieces.
+std::string bigDocument() {
+  std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"entity\">]><r a=\"1\" b=\"2\">";
+  for (int i = 0; i < 3000; ++i) {
+    std::string n = std::to_string(i);
+    xml += "<item id=\"" + n + "\" name=\"Item " + n + "\">text &e; " + n + "<!--c" + n + "--><?pi " + n +
+           "?><![CDATA[cdata " + n + "]]></item>\n";
+  }
+  xml += std::string(300000, 'x') + "</r>";
+  return xml;
+}
+
+TEST(XmlOutOfMemory, AParseFailsWholeOrGivesTheWholeDocument) {
+  const std::string xml = bigDocument();
+  TempFolder folder;
+  const std::wstring path = folder.wide(folder.write("big.xml", xml));
+  const int documents = TqHostTesting::counters().liveXmlDocuments;
+  for (bool fromFile : {false, true}) {
+    long calls = eachAllocationFailing([&](long n, long&) {
+      TqXmlParseResult result;
+      TqXmlNode* doc = fromFile ? TqXmlParseFile(path.c_str(), kCFXMLParserSkipWhitespace, &result)
+                                : TqXmlParseMemory(xml, kCFXMLParserSkipWhitespace, &result);
+      if (!doc) {
+        EXPECT_EQ(result.status, TqXmlStatus::OutOfMemory) << "allocation " << n;
+        return;
+      }
+      EXPECT_EQ(TqXmlNodeGetChildCount(TqXmlNodeGetChildAtIndex(doc, 1)), 3001) << "allocation " << n;
+      CFRelease(doc);
+    });
+    EXPECT_GT(calls, 20) << "the parse made its allocations";
+    EXPECT_EQ(TqHostTesting::counters().liveXmlDocuments, documents);
+  }
+}
+
+TEST(XmlOutOfMemory, StringsAndURLsAreNullWhenTheyCannotBeMade) {
+  const int objects = TqHostTesting::counters().liveCFObjects;
+  const std::wstring longPath = L"/folder/" + std::wstring(500, L'p') + L"/file.fdc";
+  const std::size_t longBytes = TqUt::toUtf8(longPath).size();
+  // Nothing in here allocates but the host.
+  eachAllocationFailing([&](long, long&) {
+    CFStringRef text = CreateCFStringFromUTF32(longPath.c_str());
+    CFURLRef url = text ? CFURLCreateWithFileSystemPath(nullptr, text, kCFURLPOSIXPathStyle, false) : nullptr;
+    CFStringRef back = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
+    CStdStr wide;
+    if (back && CFString2CString(back, wide)) {
+      EXPECT_TRUE(wide == longPath.c_str());
+    }
+    TqCFTempString temporary(longPath.c_str());  // long: held on the heap, or null
+    if (temporary.ref()) {
+      EXPECT_EQ(TqCFStringGetUtf8(temporary.ref()).size(), longBytes);
+    }
+    CFRelease(back);
+    CFRelease(url);
+    CFRelease(text);
+  });
+  EXPECT_EQ(TqHostTesting::counters().liveCFObjects, objects);
+  // The URL form of the parse, which makes and releases a path of its own.
+  TempFolder folder;
+  CFStringRef text = CreateCFStringFromUTF32(folder.wide(folder.write("u.xml", "<r>ok</r>")).c_str());
+  CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, text, kCFURLPOSIXPathStyle, false);
+  CFRelease(text);
+  const int documents = TqHostTesting::counters().liveXmlDocuments;
+  eachAllocationFailing([&](long, long&) { CFRelease(CFXMLTreeCreateWithDataFromURL(nullptr, url, 8, 1)); });
+  CFRelease(url);
+  EXPECT_EQ(TqHostTesting::counters().liveXmlDocuments, documents);
+  EXPECT_EQ(TqHostTesting::counters().liveCFObjects, objects);
+}
+
+}  // namespace

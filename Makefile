@@ -111,7 +111,9 @@ fuzz: deps build-fuzz
 # process's report is kept in build/release/memcheck/<pid>.log. Tests that only
 # run cmake scripts (style, exports, packaging) are left out: they run no code of
 # ours; so are the shells and tmux that tests start (tmux runs the terminal
-# editor, which the sanitizer build checks). glibc's AVX2 wmemcmp compares 32
+# editor, which the sanitizer build checks), and the tests that fail allocations
+# by replacing the program's allocator (label replaces-allocator), which valgrind
+# replaces with its own. glibc's AVX2 wmemcmp compares 32
 # bytes at a time and reads past the end of a short string's block, which
 # valgrind 3.19 reports as invalid reads, so glibc is told to pick its SSE
 # versions, which valgrind follows exactly. Nothing is suppressed.
@@ -121,7 +123,7 @@ MEMCHECK_OPTIONS := --error-exitcode=86 --leak-check=full --errors-for-leak-kind
 memcheck: deps build-release
 	@rm -rf $(MEMCHECK_LOGS) && mkdir -p $(MEMCHECK_LOGS)
 	@touch build/release/DartConfiguration.tcl
-	@cd build/release && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 ctest -j4 -T memcheck -E '^check_' --output-on-failure \
+	@cd build/release && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 ctest -j4 -T memcheck -E '^check_' -LE replaces-allocator --output-on-failure \
 	  --overwrite MemoryCheckCommand=$$(command -v valgrind) \
 	  --overwrite "MemoryCheckCommandOptions=$(MEMCHECK_OPTIONS)"; \
 	status=$$?; \

@@ -423,6 +423,33 @@ TEST_F(FieldCatalogTest, CategorizingOneFieldAddsItOnce) {
   EXPECT_EQ(catalog.GetCategory(2u)->fields.GetSize(), 0);
 }
 
+// A category text that holds a null character is read, by a whole
+// categorisation as by the lookups, up to that character, as the host's
+// splitter reads it; nothing past it joins, and nothing is read past the text.
+TEST_F(FieldCatalogTest, ACategoryTextEndsAtANullCharacterInside) {
+  CTqFdUiFieldCatalog catalog;
+  ASSERT_TRUE(load(catalog, catalogXml("<Fields><Field fieldId=\"1\"/><Field fieldId=\"2\"/><Field fieldId=\"3\"/>"
+                                       "</Fields><Categories><Category catId=\"1\" name=\"A\"/>"
+                                       "<Category catId=\"2\" name=\"B\"/></Categories>")));
+  const std::wstring texts[] = {std::wstring(L"A\0B", 3), std::wstring(L"\0B;A", 4), std::wstring(L"B;\0", 3)};
+  for (int i = 0; i < 3; ++i) catalog.GetFieldAt(i)->fieldCategories = CStdStr(texts[i]);
+  ASSERT_TRUE(catalog.Categorize());
+  auto members = [&](unsigned catId) {
+    std::vector<unsigned> ids;
+    for (CTqFdUiField* f : catalog.GetCategory(catId)->fields) ids.push_back(f->fieldId);
+    return ids;
+  };
+  EXPECT_EQ(members(1), (std::vector<unsigned>{1}));
+  EXPECT_EQ(members(2), (std::vector<unsigned>{3}));
+  for (int i = 0; i < 3; ++i) {
+    CTqFdUiField* field = catalog.GetFieldAt(i);
+    CTypedPtrArray<CTqFdUiFieldCategory*> found;
+    catalog.GetCategory(field, found);
+    for (CTqFdUiFieldCategory* category : found)
+      EXPECT_GE(category->GetFieldIndex(field), 0) << "field " << field->fieldId << " is a member of what it names";
+  }
+}
+
 // Lookups -------------------------------------------------------------------------------------
 
 TEST_F(FieldCatalogTest, FieldsAndCategoriesByIdentifier) {

@@ -579,6 +579,11 @@ private:
     recent.id = id;
     return id;
   }
+  template <class Map>
+  static void roomForOneMore(Map& map) {
+    if (static_cast<double>(map.size() + 1) > static_cast<double>(map.bucket_count()) * map.max_load_factor())
+      map.reserve(2 * map.size() + 16);
+  }
   std::uint32_t addName(std::string_view key) {
     TqXmlDocument& doc = *doc_;
     if (doc.names.size() >= kNameMask) throw TooLargeForTree();
@@ -586,7 +591,7 @@ private:
     auto found = doc.foldedNames.find(folded);
     std::uint32_t foldedId = found == doc.foldedNames.end() ? 0 : found->second;
     // Everything that can fail comes first, so the tables never hold half a name.
-    doc.names.reserve(doc.names.size() + 1);
+    if (doc.names.size() == doc.names.capacity()) doc.names.reserve(2 * doc.names.size() + 16);
     CFStringRef exact = string(key);
     std::u32string_view foldedKey;
     if (!foldedId) {
@@ -594,8 +599,10 @@ private:
       std::copy_n(folded.data(), folded.size(), chars);
       foldedKey = std::u32string_view(chars, folded.size());
     }
-    doc.exactNames.reserve(doc.exactNames.size() + 1);
-    doc.foldedNames.reserve(doc.foldedNames.size() + 1);
+    // Room grows by doubling: a reserve of one more each time would copy or
+    // rehash every name on each new one (a million distinct attribute names).
+    roomForOneMore(doc.exactNames);
+    roomForOneMore(doc.foldedNames);
     auto id = static_cast<std::uint32_t>(doc.names.size());
     if (!foldedId) {
       foldedId = ++doc.foldedCount;

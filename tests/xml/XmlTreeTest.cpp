@@ -599,21 +599,28 @@ TEST(XmlTreeFiles, PathsThatAreNotReadableFiles) {
   TempFolder folder;
   std::string fifo = folder.path() + "/pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string loop = folder.path() + "/loop";
+  ASSERT_EQ(::symlink((loop + ".other").c_str(), loop.c_str()), 0);
+  ASSERT_EQ(::symlink(loop.c_str(), (loop + ".other").c_str()), 0);
   struct Case {
     std::string path;
     TqXmlStatus status;
+    const wchar_t* description;
   } cases[] = {
-      {"", TqXmlStatus::NoPath},
-      {folder.path() + "/missing.xml", TqXmlStatus::CannotOpen},
-      {folder.path(), TqXmlStatus::NotAFile},
-      {"/dev/null", TqXmlStatus::NotAFile},
-      {fifo, TqXmlStatus::NotAFile},  // never waits for a writer
+      {"", TqXmlStatus::NoPath, L"no path"},
+      {folder.path() + "/missing.xml", TqXmlStatus::CannotOpen, L"No such file or directory"},
+      {folder.path(), TqXmlStatus::NotAFile, L"is a folder"},
+      {"/dev/null", TqXmlStatus::NotAFile, L"not a plain file"},
+      {"/dev/zero", TqXmlStatus::NotAFile, L"not a plain file"},  // refused before a byte is read
+      {fifo, TqXmlStatus::NotAFile, L"not a plain file"},         // never waits for a writer
+      {loop, TqXmlStatus::CannotOpen, L"Too many levels of symbolic links"},
   };
   for (const Case& c : cases) {
     TqXmlParseResult result;
     EXPECT_EQ(TqXmlParseFile(folder.wide(c.path).c_str(), kCFXMLParserSkipWhitespace, &result), nullptr) << c.path;
     EXPECT_EQ(result.status, c.status) << c.path;
     EXPECT_EQ(result.line, 0) << c.path;
+    EXPECT_EQ(result.description, c.description) << c.path;
   }
   EXPECT_EQ(TqXmlParseFile(nullptr, 0, nullptr), nullptr);
 }

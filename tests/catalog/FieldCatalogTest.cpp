@@ -678,12 +678,21 @@ TEST_F(FieldCatalogTest, DataTypesExactlyOrTheLastGenericOneOfTheirValueType) {
 
 TEST_F(FieldCatalogTest, HostileCatalogsNeverCrashOrLeakThroughTheFile) {
   std::string secret = folder_.write("secret.txt", "SECRET");
-  std::string deep;
-  for (int i = 0; i < 1000000; ++i) deep += "<Field>";
-  for (int i = 0; i < 1000000; ++i) deep += "</Field>";
+  auto deep = [](int levels) {
+    std::string fields;
+    for (int i = 0; i < levels; ++i) fields += "<Field>";
+    for (int i = 0; i < levels; ++i) fields += "</Field>";
+    return fields;
+  };
   CTqFdUiFieldCatalog catalog;
-  ASSERT_TRUE(load(catalog, catalogXml("<Fields>" + deep + "</Fields>"), "deep.fdc"));
+  // Fields nested up to the deepest the tree takes (10000 levels, three of
+  // them the catalog's own elements) load; a million levels are refused and
+  // the catalog stays as it was.
+  ASSERT_TRUE(load(catalog, catalogXml("<Fields>" + deep(9997) + "</Fields>"), "deep.fdc"));
   EXPECT_EQ(catalog.GetFieldCount(), 1);  // the outer one; the others are its descendants
+  EXPECT_FALSE(load(catalog, catalogXml("<Fields>" + deep(1000000) + "</Fields>"), "deeper.fdc"));
+  EXPECT_EQ(catalog.GetFieldCount(), 1);
+  EXPECT_NE(std::wstring(catalog.GetPath().c_str()).find(L"deep.fdc"), std::wstring::npos);
   ASSERT_TRUE(load(catalog,
                    "<!DOCTYPE FieldCatalog [<!ENTITY ext SYSTEM \"" + secret +
                        "\">]>"

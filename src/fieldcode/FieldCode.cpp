@@ -118,6 +118,15 @@ void closeFrom(TqArray<TqDbField*>& children, int from) noexcept {
   children.setLogicalLength(from);
 }
 
+// The wrapper's field opened for use; null when it cannot be opened or memory runs out.
+TqDbField* openOrNull(TqField& wrapper) noexcept {
+  try {
+    return wrapper.openObject();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 // Deletes the wrappers of the list's field items from `from` on, and those items.
 void dropFrom(TqFieldItemArray& items, int from) noexcept {
   for (int i = from; i < items.length(); ++i)
@@ -227,13 +236,8 @@ int appendSplit(TqFieldItemArray& items, const CStdStr& code, const TqArray<TqDb
 void TqField::getSubFields(TqFieldItemArray& items) { static_cast<void>(readSubFields(items)); }
 
 bool TqField::readSubFields(TqFieldItemArray& items) {
-  TqDbField* field = nullptr;
-  try {
-    field = openObject();
-  } catch (...) {
-    return false;
-  }
-  if (!field) return true;
+  TqDbField* field = openOrNull(*this);
+  if (!field) return false;
   // The items are made in a list of their own, which takes the place of the
   // caller's only when it is whole: out of memory leaves the caller's list.
   TqArray<TqDbField*> children(0, 8);
@@ -258,12 +262,7 @@ bool TqField::readSubFields(TqFieldItemArray& items) {
 }
 
 bool TqField::setSubFields(const TqFieldItemArray& items) {
-  TqDbField* field = nullptr;
-  try {
-    field = openObject();
-  } catch (...) {
-    return false;
-  }
+  TqDbField* field = openOrNull(*this);
   if (!field) return false;
   CStdStr code;
   TqArray<TqDbField*> children(0, 8);

@@ -43,6 +43,12 @@ protected:
   // A target field with kCode: its wrapper is `target`; the field in memory
   // (the test's to delete) or null.
   TqDbField* makeTarget(TqField& target) const { return attachNewField(target, kCode, inDrawing()); }
+  // The same, with the target's items read into `items`.
+  TqDbField* makeTarget(TqField& target, TqFieldItemArray& items) const {
+    TqDbField* owned = makeTarget(target);
+    target.getSubFields(items);
+    return owned;
+  }
 
   // The field's code and its sub-fields, to tell whether it changed.
   struct State {
@@ -115,9 +121,8 @@ TEST_P(FieldCodeOutOfMemoryTest, WritingItemsChangesNothingWhenItFails) {
   long n = 0;
   for (n = 1;; ++n) {
     TqField target;
-    std::unique_ptr<TqDbField> owned(makeTarget(target));
     TqFieldItemArray items;
-    target.getSubFields(items);
+    std::unique_ptr<TqDbField> owned(makeTarget(target, items));
     ASSERT_EQ(items.length(), 5);
     std::unique_ptr<TqDbField> fresh(memoryField(L"\\TqText \"new\""));
     auto* freshWrapper = new TqField;  // deleted with the list's wrappers
@@ -158,9 +163,8 @@ TEST_P(FieldCodeOutOfMemoryTest, ComposingInsertingAndCopyingChangeNothingWhenTh
   long n = 0;
   for (n = 1;; ++n) {
     TqField target;
-    std::unique_ptr<TqDbField> owned(makeTarget(target));
     TqFieldItemArray items;
-    target.getSubFields(items);
+    std::unique_ptr<TqDbField> owned(makeTarget(target, items));
     ASSERT_EQ(items.length(), 5);
     const State before = stateOf(target);
     const int live = liveFields();

@@ -99,8 +99,8 @@ public:
   bool insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length);
 
 private:
-  // getSubFields, telling whether the items were read: false when memory ran
-  // out, with the list as it was.
+  // getSubFields, telling whether the items were read: false when the field
+  // cannot be opened or memory ran out, with the list as it was.
   bool readSubFields(TqFieldItemArray& items);
   // The rest of insertField once the field's items are read; out of memory is thrown.
   bool rebuildAndWrite(const TqFieldItemArray& current, const TqFieldItemArray& newItems, std::int32_t start,

@@ -113,7 +113,8 @@ fuzz: deps build-fuzz
 # ours; so are the shells and tmux that tests start (tmux runs the terminal
 # editor, which the sanitizer build checks), and the tests that fail allocations
 # by replacing the program's allocator (label replaces-allocator), which valgrind
-# replaces with its own. glibc's AVX2 wmemcmp compares 32
+# replaces with its own, and those that hold programs to a peak of memory
+# over gigabyte inputs (label peak-memory), which valgrind would take hours over. glibc's AVX2 wmemcmp compares 32
 # bytes at a time and reads past the end of a short string's block, which
 # valgrind 3.19 reports as invalid reads, so glibc is told to pick its SSE
 # versions, which valgrind follows exactly. Nothing is suppressed.
@@ -123,7 +124,7 @@ MEMCHECK_OPTIONS := --error-exitcode=86 --leak-check=full --errors-for-leak-kind
 memcheck: deps build-release
 	@rm -rf $(MEMCHECK_LOGS) && mkdir -p $(MEMCHECK_LOGS)
 	@touch build/release/DartConfiguration.tcl
-	@cd build/release && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 ctest -j4 -T memcheck -E '^check_' -LE replaces-allocator --output-on-failure \
+	@cd build/release && GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2 ctest -j4 -T memcheck -E '^check_' -LE 'replaces-allocator|peak-memory' --output-on-failure \
 	  --overwrite MemoryCheckCommand=$$(command -v valgrind) \
 	  --overwrite "MemoryCheckCommandOptions=$(MEMCHECK_OPTIONS)"; \
 	status=$$?; \

@@ -250,12 +250,14 @@ int CStdStr::CompareNoCase(const wchar_t* text) const {
   const auto& ct = std::use_facet<std::ctype<wchar_t>>(std::locale::classic());
   const wchar_t* other = text ? text : L"";
   const std::wstring_view mine = view();
-  std::size_t i = 0;
-  for (;; ++i) {
-    wchar_t a = i < mine.size() ? ct.tolower(mine[i]) : L'\0';
-    wchar_t b = ct.tolower(other[i]);
+  // This string ends at its length (it may hold null characters), the other
+  // text at its first null character; neither is read further.
+  for (std::size_t i = 0;; ++i) {
+    if (!other[i]) return i < mine.size() ? 1 : 0;
+    if (i >= mine.size()) return -1;
+    const wchar_t a = ct.tolower(mine[i]);
+    const wchar_t b = ct.tolower(other[i]);
     if (a != b) return a < b ? -1 : 1;
-    if (i >= mine.size()) return other[i] ? -1 : 0;
   }
 }
 

@@ -1,6 +1,7 @@
 // The drawing database.
 #include <tqhost/database/Database.h>
 
+#include <algorithm>
 #include <cwctype>
 
 #include <tqhost/database/DbObject.h>
@@ -67,6 +68,10 @@ std::uint32_t TqDbDatabase::insert(TqDbObject* object) {
   table_.emplace_back(object);
   ++liveObjects_;
   return static_cast<std::uint32_t>(table_.size());
+}
+
+void TqDbDatabase::reserveObjects(std::size_t more) {
+  if (table_.size() + more > table_.capacity()) table_.reserve(std::max(table_.size() + more, 2 * table_.size()));
 }
 
 void TqDbDatabase::release(TqDbObject* object) {

@@ -2,6 +2,7 @@
 #include <tqhost/database/DbField.h>
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 
@@ -59,16 +60,21 @@ int TqDbField::setFieldCode(const wchar_t* code, int, const TqArray<TqDbField*>*
   noteAccess(true);
   std::wstring text(code ? code : L"");
   removeReferenceTags(text);  // one character for another: the offsets stay true
+  // The new code and its evaluated text are made on the side; the field
+  // changes only once nothing more can fail, so that out of memory (thrown)
+  // leaves it as it was.
+  NewCode next;
   if (children) {
-    std::vector<Segment> segments;
-    if (!placeChildren(text, *children, childOffsets, segments)) return TqDb::kTooDeep;
-    installSegments(std::move(segments));
+    if (!placeChildren(text, *children, childOffsets, next)) return TqDb::kTooDeep;
   } else {
-    installSegments(readInlineCode(text, kMaxNesting - nestingDepth()));
+    readInlineCode(text, kMaxNesting - nestingDepth(), next);
   }
   int found = 0;
   TqDbDatabase* database = this->database();
-  evaluateTree(database ? database : tqdbHostApplicationServices()->workingDatabase(), found);
+  std::wstring evaluated =
+      evaluatedText(next.segments, database ? database : tqdbHostApplicationServices()->workingDatabase(), found);
+  installCode(next);
+  evaluated_ = std::move(evaluated);
   return TqDb::kOk;
 }
 
@@ -119,32 +125,45 @@ void TqDbField::appendCode(std::wstring& out, bool withMarkers) const {
 }
 
 void TqDbField::appendReferenceCode(std::wstring& out, TqArray<TqDbField*>* children, int openMode) {
-  unsigned index = 0;
-  for (const Segment& s : segments_) {
-    if (!s.child) {
-      out += s.text;
-      continue;
+  const int before = children ? children->length() : 0;
+  int done = before;  // the entries listed so far, each open where it should be
+  auto opens = [openMode](const TqDbField* child) { return child->database() && openMode == TqDb::kForWrite; };
+  try {
+    unsigned index = 0;
+    for (const Segment& s : segments_) {
+      if (!s.child) {
+        out += s.text;
+        continue;
+      }
+      TqDbField* child = s.child;
+      // The sub-fields of a field live where the field lives.
+      if (child->database()) {
+        TqHost::appendReference(out, 2, child->objectId().handle());
+      } else {
+        TqHost::appendReference(out, 3, index);
+      }
+      ++index;
+      if (!children) continue;
+      children->append(child);
+      if (opens(child)) child->open(true);
+      done = children->length();
     }
-    TqDbField* child = s.child;
-    // The sub-fields of a field live where the field lives.
-    if (child->database()) {
-      TqHost::appendReference(out, 2, child->objectId().handle());
-    } else {
-      TqHost::appendReference(out, 3, index);
+  } catch (...) {
+    // Out of memory: the list is as it was, and nothing stays open.
+    if (children) {
+      for (int k = before; k < done; ++k)
+        if (opens((*children)[k])) (*children)[k]->close();
+      children->setLogicalLength(before);
     }
-    ++index;
-    if (!children) continue;
-    if (child->database() && openMode == TqDb::kForWrite) child->open(true);
-    children->append(child);
+    throw;
   }
 }
 
-std::vector<TqDbField::Segment> TqDbField::readInlineCode(std::wstring_view code, int levelsLeft) {
-  std::vector<Segment> out;
-  if (code.empty()) return out;
+void TqDbField::readInlineCode(std::wstring_view code, int levelsLeft, NewCode& out) {
+  if (code.empty()) return;
   if (levelsLeft <= 0) {
-    out.push_back({std::wstring(code), nullptr});
-    return out;
+    out.segments.push_back({std::wstring(code), nullptr});
+    return;
   }
   // Pair the markers from left to right, each end with the nearest open start.
   std::vector<std::size_t> starts;
@@ -167,20 +186,23 @@ std::vector<TqDbField::Segment> TqDbField::readInlineCode(std::wstring_view code
   std::size_t pos = 0;
   for (const auto& [start, end] : pairs) {
     if (start < pos) continue;
-    if (start > pos) out.push_back({std::wstring(code.substr(pos, start - pos)), nullptr});
+    if (start > pos) out.segments.push_back({std::wstring(code.substr(pos, start - pos)), nullptr});
     std::size_t innerStart = start + kFieldStartMarker.size();
     std::size_t innerLength = end - kFieldEndMarker.size() - innerStart;
-    auto* child = new TqDbField;
-    child->installSegments(readInlineCode(code.substr(innerStart, innerLength), levelsLeft - 1));
-    out.push_back({std::wstring(), child});
+    out.made.reserve(out.made.size() + 1);
+    out.made.push_back(std::make_unique<TqDbField>());
+    TqDbField* child = out.made.back().get();
+    NewCode inner;
+    readInlineCode(code.substr(innerStart, innerLength), levelsLeft - 1, inner);
+    child->installCode(inner);
+    out.segments.push_back({std::wstring(), child});
     pos = end;
   }
-  if (pos < code.size()) out.push_back({std::wstring(code.substr(pos)), nullptr});
-  return out;
+  if (pos < code.size()) out.segments.push_back({std::wstring(code.substr(pos)), nullptr});
 }
 
 bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*>& children,
-                              const TqArray<std::int32_t>* childOffsets, std::vector<Segment>& out) {
+                              const TqArray<std::int32_t>* childOffsets, NewCode& out) {
   // Where each child stands, found before anything changes.
   struct Place {
     TqDbField* child;
@@ -189,7 +211,6 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
   };
   std::vector<Place> places;
   places.reserve(static_cast<std::size_t>(children.length()));
-  std::vector<TqDbField*> toClose;
   const int depth = nestingDepth();
   bool tooDeep = false;
   std::size_t pos = 0;
@@ -197,7 +218,7 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
   for (int k = 0; k < children.length(); ++k) {
     TqDbField* child = children[k];
     if (!child) continue;
-    if (child->database() && TqDbObjectAccess::openCount(child) > 0) toClose.push_back(child);
+    if (child->database() && TqDbObjectAccess::openCount(child) > 0) out.toClose.push_back(child);
     childCode.clear();
     child->appendCode(childCode, true);
     std::size_t at = std::wstring::npos;
@@ -212,45 +233,59 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
     pos = at + childCode.size();
   }
   if (tooDeep) {
-    for (TqDbField* child : toClose) child->close();
+    for (TqDbField* child : out.toClose) child->close();
+    out.toClose.clear();
     return false;
   }
 
-  out.clear();
   std::unordered_set<const TqDbField*> placed;
-  std::vector<TqDbField*> unplaced;
+  std::vector<TqDbField*> withoutPlace;
   pos = 0;
   for (const Place& place : places) {
     TqDbField* child = place.child;
     if (place.at == std::wstring::npos) {
-      unplaced.push_back(child);
+      withoutPlace.push_back(child);
       continue;
     }
     bool mine = child->holder() == this || (child->isFree() && !isSelfOrHolder(child));
-    TqDbField* use = mine && !placed.count(child) ? child : child->deepCopy();
+    TqDbField* use = child;
+    if (!mine || placed.count(child)) {
+      out.made.reserve(out.made.size() + 1);
+      out.made.emplace_back(child->deepCopy());
+      use = out.made.back().get();
+    }
     placed.insert(use);
-    if (place.at > pos) out.push_back({code.substr(pos, place.at - pos), nullptr});
-    out.push_back({std::wstring(), use});
+    if (place.at > pos) out.segments.push_back({code.substr(pos, place.at - pos), nullptr});
+    out.segments.push_back({std::wstring(), use});
     pos = place.at + place.length;
   }
-  if (pos < code.size()) out.push_back({code.substr(pos), nullptr});
+  if (pos < code.size()) out.segments.push_back({code.substr(pos), nullptr});
   // Children without a place are taken over all the same, and leave at once.
-  for (TqDbField* child : unplaced) {
+  for (TqDbField* child : withoutPlace) {
     if (placed.count(child) || !child->isFree() || isSelfOrHolder(child)) continue;
-    takeOver(child);
-    setDropped(child, true);
+    if (std::find(out.unplaced.begin(), out.unplaced.end(), child) != out.unplaced.end()) continue;
+    out.unplaced.push_back(child);
   }
-  for (TqDbField* child : toClose) child->close();
   return true;
 }
 
-void TqDbField::installSegments(std::vector<Segment> segments) {
-  std::unordered_set<const TqDbField*> kept;
-  for (const Segment& s : segments)
-    if (s.child) kept.insert(s.child);
+void TqDbField::installCode(NewCode& code) {
+  // What can fail: the list of the sub-fields kept, and room to take over
+  // those that are new to this field.
+  std::vector<const TqDbField*> kept;
+  std::vector<TqDbObject*> taking;
+  for (const Segment& s : code.segments) {
+    if (!s.child) continue;
+    kept.push_back(s.child);
+    if (s.child->holder() != this) taking.push_back(s.child);
+  }
+  taking.insert(taking.end(), code.unplaced.begin(), code.unplaced.end());
+  std::sort(kept.begin(), kept.end());
+  roomToTakeOver(taking);
+  // From here on nothing fails.
   for (const Segment& s : segments_)
-    if (s.child && !kept.count(s.child)) setDropped(s.child, true);
-  for (const Segment& s : segments) {
+    if (s.child && !std::binary_search(kept.begin(), kept.end(), s.child)) setDropped(s.child, true);
+  for (const Segment& s : code.segments) {
     if (!s.child) continue;
     if (s.child->holder() == this) {
       setDropped(s.child, false);
@@ -258,46 +293,63 @@ void TqDbField::installSegments(std::vector<Segment> segments) {
       takeOver(s.child);
     }
   }
-  segments_ = std::move(segments);
+  for (TqDbField* child : code.unplaced) {
+    takeOver(child);
+    setDropped(child, true);
+  }
+  segments_ = std::move(code.segments);
+  for (auto& made : code.made) static_cast<void>(made.release());  // this field holds them now
+  code.made.clear();
+  for (TqDbField* child : code.toClose) child->close();
+  code.toClose.clear();
 }
 
 TqDbField* TqDbField::deepCopy() const {
-  auto* copy = new TqDbField;
+  auto copy = std::make_unique<TqDbField>();
   copy->evaluated_ = evaluated_;
   copy->data_ = data_;
-  std::vector<Segment> segments;
-  segments.reserve(segments_.size());
+  NewCode next;
+  next.segments.reserve(segments_.size());
   for (const Segment& s : segments_) {
     if (s.child) {
-      segments.push_back({std::wstring(), s.child->deepCopy()});
+      next.made.reserve(next.made.size() + 1);
+      next.made.emplace_back(s.child->deepCopy());
+      next.segments.push_back({std::wstring(), next.made.back().get()});
     } else {
-      segments.push_back(s);
+      next.segments.push_back(s);
     }
   }
-  copy->installSegments(std::move(segments));
-  return copy;
+  copy->installCode(next);
+  return copy.release();
 }
 
 void TqDbField::copyContentsFrom(const TqDbField& source) {
-  TqDbField* copy = source.deepCopy();
-  // The copy's sub-fields pass to this field; the emptied copy goes.
-  std::vector<Segment> segments = std::move(copy->segments_);
+  std::unique_ptr<TqDbField> copy(source.deepCopy());
+  // The copy's sub-fields pass to this field; the emptied copy goes. Until
+  // this field holds them, `next` owns them.
+  NewCode next;
+  next.made.reserve(copy->segments_.size());
+  next.segments = std::move(copy->segments_);
   copy->segments_.clear();
-  for (const Segment& s : segments) {
+  for (const Segment& s : next.segments) {
     if (!s.child) continue;
     copy->forgetHeld(s.child);
     TqDbObjectAccess::setHolder(s.child, nullptr);
+    next.made.emplace_back(s.child);
   }
-  installSegments(std::move(segments));
+  installCode(next);
   evaluated_ = std::move(copy->evaluated_);
   data_ = std::move(copy->data_);
-  delete copy;
 }
 
 void TqDbField::evaluateTree(TqDbDatabase* database, int& found) {
+  evaluated_ = evaluatedText(segments_, database, found);
+}
+
+std::wstring TqDbField::evaluatedText(const std::vector<Segment>& segments, TqDbDatabase* database, int& found) {
   std::wstring code;
   std::vector<bool> fromChild;
-  for (const Segment& s : segments_) {
+  for (const Segment& s : segments) {
     if (s.child) {
       s.child->evaluateTree(database, found);
       code += s.child->evaluated_;
@@ -307,8 +359,8 @@ void TqDbField::evaluateTree(TqDbDatabase* database, int& found) {
       fromChild.insert(fromChild.end(), s.text.size(), false);
     }
   }
-  evaluated_ = TqHost::evaluateCode(code, fromChild, database);
   ++found;
+  return TqHost::evaluateCode(code, fromChild, database);
 }
 
 int TqDbField::nestingDepth() const {

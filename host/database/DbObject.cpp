@@ -136,10 +136,25 @@ void TqDbObject::forgetHeld(TqDbObject* held) {
 }
 
 void TqDbObject::takeOver(TqDbObject* held) {
+  held_.push_back(held);  // first: when there is no room, nothing has changed
   held->holder_ = this;
   held->dropped_ = false;
-  held_.push_back(held);
   if (database_) held->joinDatabase(database_);
+}
+
+void TqDbObject::roomToTakeOver(const std::vector<TqDbObject*>& objects) {
+  if (held_.size() + objects.size() > held_.capacity())
+    held_.reserve(std::max(held_.size() + objects.size(), 2 * held_.size()));
+  if (!database_) return;
+  std::size_t joining = 0;
+  for (const TqDbObject* object : objects) joining += object->treeSize();
+  database_->reserveObjects(joining);
+}
+
+std::size_t TqDbObject::treeSize() const {
+  std::size_t size = 1;
+  for (const TqDbObject* h : held_) size += h->treeSize();
+  return size;
 }
 
 TqDbField* TqDbObject::namedField(const wchar_t* name) const {

@@ -54,8 +54,18 @@ constexpr std::uint32_t kNoNode = UINT32_MAX;
 constexpr std::uint32_t kNameBits = 28;
 constexpr std::uint32_t kNameMask = (1u << kNameBits) - 1;
 
-// Thrown when a document outgrows the numbers that its nodes use.
-struct TooLargeForTree {};
+// Thrown when a document outgrows the numbers that its nodes use, or the
+// limits below; `what` says which.
+struct TooLargeForTree {
+  const wchar_t* what = L"document too large";
+};
+
+// Limits that keep the memory of a hostile document in proportion to its size:
+// the parser keeps about a hundred bytes for each open element and the tree
+// some two hundred for each distinct name, where the document spends a few
+// bytes on either. A catalog nests a handful of levels and uses a few dozen names.
+constexpr std::size_t kMaxDepth = 10000;
+constexpr std::size_t kMaxNames = std::size_t{1} << 16;
 
 TqXmlNodeKind kindOf(const TqXmlNode& node) { return static_cast<TqXmlNodeKind>(node.kindName >> kNameBits); }
 std::uint32_t nameOf(const TqXmlNode& node) { return node.kindName & kNameMask; }
@@ -351,6 +361,7 @@ public:
 
   bool failed() const { return failed_; }
   TqXmlStatus failure() const { return failure_; }
+  const wchar_t* failureText() const { return failureText_; }
 
   // The innermost element still open: the one that a stray end tag or the end
   // of the input leaves unclosed. False when none is.
@@ -453,15 +464,16 @@ private:
     if (failed_) return;
     try {
       work(*this);
-    } catch (const TooLargeForTree&) {
-      fail(TqXmlStatus::TooLarge);
+    } catch (const TooLargeForTree& tooLarge) {
+      fail(TqXmlStatus::TooLarge, tooLarge.what);
     } catch (...) {
-      fail(TqXmlStatus::OutOfMemory);
+      fail(TqXmlStatus::OutOfMemory, L"out of memory");
     }
   }
-  void fail(TqXmlStatus status) {
+  void fail(TqXmlStatus status, const wchar_t* why) {
     failed_ = true;
     failure_ = status;
+    failureText_ = why;
     XML_StopParser(parser_, XML_FALSE);
   }
 
@@ -579,14 +591,20 @@ private:
     recent.id = id;
     return id;
   }
+  template <class Map>
+  static void roomForOneMore(Map& map) {
+    if (static_cast<double>(map.size() + 1) > static_cast<double>(map.bucket_count()) * map.max_load_factor())
+      map.reserve(2 * map.size() + 16);
+  }
   std::uint32_t addName(std::string_view key) {
     TqXmlDocument& doc = *doc_;
-    if (doc.names.size() >= kNameMask) throw TooLargeForTree();
+    if (doc.names.size() >= kNameMask || doc.names.size() > kMaxNames)
+      throw TooLargeForTree{L"more than 65536 distinct names"};
     std::u32string folded = TqUt::foldedCharacters(key);
     auto found = doc.foldedNames.find(folded);
     std::uint32_t foldedId = found == doc.foldedNames.end() ? 0 : found->second;
     // Everything that can fail comes first, so the tables never hold half a name.
-    doc.names.reserve(doc.names.size() + 1);
+    if (doc.names.size() == doc.names.capacity()) doc.names.reserve(2 * doc.names.size() + 16);
     CFStringRef exact = string(key);
     std::u32string_view foldedKey;
     if (!foldedId) {
@@ -594,8 +612,10 @@ private:
       std::copy_n(folded.data(), folded.size(), chars);
       foldedKey = std::u32string_view(chars, folded.size());
     }
-    doc.exactNames.reserve(doc.exactNames.size() + 1);
-    doc.foldedNames.reserve(doc.foldedNames.size() + 1);
+    // Room grows by doubling: a reserve of one more each time would copy or
+    // rehash every name on each new one (a million distinct attribute names).
+    roomForOneMore(doc.exactNames);
+    roomForOneMore(doc.foldedNames);
     auto id = static_cast<std::uint32_t>(doc.names.size());
     if (!foldedId) {
       foldedId = ++doc.foldedCount;
@@ -646,6 +666,7 @@ private:
       attribute.name = attributeName(atts[std::size_t{2} * i]);
       storeString(attribute.value, text(atts[std::size_t{2} * i + 1]));
     }
+    if (open_.size() > kMaxDepth) throw TooLargeForTree{L"elements nested more than 10000 levels deep"};
     TqXmlNode& node = newNode(TqXmlNodeKind::Element, name, currentPosition());
     node.c = first;
     node.d = count;
@@ -716,6 +737,7 @@ private:
   bool inCdata_ = false;
   bool failed_ = false;
   TqXmlStatus failure_ = TqXmlStatus::Ok;
+  const wchar_t* failureText_ = L"";
 };
 
 // An encoding name as the XML declaration allows it: a letter, then letters,
@@ -831,10 +853,6 @@ void setResult(TqXmlParseResult* result, TqXmlStatus status, int line, int colum
   result->description = std::move(description);
 }
 
-const wchar_t* describe(TqXmlStatus status) {
-  return status == TqXmlStatus::TooLarge ? L"document too large" : L"out of memory";
-}
-
 // The parser's own allocations go through the C++ allocator like every other
 // allocation of a load. Each block keeps its size in front of it, as realloc
 // needs it, in a header that keeps the block aligned as malloc's are.
@@ -945,7 +963,7 @@ TqXmlNode* parseWith(unsigned options, TqXmlParseResult* result, Feed&& feed) {
       return nullptr;
     }
     if (builder.failed()) {
-      setResult(result, builder.failure(), 0, 0, describe(builder.failure()));
+      setResult(result, builder.failure(), 0, 0, builder.failureText());
       return nullptr;
     }
     if (status != XML_STATUS_OK) {

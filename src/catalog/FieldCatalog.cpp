@@ -259,7 +259,8 @@ bool CTqFdUiFieldCatalog::Categorize() {
     Memo* memo = memos.find(hash, [&](const Memo& entry) { return entry.text == text; });
     if (!memo) {
       found.clear();
-      TqCatalogIndex::forEachCategoryName(field->fieldCategories.view(), isSpace, [&](std::wstring_view name) {
+      // The host's splitter, and so every lookup, reads the text up to its first null character.
+      TqCatalogIndex::forEachCategoryName(std::wstring_view(text), isSpace, [&](std::wstring_view name) {
         if (CTqFdUiFieldCategory* category = index.find(name)) found.push_back(category);
       });
       // A text can name a category twice; it counts once.

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstdint>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,14 +105,42 @@ void forEachCandidate(const std::vector<int>& starts, const std::vector<int>& en
 }
 
 void appendText(TqFieldItemArray& items, const CStdStr& code, int from, int to) {
-  items.append(newTextItem(code.c_str() + from, static_cast<std::size_t>(to - from)));
+  appendTextItem(items, code.c_str() + from, static_cast<std::size_t>(to - from));
+}
+
+// Closes the database fields of the list from `from` on, which were opened for
+// the host to take over, and drops them from the list.
+void closeFrom(TqArray<TqDbField*>& children, int from) noexcept {
+  for (int k = from; k < children.length(); ++k) {
+    TqDbField* field = children[k];
+    if (field && field->objectId().isValid()) field->close();
+  }
+  children.setLogicalLength(from);
+}
+
+// The wrapper's field opened for use; null when it cannot be opened or memory runs out.
+TqDbField* openOrNull(TqField& wrapper) noexcept {
+  try {
+    return wrapper.openObject();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Deletes the wrappers of the list's field items from `from` on, and those items.
+void dropFrom(TqFieldItemArray& items, int from) noexcept {
+  for (int i = from; i < items.length(); ++i)
+    if (items[i]) delete items[i]->field();
+  items.removeFrom(from);
 }
 
 // Composes the items' code onto `code` and lists the sub-fields in `children`,
 // as fieldItemsToCode says; `childOffsets`, when not null, receives for each
 // entry of `children` the offset in `code` at which that child's code begins.
 // Each sub-field is opened once: its code is read from the opened field, which
-// then goes into the list. The output is sized before it is written.
+// then goes into the list. The output is sized before it is written. Out of
+// memory is thrown; the sub-fields opened by then are in `children`, and
+// `code` is as it was.
 void composeItems(const TqFieldItemArray& items, CStdStr& code, TqArray<TqDbField*>& children,
                   TqArray<std::int32_t>* childOffsets) {
   // A piece of the output: a text item's characters, or (text null) a slice of
@@ -138,14 +167,16 @@ void composeItems(const TqFieldItemArray& items, CStdStr& code, TqArray<TqDbFiel
     }
     TqField* wrapper = item->field();
     if (!wrapper) continue;
-    // A database field stays open for the host to take over.
+    // A database field stays open for the host to take over; its place in the
+    // list is made first, so that an opened field is always listed.
+    const int slot = children.append(nullptr);
     TqDbField* field = wrapper->openObject();
+    children[slot] = field;
     const std::size_t from = fieldCodes.size();
     if (field) fieldCodes += field->getFieldCode(TqDbField::kCodeForParent, nullptr, 0);
     pieces.push_back({nullptr, from, fieldCodes.size() - from});
     if (childOffsets) childOffsets->append(static_cast<std::int32_t>(base + total));
     total += fieldCodes.size() - from;
-    children.append(field);
   }
   std::wstring out;
   out.reserve(total);
@@ -157,42 +188,18 @@ void composeItems(const TqFieldItemArray& items, CStdStr& code, TqArray<TqDbFiel
   }
 }
 
-}  // namespace
-
-void TqField::getSubFields(TqFieldItemArray& items) {
-  TqDbField* field = openObject();
-  if (!field) return;
-  items.clear();
-  TqArray<TqDbField*> children(0, 8);
-  TqString code(field->getFieldCode(TqDbField::kCodeWithReferences, &children, TqDb::kForWrite));
-  closeObject(field);
-  if (code.isEmpty()) return;
-  tqdbConvertFieldReferences(code, 1);
-  fieldItemsFromCode(items, CStdStr(std::move(code.str())), children);
-}
-
-bool TqField::setSubFields(const TqFieldItemArray& items) {
-  TqDbField* field = openObject();
-  if (!field) return false;
-  CStdStr code;
-  TqArray<TqDbField*> children(0, 8);
-  // Where each child's code stands, so that the host places each child exactly
-  // there, whatever the text items around it hold.
-  TqArray<std::int32_t> offsets(0, 8);
-  composeItems(items, code, children, &offsets);
-  const int status = field->setFieldCode(code, TqDbField::kTakeChildren, &children, &offsets);
-  closeObject(field);
-  return status == TqDb::kOk;
-}
-
-void TqField::fieldItemsFromCode(TqFieldItemArray& items, const CStdStr& code, const TqArray<TqDbField*>& children) {
-  if (code.IsEmpty()) return;
+// Appends the items of a code whose k-th accepted reference stands for
+// children[k], as fieldItemsFromCode says, but closes no child; returns how
+// many children the references took. Out of memory is thrown, with what it
+// appended still in the list.
+int appendSplit(TqFieldItemArray& items, const CStdStr& code, const TqArray<TqDbField*>& children) {
+  if (code.IsEmpty()) return 0;
   const wchar_t* startMarker = nullptr;
   const wchar_t* endMarker = nullptr;
   tqdbGetFieldMarkers(startMarker, endMarker);
   if (!startMarker || !*startMarker || !endMarker || !*endMarker) {
-    items.addItem(code.c_str());
-    return;
+    appendTextItem(items, code.c_str(), static_cast<std::size_t>(code.GetLength()));
+    return 0;
   }
   std::vector<int> starts;
   std::vector<int> ends;
@@ -214,17 +221,93 @@ void TqField::fieldItemsFromCode(TqFieldItemArray& items, const CStdStr& code, c
                      if (k >= children.length()) return;
                      TqDbField* child = children[k++];
                      if (!child) return;
-                     auto* wrapper = new TqField;
+                     auto wrapper = std::make_unique<TqField>();
                      wrapper->attach(child);
-                     // The host handed a database child out open; the wrapper holds its
-                     // id and opens it again on use.
-                     if (child->objectId().isValid()) child->close();
-                     items.append(new TqFieldItem(wrapper));
+                     appendItem(items, std::make_unique<TqFieldItem>(wrapper.get()));
+                     static_cast<void>(wrapper.release());  // the list's caller's now
                      cursor = b.offset;
                    });
   if (cursor < code.GetLength()) appendText(items, code, cursor, code.GetLength());
+  return k;
+}
+
+}  // namespace
+
+void TqField::getSubFields(TqFieldItemArray& items) { static_cast<void>(readSubFields(items)); }
+
+bool TqField::readSubFields(TqFieldItemArray& items) {
+  TqDbField* field = openOrNull(*this);
+  if (!field) return false;
+  // The items are made in a list of their own, which takes the place of the
+  // caller's only when it is whole: out of memory leaves the caller's list.
+  TqArray<TqDbField*> children(0, 8);
+  TqFieldItemArray fresh;
+  bool split = false;
+  try {
+    TqString code(field->getFieldCode(TqDbField::kCodeWithReferences, &children, TqDb::kForWrite));
+    if (!code.isEmpty()) {
+      tqdbConvertFieldReferences(code, 1);
+      appendSplit(fresh, CStdStr(std::move(code.str())), children);
+    }
+    split = true;
+  } catch (...) {
+    dropFrom(fresh, 0);
+  }
+  closeObject(field);
+  // The host handed the database children out open; a wrapper holds its
+  // child's id and opens it again on use.
+  closeFrom(children, 0);
+  if (split) items.swap(fresh);  // the old items go with `fresh`
+  return split;
+}
+
+bool TqField::setSubFields(const TqFieldItemArray& items) {
+  TqDbField* field = openOrNull(*this);
+  if (!field) return false;
+  CStdStr code;
+  TqArray<TqDbField*> children(0, 8);
+  // Where each child's code stands, so that the host places each child exactly
+  // there, whatever the text items around it hold.
+  TqArray<std::int32_t> offsets(0, 8);
+  bool written = false;
+  try {
+    composeItems(items, code, children, &offsets);
+    written = field->setFieldCode(code, TqDbField::kTakeChildren, &children, &offsets) == TqDb::kOk;
+  } catch (...) {
+    // Out of memory: the host changed nothing, and what was opened for it is
+    // closed again.
+    closeFrom(children, 0);
+  }
+  closeObject(field);
+  return written;
+}
+
+void TqField::fieldItemsFromCode(TqFieldItemArray& items, const CStdStr& code, const TqArray<TqDbField*>& children) {
+  const int before = items.length();
+  int taken = 0;
+  try {
+    taken = appendSplit(items, code, children);
+  } catch (...) {
+    // Out of memory: nothing is appended, and no child is closed.
+    dropFrom(items, before);
+    return;
+  }
+  // The host handed the database children out open; each wrapper holds its
+  // child's id and opens it again on use.
+  for (int k = 0; k < taken; ++k) {
+    TqDbField* child = children[k];
+    if (child && child->objectId().isValid()) child->close();
+  }
 }
 
 void TqField::fieldItemsToCode(const TqFieldItemArray& items, CStdStr& code, TqArray<TqDbField*>& children) {
-  composeItems(items, code, children, nullptr);
+  const int before = children.length();
+  const CStdStr original = code;
+  try {
+    composeItems(items, code, children, nullptr);
+  } catch (...) {
+    // Out of memory: the code and the list are as they were, nothing left open.
+    closeFrom(children, before);
+    code = original;
+  }
 }

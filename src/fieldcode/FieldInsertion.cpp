@@ -1,5 +1,8 @@
 // Replacing a range of a field's character positions with new items.
 #include <cwchar>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include <tqfdui/fieldcode/FieldWrapper.h>
 #include "fieldcode/TextItem.h"
@@ -14,7 +17,14 @@ void deleteWrappers(const TqFieldItemArray& items) {
 }
 
 void addPiece(TqFieldItemArray& items, const wchar_t* text, std::int64_t from, std::int64_t to) {
-  items.append(newTextItem(text + from, static_cast<std::size_t>(to - from)));
+  appendTextItem(items, text + from, static_cast<std::size_t>(to - from));
+}
+
+// Appends a copy of a text or field item; out of memory is thrown.
+void addCopy(TqFieldItemArray& items, const TqFieldItem* item) {
+  std::unique_ptr<TqFieldItem> copy(item->clone());
+  if (!copy) throw std::bad_alloc();
+  appendItem(items, std::move(copy));
 }
 
 }  // namespace
@@ -22,8 +32,20 @@ void addPiece(TqFieldItemArray& items, const wchar_t* text, std::int64_t from, s
 bool TqField::insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length) {
   if (newItems.isEmpty()) return false;
   TqFieldItemArray current;
-  getSubFields(current);
+  bool written = false;
+  try {
+    // Out of memory anywhere leaves the field as it was: the items are read,
+    // rebuilt and written whole or not at all.
+    if (readSubFields(current)) written = rebuildAndWrite(current, newItems, start, length);
+  } catch (...) {
+    written = false;
+  }
+  deleteWrappers(current);
+  return written;
+}
 
+bool TqField::rebuildAndWrite(const TqFieldItemArray& current, const TqFieldItemArray& newItems, std::int32_t start,
+                              std::int32_t length) {
   // Positions are counted in 64 bits, so that start + length cannot overflow. A
   // negative length is an empty range at the start: a range that ended before it
   // began would keep the characters between its end and its start twice.
@@ -48,7 +70,7 @@ bool TqField::insertField(const TqFieldItemArray& newItems, std::int32_t start, 
     const std::int64_t q = p + n;
     if (q <= s) {
       // Ends at or before the range.
-      rebuilt.addItem(item);
+      addCopy(rebuilt, item);
       if (q == s) j = rebuilt.length();
     } else if (q <= e) {
       // Ends inside the range or at its end: only a head before the range stays.
@@ -58,7 +80,7 @@ bool TqField::insertField(const TqFieldItemArray& newItems, std::int32_t start, 
       }
     } else if (p >= e) {
       // Lies after the range.
-      rebuilt.addItem(item);
+      addCopy(rebuilt, item);
     } else if (p >= s) {
       // Begins inside the range: its tail stays.
       addPiece(rebuilt, text, e - p, n);
@@ -71,8 +93,13 @@ bool TqField::insertField(const TqFieldItemArray& newItems, std::int32_t start, 
     p = q;
   }
 
-  for (std::int32_t i = newItems.length() - 1; i >= 0; --i) rebuilt.insertAt(j, newItems[i]);
-  const bool written = setSubFields(rebuilt);
-  deleteWrappers(current);
-  return written;
+  // Each insertion is checked: insertAt says nothing when memory runs out.
+  for (std::int32_t i = newItems.length() - 1; i >= 0; --i) {
+    const std::int32_t before = rebuilt.length();
+    rebuilt.insertAt(j, newItems[i]);
+    if (newItems[i] && (newItems[i]->type == TqFieldItem::kText || newItems[i]->type == TqFieldItem::kField) &&
+        rebuilt.length() == before)
+      return false;
+  }
+  return setSubFields(rebuilt);
 }

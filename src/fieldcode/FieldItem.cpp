@@ -4,6 +4,7 @@
 #include "fieldcode/TextItem.h"
 
 #include <cwchar>
+#include <memory>
 
 namespace {
 
@@ -20,9 +21,18 @@ TqFieldItem::TqFieldItem(const wchar_t* text)
     : data(copyText(text ? text : L"", text ? std::wcslen(text) : 0)), type(kText) {}
 
 TqFieldItem* newTextItem(const wchar_t* text, std::size_t length) {
-  auto* item = new TqFieldItem;
+  auto item = std::make_unique<TqFieldItem>();
   item->data = copyText(text ? text : L"", text ? length : 0);
-  return item;
+  return item.release();
+}
+
+void appendTextItem(TqFieldItemArray& items, const wchar_t* text, std::size_t length) {
+  appendItem(items, std::unique_ptr<TqFieldItem>(newTextItem(text, length)));
+}
+
+void appendItem(TqFieldItemArray& items, std::unique_ptr<TqFieldItem> item) {
+  items.append(item.get());
+  static_cast<void>(item.release());  // the list's now
 }
 
 TqFieldItem::~TqFieldItem() {
@@ -30,29 +40,52 @@ TqFieldItem::~TqFieldItem() {
 }
 
 TqFieldItem* TqFieldItem::clone() const {
-  if (type == kText) return new TqFieldItem(text());
-  if (type == kField) return new TqFieldItem(field());
+  try {
+    if (type == kText) return new TqFieldItem(text());
+    if (type == kField) return new TqFieldItem(field());
+  } catch (...) {
+    // Out of memory: no copy.
+  }
   return nullptr;
 }
 
 TqFieldItemArray::~TqFieldItemArray() { clear(); }
 
-void TqFieldItemArray::addItem(const wchar_t* text) { append(new TqFieldItem(text)); }
+void TqFieldItemArray::addItem(const wchar_t* text) {
+  try {
+    appendItem(*this, std::make_unique<TqFieldItem>(text));
+  } catch (...) {
+    // Out of memory: nothing is appended.
+  }
+}
 
 void TqFieldItemArray::addItem(const TqFieldItem* item) {
-  if (!item) return;
-  if (item->type == TqFieldItem::kText) {
-    addItem(item->text());
-  } else if (item->type == TqFieldItem::kField) {
-    append(new TqFieldItem(item->field()));
+  if (!item || (item->type != TqFieldItem::kText && item->type != TqFieldItem::kField)) return;
+  std::unique_ptr<TqFieldItem> copy(item->clone());
+  if (!copy) return;
+  try {
+    appendItem(*this, std::move(copy));
+  } catch (...) {
+    // Out of memory: nothing is appended.
   }
 }
 
 void TqFieldItemArray::insertAt(std::int32_t index, const TqFieldItem* item) {
   if (!item || index < 0 || index > length()) return;
-  TqFieldItem* copy = item->clone();
+  std::unique_ptr<TqFieldItem> copy(item->clone());
   if (!copy) return;
-  Base::insertAt(index, copy);
+  try {
+    Base::insertAt(index, copy.get());
+    static_cast<void>(copy.release());
+  } catch (...) {
+    // Out of memory: nothing is inserted.
+  }
+}
+
+void TqFieldItemArray::removeFrom(std::int32_t index) noexcept {
+  if (index < 0 || index >= length()) return;
+  for (std::int32_t i = index; i < length(); ++i) delete (*this)[i];
+  setLogicalLength(index);
 }
 
 void TqFieldItemArray::clear() {

@@ -1,6 +1,9 @@
 // The field wrapper: attaching, opening and closing, texts, evaluation and copies.
 #include <tqfdui/fieldcode/FieldWrapper.h>
 
+#include <memory>
+#include <utility>
+
 TqField::~TqField() = default;
 
 void TqField::attach(TqDbField* field) {
@@ -56,40 +59,59 @@ void TqField::closeObject(TqDbField* field) const {
   if (field && field->objectId().isValid()) field->close();
 }
 
+namespace {
+
+// Runs `use` on the opened field and closes it again, also when memory runs
+// out on the way (caught here: false). False too when the field cannot be opened.
+template <class Use>
+bool withOpened(TqField& wrapper, Use&& use) {
+  TqDbField* field = nullptr;
+  try {
+    field = wrapper.openObject();
+    if (!field) return false;
+    use(field);
+  } catch (...) {
+    wrapper.closeObject(field);
+    return false;
+  }
+  wrapper.closeObject(field);
+  return true;
+}
+
+}  // namespace
+
 CStdStr TqField::evaluatedText() {
   CStdStr text;
-  TqDbField* field = openObject();
-  if (!field) return text;
-  text = field->getFieldCode(TqDbField::kEvaluatedText, nullptr, 0);
-  closeObject(field);
-  text.Replace(L"\r\n", L" ");
-  text.Replace(L"\n", L" ");
+  if (!withOpened(*this, [&](TqDbField* field) {
+        CStdStr evaluated = field->getFieldCode(TqDbField::kEvaluatedText, nullptr, 0);
+        evaluated.Replace(L"\r\n", L" ");
+        evaluated.Replace(L"\n", L" ");
+        text = std::move(evaluated);
+      }))
+    return CStdStr();
   return text;
 }
 
 CStdStr TqField::fieldCodeText() {
   CStdStr text;
-  TqDbField* field = openObject();
-  if (!field) return text;
-  text = field->getFieldCode(TqDbField::kCodeForParent, nullptr, 0);
-  closeObject(field);
+  if (!withOpened(*this, [&](TqDbField* field) { text = field->getFieldCode(TqDbField::kCodeForParent, nullptr, 0); }))
+    return CStdStr();
   return text;
 }
 
 void TqField::updateField(TqDbDatabase* database) {
-  TqDbField* field = openObject();
-  if (!field) return;
-  static_cast<void>(field->evaluate(32, database, nullptr, nullptr));
-  closeObject(field);
+  withOpened(*this, [&](TqDbField* field) { static_cast<void>(field->evaluate(32, database, nullptr, nullptr)); });
 }
 
 TqField* TqField::clone() {
-  TqDbField* source = openObject();
-  if (!source) return nullptr;
-  auto* copy = new TqDbField;
-  static_cast<void>(tqdbCopyField(source, copy));
-  closeObject(source);
-  auto* wrapper = new TqField;
-  wrapper->attach(copy);
-  return wrapper;
+  std::unique_ptr<TqDbField> copy;
+  std::unique_ptr<TqField> wrapper;
+  if (!withOpened(*this, [&](TqDbField* source) {
+        copy = std::make_unique<TqDbField>();
+        wrapper = std::make_unique<TqField>();
+        static_cast<void>(tqdbCopyField(source, copy.get()));
+      }))
+    return nullptr;
+  wrapper->attach(copy.release());
+  return wrapper.release();
 }

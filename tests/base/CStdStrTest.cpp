@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cwchar>
+#include <memory>
 #include <string>
 
+#include <tqhost/base/StringUtil.h>
 #include <tqhost/testing/HostTesting.h>
 
 namespace {
@@ -177,6 +180,32 @@ TEST(CStdStrCompare, CaseInsensitiveForms) {
   EXPECT_NE(CStdStr(L"a").CollateNoCase(L"b"), 0);
   EXPECT_EQ(CStdStr(L"Dates").CollateKeyNoCase(), CStdStr(L"dATES").CollateKeyNoCase());
   EXPECT_NE(CStdStr(L"Dates").CollateKeyNoCase(), CStdStr(L"Date").CollateKeyNoCase());
+}
+
+// A string may hold null characters: it compares by its length, the other text
+// up to its terminating null, and neither is read past its end. The other text
+// sits in a block of its own size, so that a read beyond it is seen.
+TEST(CStdStrCompare, CaseInsensitiveWithNullCharactersInside) {
+  struct Case {
+    std::wstring mine;
+    const wchar_t* other;
+    int sign;
+  };
+  const Case cases[] = {
+      {std::wstring(L"a\0", 2), L"a", 1},                                             // longer: its null is a character
+      {std::wstring(L"A\0b", 3), L"a", 1},                                            // the other ends inside
+      {std::wstring(L"\0", 1), L"", 1},       {std::wstring(L"a\0b", 3), L"ab", -1},  // a null character sorts first
+      {std::wstring(L"ab\0", 3), L"AB", 1},   {std::wstring(L"ab"), L"ABC", -1},
+      {std::wstring(L"x\0y", 3), nullptr, 1},
+  };
+  for (const Case& c : cases) {
+    const std::size_t size = c.other ? std::wcslen(c.other) + 1 : 0;
+    std::unique_ptr<wchar_t[]> other(c.other ? new wchar_t[size] : nullptr);
+    if (c.other) std::wmemcpy(other.get(), c.other, size);
+    const int result = CStdStr(c.mine).CompareNoCase(other.get());
+    EXPECT_EQ((result > 0) - (result < 0), c.sign)
+        << TqUt::toUtf8(c.mine) << " against " << TqUt::toUtf8(c.other ? c.other : L"(null)");
+  }
 }
 
 TEST(CStdStrCompare, CollationFollowsTheGlobalLocale) {

@@ -423,6 +423,33 @@ TEST_F(FieldCatalogTest, CategorizingOneFieldAddsItOnce) {
   EXPECT_EQ(catalog.GetCategory(2u)->fields.GetSize(), 0);
 }
 
+// A category text that holds a null character is read, by a whole
+// categorisation as by the lookups, up to that character, as the host's
+// splitter reads it; nothing past it joins, and nothing is read past the text.
+TEST_F(FieldCatalogTest, ACategoryTextEndsAtANullCharacterInside) {
+  CTqFdUiFieldCatalog catalog;
+  ASSERT_TRUE(load(catalog, catalogXml("<Fields><Field fieldId=\"1\"/><Field fieldId=\"2\"/><Field fieldId=\"3\"/>"
+                                       "</Fields><Categories><Category catId=\"1\" name=\"A\"/>"
+                                       "<Category catId=\"2\" name=\"B\"/></Categories>")));
+  const std::wstring texts[] = {std::wstring(L"A\0B", 3), std::wstring(L"\0B;A", 4), std::wstring(L"B;\0", 3)};
+  for (int i = 0; i < 3; ++i) catalog.GetFieldAt(i)->fieldCategories = CStdStr(texts[i]);
+  ASSERT_TRUE(catalog.Categorize());
+  auto members = [&](unsigned catId) {
+    std::vector<unsigned> ids;
+    for (CTqFdUiField* f : catalog.GetCategory(catId)->fields) ids.push_back(f->fieldId);
+    return ids;
+  };
+  EXPECT_EQ(members(1), (std::vector<unsigned>{1}));
+  EXPECT_EQ(members(2), (std::vector<unsigned>{3}));
+  for (int i = 0; i < 3; ++i) {
+    CTqFdUiField* field = catalog.GetFieldAt(i);
+    CTypedPtrArray<CTqFdUiFieldCategory*> found;
+    catalog.GetCategory(field, found);
+    for (CTqFdUiFieldCategory* category : found)
+      EXPECT_GE(category->GetFieldIndex(field), 0) << "field " << field->fieldId << " is a member of what it names";
+  }
+}
+
 // Lookups -------------------------------------------------------------------------------------
 
 TEST_F(FieldCatalogTest, FieldsAndCategoriesByIdentifier) {
@@ -651,12 +678,21 @@ TEST_F(FieldCatalogTest, DataTypesExactlyOrTheLastGenericOneOfTheirValueType) {
 
 TEST_F(FieldCatalogTest, HostileCatalogsNeverCrashOrLeakThroughTheFile) {
   std::string secret = folder_.write("secret.txt", "SECRET");
-  std::string deep;
-  for (int i = 0; i < 1000000; ++i) deep += "<Field>";
-  for (int i = 0; i < 1000000; ++i) deep += "</Field>";
+  auto deep = [](int levels) {
+    std::string fields;
+    for (int i = 0; i < levels; ++i) fields += "<Field>";
+    for (int i = 0; i < levels; ++i) fields += "</Field>";
+    return fields;
+  };
   CTqFdUiFieldCatalog catalog;
-  ASSERT_TRUE(load(catalog, catalogXml("<Fields>" + deep + "</Fields>"), "deep.fdc"));
+  // Fields nested up to the deepest the tree takes (10000 levels, three of
+  // them the catalog's own elements) load; a million levels are refused and
+  // the catalog stays as it was.
+  ASSERT_TRUE(load(catalog, catalogXml("<Fields>" + deep(9997) + "</Fields>"), "deep.fdc"));
   EXPECT_EQ(catalog.GetFieldCount(), 1);  // the outer one; the others are its descendants
+  EXPECT_FALSE(load(catalog, catalogXml("<Fields>" + deep(1000000) + "</Fields>"), "deeper.fdc"));
+  EXPECT_EQ(catalog.GetFieldCount(), 1);
+  EXPECT_NE(std::wstring(catalog.GetPath().c_str()).find(L"deep.fdc"), std::wstring::npos);
   ASSERT_TRUE(load(catalog,
                    "<!DOCTYPE FieldCatalog [<!ENTITY ext SYSTEM \"" + secret +
                        "\">]>"

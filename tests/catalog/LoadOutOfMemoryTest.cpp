@@ -9,6 +9,7 @@
 
 #include <tqfdui/catalog/CatalogXml.h>
 #include <tqfdui/catalog/FieldCatalog.h>
+#include <tqhost/base/StringUtil.h>
 #include <tqhost/testing/AllocationTesting.h>
 #include <tqhost/testing/HostTesting.h>
 #include "CatalogTestSupport.h"
@@ -30,22 +31,29 @@ std::wstring summary(const CTqFdUiFieldCatalog& catalog) {
   for (int i = 0; i < catalog.GetCategoryCount(); ++i) {
     const CTqFdUiFieldCategory* c = catalog.GetCategoryAt(i);
     out += L"category " + std::to_wstring(c->catId) + L"|" + c->name.str() + L"|" + c->displayName.GetSource().str() +
-           L"|" + std::to_wstring(c->fields.GetSize()) + L"\n";
+           L"|" + std::to_wstring(c->visible) + L"|" + std::to_wstring(c->fields.GetSize()) + L":";
+    for (const CTqFdUiField* member : c->fields) out += L" " + std::to_wstring(member->fieldId);
+    out += L"\n";
   }
   for (int i = 0; i < catalog.GetDataTypeCount(); ++i) {
     const CTqFdUiDataType* d = catalog.GetDataTypeAt(i);
-    out += L"datatype " + d->name.str() + L"|" + std::to_wstring(d->dataType.valueType) + L"|" +
-           std::to_wstring(d->dataType.unitType) + L"|" + d->formatType.str() + L"\n";
+    out += L"datatype " + d->name.str() + L"|" + d->displayName.GetSource().str() + L"|" +
+           std::to_wstring(d->dataType.valueType) + L"|" + std::to_wstring(d->dataType.unitType) + L"|" +
+           d->formatType.str() + L"|" + d->format.str() + L"\n";
   }
   for (int i = 0; i < catalog.GetUnitCount(); ++i) {
     const CTqFdUiUnit* u = catalog.GetUnitAt(i);
-    out += L"unit " + u->name.str() + L"|" + u->displayName.str() + L"|" + std::to_wstring(u->conversionFactor) + L"\n";
+    out += L"unit " + u->name.str() + L"|" + u->displayName.str() + L"|" + std::to_wstring(u->position) + L"|" +
+           std::to_wstring(u->unitType) + L"|" + std::to_wstring(u->unitFormat) + L"|" +
+           std::to_wstring(u->conversionFactor) + L"\n";
   }
   for (int i = 0; i < catalog.GetFormatTypeCount(); ++i) {
     const CTqFdUiFieldFormatType* t = catalog.GetFormatTypeAt(i);
-    out += L"formattype " + t->name.str() + L"|" + std::to_wstring(t->formats.size()) + L"\n";
+    out += L"formattype " + t->name.str() + L"|" + t->helpText.GetSource().str() + L"|" +
+           std::to_wstring(t->formats.size()) + L"\n";
     for (const auto& format : t->formats)
-      out += L"  format " + format->displayName.GetText().str() + L"|" + format->formatString.GetSource().str() + L"\n";
+      out += L"  format " + format->displayName.GetText().str() + L"|" + format->formatString.GetSource().str() + L"|" +
+             format->version.str() + L"\n";
   }
   return out;
 }
@@ -125,6 +133,45 @@ TEST_F(LoadOutOfMemoryTest, AnyAllocationOfALoadFailingLosesNothing) {
       ASSERT_TRUE(catalog.Load(first.c_str()));
     }
   }
+}
+
+// The bundled catalog loaded over another one, each of its allocations failing
+// in turn: the catalog is the other one, identical, or the bundled one whole,
+// and the lookups answer from what it holds.
+TEST_F(LoadOutOfMemoryTest, TheBundledCatalogOverAnotherWithAnyAllocationFailing) {
+  const std::wstring bundled = TqUt::fromUtf8(TQ_SOURCE_ROOT "/data/Support/TqFields.fdc");
+  const std::wstring other = fixture("canonical.fdc");
+  CTqFdUiFieldCatalog reference;
+  ASSERT_TRUE(reference.Load(bundled.c_str()));
+  const std::wstring wanted = summary(reference);
+  CTqFdUiFieldCatalog catalog;
+  ASSERT_TRUE(catalog.Load(other.c_str()));
+  const std::wstring before = summary(catalog);
+  const int documents = liveDocuments();
+  const int objects = liveObjects();
+  long n = 1;
+  for (;; ++n) {
+    bool loaded = false;
+    long failed = 0;
+    ASSERT_FALSE(runFailing(
+        n, false, [&] { loaded = catalog.Load(bundled.c_str()); }, failed))
+        << "allocation " << n;
+    ASSERT_EQ(liveDocuments(), documents) << "allocation " << n;
+    ASSERT_EQ(liveObjects(), objects) << "allocation " << n;
+    TqHostTesting::clearMessages();
+    if (!loaded) {
+      ASSERT_NE(failed, 0) << "allocation " << n << ": a load failed without a failure";
+      ASSERT_EQ(summary(catalog), before) << "allocation " << n << ": a failed load keeps the old catalog";
+      continue;
+    }
+    ASSERT_EQ(summary(catalog), wanted) << "allocation " << n << ": a load that succeeds holds the file";
+    const CTqFdUiField* first = reference.GetFieldAt(0);
+    ASSERT_NE(catalog.GetField(first->fieldId), nullptr) << "allocation " << n;
+    EXPECT_EQ(catalog.GetField(first->fieldId)->name, first->name) << "allocation " << n;
+    if (failed == 0) break;
+    ASSERT_TRUE(catalog.Load(other.c_str()));
+  }
+  EXPECT_GT(n, 1000) << "the load made its allocations";
 }
 
 // The opening of a catalog file on its own, each allocation failing in turn:

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,9 +48,15 @@ RunResult runProgram(const std::vector<std::string>& argv, const RunOptions& opt
   pid_t child = fork();
   if (child == 0) {
     if (options.newSession) setsid();
+    if (options.addressSpaceLimit > 0) {
+      const auto limit = static_cast<rlim_t>(options.addressSpaceLimit);
+      const struct rlimit bytes = {limit, limit};
+      setrlimit(RLIMIT_AS, &bytes);
+    }
     int in = options.inputText ? inPipe[0] : open(options.input.c_str(), O_RDONLY);
     if (in >= 0) dup2(in, STDIN_FILENO);
-    dup2(outPipe[1], STDOUT_FILENO);
+    int out = options.output.empty() ? outPipe[1] : open(options.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out >= 0) dup2(out, STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
     close(outPipe[0]);
     close(outPipe[1]);
@@ -104,8 +111,10 @@ RunResult runProgram(const std::vector<std::string>& argv, const RunOptions& opt
     }
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+  struct rusage usage {};
+  while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {}
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.peakKilobytes = usage.ru_maxrss;
   return result;
 }
 

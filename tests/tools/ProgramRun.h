@@ -14,12 +14,15 @@ struct RunOptions {
   std::string input = "/dev/null";       // the file standard input reads
   std::optional<std::string> inputText;  // else a text written to standard input through a pipe
   bool newSession = false;               // run in a session of its own, without a controlling terminal
+  std::string output;                    // a file that takes standard output; empty: it is collected
+  long long addressSpaceLimit = 0;       // bytes of address space the program may take (RLIMIT_AS); 0: no limit
 };
 
 struct RunResult {
   int status = -1;  // the exit status; -1 when it did not exit normally
   std::string out;
   std::string err;
+  long peakKilobytes = 0;  // the program's peak resident memory (wait4's ru_maxrss)
 };
 
 // Runs the program (found on PATH when it has no slash) and waits for it.

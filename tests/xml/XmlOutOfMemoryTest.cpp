@@ -100,7 +100,17 @@ TEST(XmlOutOfMemory, StringsAndURLsAreNullWhenTheyCannotBeMade) {
   CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, text, kCFURLPOSIXPathStyle, false);
   CFRelease(text);
   const int documents = TqHostTesting::counters().liveXmlDocuments;
-  eachAllocationFailing([&](long, long&) { CFRelease(CFXMLTreeCreateWithDataFromURL(nullptr, url, 8, 1)); });
+  bool made = false;
+  eachAllocationFailing([&](long n, long&) {
+    TqXmlNode* doc = CFXMLTreeCreateWithDataFromURL(nullptr, url, 8, 1);
+    made = doc != nullptr;
+    // A document that comes back is whole: its one element with its text.
+    if (doc) {
+      EXPECT_EQ(TqXmlNodeGetChildCount(TqXmlNodeGetChildAtIndex(doc, 0)), 1) << "allocation " << n;
+    }
+    CFRelease(doc);
+  });
+  EXPECT_TRUE(made) << "with every allocation made, the URL gives its document";
   CFRelease(url);
   EXPECT_EQ(TqHostTesting::counters().liveXmlDocuments, documents);
   EXPECT_EQ(TqHostTesting::counters().liveCFObjects, objects);

@@ -599,21 +599,28 @@ TEST(XmlTreeFiles, PathsThatAreNotReadableFiles) {
   TempFolder folder;
   std::string fifo = folder.path() + "/pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string loop = folder.path() + "/loop";
+  ASSERT_EQ(::symlink((loop + ".other").c_str(), loop.c_str()), 0);
+  ASSERT_EQ(::symlink(loop.c_str(), (loop + ".other").c_str()), 0);
   struct Case {
     std::string path;
     TqXmlStatus status;
+    const wchar_t* description;
   } cases[] = {
-      {"", TqXmlStatus::NoPath},
-      {folder.path() + "/missing.xml", TqXmlStatus::CannotOpen},
-      {folder.path(), TqXmlStatus::NotAFile},
-      {"/dev/null", TqXmlStatus::NotAFile},
-      {fifo, TqXmlStatus::NotAFile},  // never waits for a writer
+      {"", TqXmlStatus::NoPath, L"no path"},
+      {folder.path() + "/missing.xml", TqXmlStatus::CannotOpen, L"No such file or directory"},
+      {folder.path(), TqXmlStatus::NotAFile, L"is a folder"},
+      {"/dev/null", TqXmlStatus::NotAFile, L"not a plain file"},
+      {"/dev/zero", TqXmlStatus::NotAFile, L"not a plain file"},  // refused before a byte is read
+      {fifo, TqXmlStatus::NotAFile, L"not a plain file"},         // never waits for a writer
+      {loop, TqXmlStatus::CannotOpen, L"Too many levels of symbolic links"},
   };
   for (const Case& c : cases) {
     TqXmlParseResult result;
     EXPECT_EQ(TqXmlParseFile(folder.wide(c.path).c_str(), kCFXMLParserSkipWhitespace, &result), nullptr) << c.path;
     EXPECT_EQ(result.status, c.status) << c.path;
     EXPECT_EQ(result.line, 0) << c.path;
+    EXPECT_EQ(result.description, c.description) << c.path;
   }
   EXPECT_EQ(TqXmlParseFile(nullptr, 0, nullptr), nullptr);
 }
@@ -713,28 +720,62 @@ TEST(XmlTreeHostile, EntityExpansionStopsAtTheAmplificationLimit) {
   EXPECT_EQ(utf8(TqXmlNodeGetText(childOf(doc.child(1), 0))), "xx");
 }
 
-TEST(XmlTreeHostile, AMillionLevelsOfNestingBuildAndGoWithoutRecursion) {
-  const int depth = 1000000;
-  std::string xml;
-  xml.reserve(static_cast<std::size_t>(depth) * 7 + 16);
-  for (int i = 0; i < depth; ++i) xml += "<a>";
-  xml += "deep";
-  for (int i = 0; i < depth; ++i) xml += "</a>";
-  Document doc(xml);
-  ASSERT_TRUE(doc.root) << TqUt::toUtf8(doc.result.description);
-  TqXmlNode* node = doc.child(0);
-  int levels = 1;
-  while (TqXmlNodeGetKind(childOf(node, 0)) == TqXmlNodeKind::Element) {
-    node = childOf(node, 0);
-    ++levels;
+// Nesting and names are limited, so that what the parser and the tree keep for
+// them stays in proportion to the document: the deepest nesting taken (10000
+// levels) builds and goes without recursion, one level more and a million
+// levels are refused as too large with the reason; so with names beyond 65536.
+TEST(XmlTreeHostile, NestingAndNamesBeyondTheirLimitsAreRefused) {
+  auto nested = [](int depth) {
+    std::string xml;
+    xml.reserve(static_cast<std::size_t>(depth) * 7 + 16);
+    for (int i = 0; i < depth; ++i) xml += "<a>";
+    xml += "deep";
+    for (int i = 0; i < depth; ++i) xml += "</a>";
+    return xml;
+  };
+  {
+    Document doc(nested(10000));
+    ASSERT_TRUE(doc.root) << TqUt::toUtf8(doc.result.description);
+    TqXmlNode* node = doc.child(0);
+    int levels = 1;
+    while (TqXmlNodeGetKind(childOf(node, 0)) == TqXmlNodeKind::Element) {
+      node = childOf(node, 0);
+      ++levels;
+    }
+    EXPECT_EQ(levels, 10000);
+    EXPECT_EQ(utf8(TqXmlNodeGetText(childOf(node, 0))), "deep");
+    // Holding the deepest node keeps the document; giving it back frees it.
+    CFRetain(node);
+    CFRelease(doc.root);
+    doc.root = nullptr;
+    CFRelease(node);
   }
-  EXPECT_EQ(levels, depth);
-  EXPECT_EQ(utf8(TqXmlNodeGetText(childOf(node, 0))), "deep");
-  // Holding the deepest node keeps the document; giving it back frees it.
-  CFRetain(node);
-  CFRelease(doc.root);
-  doc.root = nullptr;
-  CFRelease(node);
+  // Names: the element's own and its attributes' (a0 ... a<n-2>), distinct.
+  auto named = [](int names) {
+    std::string xml = "<r";
+    for (int i = 0; i < names - 1; ++i) xml += " a" + std::to_string(i) + "=\"\"";
+    return xml + "/>";
+  };
+  {
+    Document doc(named(65536));
+    ASSERT_TRUE(doc.root) << TqUt::toUtf8(doc.result.description);
+    EXPECT_EQ(TqXmlNodeGetAttributeCount(doc.child(0)), 65535);
+  }
+  struct Case {
+    const char* name;
+    std::string xml;
+    const wchar_t* description;
+  } refused[] = {
+      {"10001 levels", nested(10001), L"elements nested more than 10000 levels deep"},
+      {"a million levels", nested(1000000), L"elements nested more than 10000 levels deep"},
+      {"65537 names", named(65537), L"more than 65536 distinct names"},
+  };
+  for (const Case& c : refused) {
+    Document doc(c.xml);
+    EXPECT_EQ(doc.root, nullptr) << c.name;
+    EXPECT_EQ(doc.result.status, TqXmlStatus::TooLarge) << c.name;
+    EXPECT_EQ(doc.result.description, c.description) << c.name;
+  }
 }
 
 TEST(XmlTreeHostile, AHundredMegabyteAttribute) {

@@ -1,9 +1,11 @@
 // tqfields dump --json FILE: every record of a catalog file as the catalog loads it, as JSON.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqhost/runtime/HostApplication.h>
@@ -20,11 +22,13 @@ Json resolved(TqUtResString& text) {
   return jsonString(text.GetText().view());
 }
 
-Json fieldsOf(CTqFdUiFieldCatalog& catalog) {
-  Json list = Json::array();
+// Each list goes out a record at a time: the records of a large catalog are
+// never held as JSON all together.
+void writeFields(JsonObjectWriter& out, CTqFdUiFieldCatalog& catalog) {
+  out.beginList("fields");
   for (int i = 0; i < catalog.GetFieldCount(); ++i) {
     CTqFdUiField* f = catalog.GetFieldAt(i);
-    list.push_back({
+    out.element({
         {"fieldId", f->fieldId},
         {"evalId", jsonString(f->evalId.view())},
         {"name", jsonString(f->name.view())},
@@ -39,21 +43,40 @@ Json fieldsOf(CTqFdUiFieldCatalog& catalog) {
         {"visible", f->visible},
     });
   }
-  return list;
 }
 
-Json categoriesOf(CTqFdUiFieldCatalog& catalog) {
-  std::unordered_map<const CTqFdUiField*, int> indexOf;
-  for (int i = 0; i < catalog.GetFieldCount(); ++i) indexOf.emplace(catalog.GetFieldAt(i), i);
-  Json list = Json::array();
+// The index of each member in the list of fields. The fields' places are
+// sorted by address, made only when a category has members.
+class FieldPlaces {
+public:
+  explicit FieldPlaces(CTqFdUiFieldCatalog& catalog) : catalog_(catalog) {}
+  // The index of the field, or -1 when it is none of the catalog's.
+  int indexOf(const CTqFdUiField* field) {
+    if (places_.empty() && catalog_.GetFieldCount() > 0) {
+      places_.reserve(static_cast<std::size_t>(catalog_.GetFieldCount()));
+      for (int i = 0; i < catalog_.GetFieldCount(); ++i) places_.emplace_back(catalog_.GetFieldAt(i), i);
+      std::sort(places_.begin(), places_.end());
+    }
+    auto it = std::lower_bound(places_.begin(), places_.end(), std::make_pair(field, 0));
+    return it != places_.end() && it->first == field ? it->second : -1;
+  }
+
+private:
+  CTqFdUiFieldCatalog& catalog_;
+  std::vector<std::pair<const CTqFdUiField*, int>> places_;
+};
+
+void writeCategories(JsonObjectWriter& out, CTqFdUiFieldCatalog& catalog) {
+  FieldPlaces places(catalog);
+  out.beginList("categories");
   for (int i = 0; i < catalog.GetCategoryCount(); ++i) {
     CTqFdUiFieldCategory* c = catalog.GetCategoryAt(i);
     Json members = Json::array();
     for (CTqFdUiField* member : c->fields) {
-      auto it = indexOf.find(member);
-      if (it != indexOf.end()) members.push_back(it->second);
+      const int index = places.indexOf(member);
+      if (index >= 0) members.push_back(index);
     }
-    list.push_back({
+    out.element({
         {"catId", c->catId},
         {"name", jsonString(c->name.view())},
         {"displayName", resolved(c->displayName)},
@@ -61,14 +84,13 @@ Json categoriesOf(CTqFdUiFieldCatalog& catalog) {
         {"members", std::move(members)},
     });
   }
-  return list;
 }
 
-Json dataTypesOf(CTqFdUiFieldCatalog& catalog) {
-  Json list = Json::array();
+void writeDataTypes(JsonObjectWriter& out, CTqFdUiFieldCatalog& catalog) {
+  out.beginList("dataTypes");
   for (int i = 0; i < catalog.GetDataTypeCount(); ++i) {
     CTqFdUiDataType* d = catalog.GetDataTypeAt(i);
-    list.push_back({
+    out.element({
         {"name", jsonString(d->name.view())},
         {"displayName", resolved(d->displayName)},
         {"valueType", d->dataType.valueType},
@@ -77,14 +99,13 @@ Json dataTypesOf(CTqFdUiFieldCatalog& catalog) {
         {"format", jsonString(d->format.view())},
     });
   }
-  return list;
 }
 
-Json unitsOf(CTqFdUiFieldCatalog& catalog) {
-  Json list = Json::array();
+void writeUnits(JsonObjectWriter& out, CTqFdUiFieldCatalog& catalog) {
+  out.beginList("units");
   for (int i = 0; i < catalog.GetUnitCount(); ++i) {
     CTqFdUiUnit* u = catalog.GetUnitAt(i);
-    list.push_back({
+    out.element({
         {"name", jsonString(u->name.str())},
         {"displayName", jsonString(u->displayName.str())},
         {"position", u->position},
@@ -93,11 +114,10 @@ Json unitsOf(CTqFdUiFieldCatalog& catalog) {
         {"conversionFactor", u->conversionFactor},  // null when not finite: JSON has no infinities
     });
   }
-  return list;
 }
 
-Json formatTypesOf(CTqFdUiFieldCatalog& catalog) {
-  Json list = Json::array();
+void writeFormatTypes(JsonObjectWriter& out, CTqFdUiFieldCatalog& catalog) {
+  out.beginList("formatTypes");
   for (int i = 0; i < catalog.GetFormatTypeCount(); ++i) {
     CTqFdUiFieldFormatType* t = catalog.GetFormatTypeAt(i);
     Json formats = Json::array();
@@ -107,13 +127,12 @@ Json formatTypesOf(CTqFdUiFieldCatalog& catalog) {
           {"formatString", resolved(format->formatString)},
           {"version", jsonString(format->version.view())},
       });
-    list.push_back({
+    out.element({
         {"name", jsonString(t->name.view())},
         {"helpText", resolved(t->helpText)},
         {"formats", std::move(formats)},
     });
   }
-  return list;
 }
 
 class DumpCommand final : public Command {
@@ -159,15 +178,13 @@ public:
     CTqFdUiFieldCatalog catalog;
     std::wstring path = wide(file_);
     if (!catalog.Load(path.c_str())) return explainLoadFailure(file_);
-    Json document = {
-        {"path", jsonString(catalog.GetPath().view())},
-        {"fields", fieldsOf(catalog)},
-        {"categories", categoriesOf(catalog)},
-        {"dataTypes", dataTypesOf(catalog)},
-        {"units", unitsOf(catalog)},
-        {"formatTypes", formatTypesOf(catalog)},
-    };
-    printJson(document);
+    JsonObjectWriter out(stdout);
+    out.member("path", jsonString(catalog.GetPath().view()));
+    writeFields(out, catalog);
+    writeCategories(out, catalog);
+    writeDataTypes(out, catalog);
+    writeUnits(out, catalog);
+    writeFormatTypes(out, catalog);
     return kExitOk;
   }
 

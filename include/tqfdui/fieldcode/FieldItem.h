@@ -30,7 +30,8 @@ public:
   ~TqFieldItem();
 
   // A new item: a text item with its own copy of the text, or a field item
-  // referring to the same wrapper; null for an item of any other type.
+  // referring to the same wrapper; null for an item of any other type, and
+  // when memory runs out.
   TqFieldItem* clone() const;
 
   // The text of a text item ("" when it has none); null for any other type.
@@ -71,16 +72,22 @@ public:
   ~TqFieldItemArray();
 
   // Appends a new text item copying text; a null text appends an empty text item.
+  // Out of memory appends nothing.
   void addItem(const wchar_t* text);
   // Appends a copy of item: a text item with its own text, a field item referring
-  // to the same wrapper. A null item, or one of another type, appends nothing.
-  // The argument stays the caller's.
+  // to the same wrapper. A null item, or one of another type, appends nothing;
+  // so does out of memory. The argument stays the caller's.
   void addItem(const TqFieldItem* item);
   // When 0 <= index <= length, inserts the item's clone at index and the later
   // items move up; any other index, a null item or one of another type changes
-  // nothing (nothing is copied).
+  // nothing (nothing is copied), and so does out of memory.
   void insertAt(std::int32_t index, const TqFieldItem* item);
   // Deletes every item record (and so its text), skipping null slots; the length
   // becomes 0 and the storage stays allocated.
   void clear();
+  // Deletes the item records from index on (wrappers are left alone); the
+  // items before it stay. An index outside the list changes nothing.
+  void removeFrom(std::int32_t index) noexcept;
+  // Exchanges the items of the two lists.
+  void swap(TqFieldItemArray& other) noexcept { Base::swap(other); }
 };

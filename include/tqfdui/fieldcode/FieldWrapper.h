@@ -45,6 +45,10 @@ public:
   // memory is never closed.
   void closeObject(TqDbField* field) const;
 
+  // None of the functions below lets an exception out: when memory runs out,
+  // each gives the result it gives for a field that cannot be opened, and
+  // changes nothing.
+
   // The text the host holds for the field, on one line ("\r\n" and then "\n"
   // each become a blank); "" when the field cannot be opened. It does not evaluate.
   CStdStr evaluatedText();
@@ -61,7 +65,8 @@ public:
 
   // Replaces the list's items with the items of the field's code: text runs and
   // field items whose new wrappers belong to the caller. A field that cannot be
-  // opened leaves the list as it was; an empty code leaves it empty.
+  // opened (or memory runs out) leaves the list as it was; an empty code leaves
+  // it empty.
   void getSubFields(TqFieldItemArray& items);
   // Writes the items into the field as its code, each item keeping its place and
   // its kind whatever the texts hold; sub-fields no longer listed leave the
@@ -70,13 +75,16 @@ public:
   bool setSubFields(const TqFieldItemArray& items);
   // Appends to items the items of a code whose k-th accepted child reference
   // stands for children[k]. A reference beyond the end of the list, or for a null
-  // entry, stays text (a null entry still counts as taken).
+  // entry, stays text (a null entry still counts as taken). The database children
+  // that references took are closed (the host hands them out open). Out of
+  // memory appends nothing and closes nothing.
   static void fieldItemsFromCode(TqFieldItemArray& items, const CStdStr& code, const TqArray<TqDbField*>& children);
   // Appends the items' code to code and the sub-fields, in order, to children:
   // text as it is, a field item as its wrapper's code and its opened field (a
   // database field stays open for the host to take over; a wrapper that cannot
   // open adds no code and a null entry). Items of other types, and field items
-  // without a wrapper, are skipped.
+  // without a wrapper, are skipped. Out of memory leaves code and children as
+  // they were, with nothing left open.
   static void fieldItemsToCode(const TqFieldItemArray& items, CStdStr& code, TqArray<TqDbField*>& children);
 
   // Replaces the character positions [start, start + length) of the field's text
@@ -86,10 +94,18 @@ public:
   // first; a negative length counts as 0. True when the field was written;
   // false, with the field unchanged, when newItems is empty, the field cannot be
   // opened or the host refuses the new code (a new sub-field would nest deeper
-  // than the host allows), and then the new sub-fields are not taken over.
+  // than the host allows) or memory runs out, and then the new sub-fields are
+  // not taken over.
   bool insertField(const TqFieldItemArray& newItems, std::int32_t start, std::int32_t length);
 
 private:
+  // getSubFields, telling whether the items were read: false when the field
+  // cannot be opened or memory ran out, with the list as it was.
+  bool readSubFields(TqFieldItemArray& items);
+  // The rest of insertField once the field's items are read; out of memory is thrown.
+  bool rebuildAndWrite(const TqFieldItemArray& current, const TqFieldItemArray& newItems, std::int32_t start,
+                       std::int32_t length);
+
   TqDbField* fieldPtr = nullptr;  // the field, when it lives in memory
   TqDbObjectId fieldObjectId;     // the field's id, when it lives in a database
 };

@@ -66,6 +66,11 @@ public:
     items_.resize(static_cast<std::size_t>(length));
   }
   void removeAll() noexcept { items_.clear(); }
+  // Exchanges the elements (and storage) of the two arrays.
+  void swap(TqArray& other) noexcept {
+    items_.swap(other.items_);
+    std::swap(growLength_, other.growLength_);
+  }
 
   auto begin() noexcept { return items_.begin(); }
   auto end() noexcept { return items_.end(); }

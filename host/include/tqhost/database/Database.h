@@ -49,8 +49,11 @@ private:
 
   // The object an id of this database names, or null.
   TqDbObject* objectAt(std::uint32_t handle) const;
-  // Takes an object into the table and gives it a handle.
+  // Takes an object into the table and gives it a handle; after
+  // reserveObjects for it, it cannot fail.
   std::uint32_t insert(TqDbObject* object);
+  // Room for `more` objects to be inserted.
+  void reserveObjects(std::size_t more);
   // Lets go of an object that is being deleted by someone else.
   void release(TqDbObject* object);
   bool closing() const { return closing_; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,23 +125,37 @@ private:
     TqDbField* child = nullptr;
   };
 
+  // A code made on the side before it becomes the field's: its pieces, the
+  // fields made for it (owned here until it is installed, deleted with it when
+  // it is not), the listed children taken over without a place, and the
+  // children handed in open, to close once it is installed.
+  struct NewCode {
+    std::vector<Segment> segments;
+    std::vector<std::unique_ptr<TqDbField>> made;
+    std::vector<TqDbField*> unplaced;
+    std::vector<TqDbField*> toClose;
+  };
+
   void forgetHeld(TqDbObject* held) override;
   // The code, with every sub-field written out.
   void appendCode(std::wstring& out, bool withMarkers) const;
   void appendReferenceCode(std::wstring& out, TqArray<TqDbField*>* children, int openMode);
-  // Builds the pieces of a code without a child list, making new sub-fields.
-  static std::vector<Segment> readInlineCode(std::wstring_view code, int levelsLeft);
+  // Appends the pieces of a code without a child list to `out`, making new sub-fields.
+  static void readInlineCode(std::wstring_view code, int levelsLeft, NewCode& out);
   // Builds the pieces of a code with a child list; false (and nothing changed
   // but the closes) when a child would nest too deep.
   bool placeChildren(const std::wstring& code, const TqArray<TqDbField*>& children,
-                     const TqArray<std::int32_t>* childOffsets, std::vector<Segment>& out);
-  // Makes the pieces the field's code: new sub-fields are taken over, and those
-  // that are no longer there leave.
-  void installSegments(std::vector<Segment> segments);
+                     const TqArray<std::int32_t>* childOffsets, NewCode& out);
+  // Makes the new code the field's: new sub-fields are taken over, and those
+  // that are no longer there leave. What can fail (out of memory) comes first,
+  // so that when it fails the field is as it was and `code` still owns its fields.
+  void installCode(NewCode& code);
   void copyContentsFrom(const TqDbField& source);
   // A copy of this field with copies of its sub-fields, in memory.
   TqDbField* deepCopy() const;
   void evaluateTree(TqDbDatabase* database, int& found);
+  // The evaluated text of a field of these pieces, its sub-fields evaluated first.
+  static std::wstring evaluatedText(const std::vector<Segment>& segments, TqDbDatabase* database, int& found);
   int nestingDepth() const;  // sub-field levels above this field
   int treeHeight() const;    // sub-field levels below this field
 

@@ -100,7 +100,11 @@ protected:
   virtual void forgetHeld(TqDbObject* held);
   // Takes over an object in memory that belongs to nobody: it becomes this
   // object's, and joins this object's database when there is one (closed).
+  // After roomToTakeOver for it, it cannot fail.
   void takeOver(TqDbObject* held);
+  // Makes room for taking over the objects, so that takeOver of each cannot
+  // fail (out of memory); nothing else changes.
+  void roomToTakeOver(const std::vector<TqDbObject*>& objects);
   // An object this one holds leaves it (or comes back): in a database a dropped
   // object counts as erased; in memory it stays with this object until it goes.
   static void setDropped(TqDbObject* held, bool dropped) { held->dropped_ = dropped; }
@@ -124,6 +128,8 @@ private:
   friend struct TqDbObjectAccess;
 
   void joinDatabase(TqDbDatabase* database);
+  // This object and everything it holds, at every level.
+  std::size_t treeSize() const;
 
   TqDbDatabase* database_ = nullptr;
   std::uint32_t handle_ = 0;

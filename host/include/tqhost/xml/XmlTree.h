@@ -36,7 +36,8 @@ enum class TqXmlStatus {
   CannotOpen,           // the file does not exist or cannot be opened
   NotAFile,             // the path names a folder, a device or another thing that is not a plain file
   ReadFailed,           // the file could not be read to its end
-  TooLarge,             // larger than the tree takes (2 GB, or more names or nodes than it numbers)
+  TooLarge,             // larger than the tree takes (2 GB, more names or nodes than it numbers, more than
+                        // 65536 distinct names, elements nested more than 10000 levels deep)
   Malformed,            // not well-formed XML
   UnsupportedEncoding,  // an encoding that is neither the parser's own nor a single-byte one
   EntityLimit,          // entity expansion beyond the parser's amplification limit

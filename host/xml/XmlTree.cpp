@@ -330,6 +330,62 @@ std::uint64_t shortHash(std::string_view text) {
   return h ^ (h >> 29);
 }
 
+// True when two texts are the same but for the case of ASCII letters, as the
+// parser compares the names of encodings.
+bool sameLetters(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Counts lines and columns over a document in UTF-8 as the parser counts
+// them: a line ends at LF, at CR LF and at a lone CR; a column is a character
+// (a byte that is no continuation byte). It moves forward only, from one
+// position to the next, so that a whole parse reads each byte once.
+class PositionCounter {
+public:
+  std::uint64_t offset() const { return offset_; }
+  std::uint64_t line() const { return line_; }
+  std::uint64_t column() const { return column_; }  // 0-based, as the parser gives it
+
+  // Moves on over the `n` bytes at `p`, the bytes that follow the current offset.
+  void advance(const char* p, std::size_t n) {
+    const char* const end = p + n;
+    while (p < end) {
+      // Eight bytes at a time while none of them is below 0x0E (no line end
+      // among them): a column for each byte that is no continuation byte.
+      while (end - p >= 8) {
+        const std::uint64_t word = load64(p);
+        if (((word - 0x0E0E0E0E0E0E0E0Eull) & ~word & 0x8080808080808080ull) != 0) break;
+        const std::uint64_t continuation = (word & ~(word << 1) & 0x8080808080808080ull) >> 7;
+        column_ += 8 - ((continuation * 0x0101010101010101ull) >> 56);
+        afterCr_ = false;
+        p += 8;
+      }
+      if (p == end) break;
+      const auto byte = static_cast<unsigned char>(*p++);
+      if (byte == '\n') {
+        // The LF of a CR LF ends no line of its own.
+        if (!afterCr_) ++line_;
+        column_ = 0;
+      } else if (byte == '\r') {
+        ++line_;
+        column_ = 0;
+      } else if ((byte & 0xC0) != 0x80) {
+        ++column_;
+      }
+      afterCr_ = byte == '\r';
+    }
+    offset_ += n;
+  }
+
+private:
+  std::uint64_t offset_ = 0;
+  std::uint64_t line_ = 1;
+  std::uint64_t column_ = 0;
+  bool afterCr_ = false;  // the last byte passed over was a CR
+};
+
 // Builds a document from the parser's events. Every handler catches what it
 // throws (allocation, or a document too large for the tree's numbers) and
 // stops the parser: no exception may pass through the parser's C frames.
@@ -465,16 +521,48 @@ private:
     XML_StopParser(parser_, XML_FALSE);
   }
 
-  Position currentPosition() const {
-    auto clamp = [](XML_Size value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value); };
+  // Where the parser's current event starts. Over a whole input in UTF-8 the
+  // builder counts lines and columns itself; otherwise the parser counts them.
+  Position currentPosition() {
+    auto clamp = [](std::uint64_t value) {
+      return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
+    };
     Position at;
+    const XML_Index offset = XML_GetCurrentByteIndex(parser_);
+    at.offset = offset < 0 ? 0 : clamp(static_cast<std::uint64_t>(offset));
+    if (counting_ && offset >= 0 && static_cast<std::uint64_t>(offset) >= counter_.offset() &&
+        static_cast<std::uint64_t>(offset) <= inputSize_) {
+      counter_.advance(input_ + counter_.offset(), static_cast<std::size_t>(offset) - counter_.offset());
+      at.line = clamp(counter_.line());
+      at.column = clamp(counter_.column() + 1);
+      return at;
+    }
+    // An event behind the last one (none is) gives the count up for good.
+    counting_ = false;
     at.line = clamp(XML_GetCurrentLineNumber(parser_));
     at.column = clamp(XML_GetCurrentColumnNumber(parser_) + 1);
-    XML_Index offset = XML_GetCurrentByteIndex(parser_);
-    at.offset = offset < 0 ? 0 : clamp(static_cast<XML_Size>(offset));
     return at;
   }
 
+public:
+  // The whole input, which the parser takes in one piece: the builder counts
+  // lines and columns over it itself, unless it is UTF-16 (a byte order mark,
+  // or a null byte among the first two) or declares another encoding.
+  void countOver(const char* input, std::size_t size) {
+    auto byte = [&](std::size_t i) { return i < size ? static_cast<unsigned char>(input[i]) : 0x20u; };
+    const bool utf16 = (size > 0 && byte(0) == 0) || (size > 1 && byte(1) == 0) ||
+                       (byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE);
+    input_ = input;
+    inputSize_ = size;
+    counting_ = !utf16;
+  }
+  static void XMLCALL onXmlDecl(void* self, const XML_Char*, const XML_Char* encoding, int) {
+    // The count knows UTF-8 alone, and US-ASCII within it.
+    auto& b = *static_cast<Builder*>(self);
+    if (encoding && !sameLetters(encoding, "UTF-8") && !sameLetters(encoding, "US-ASCII")) b.counting_ = false;
+  }
+
+private:
   // Room for `count` more nodes at the end of the document's arrays, filled
   // from `from` when it is not null; returns the index of the first.
   std::uint32_t appendNodes(const TqXmlNode* from, std::size_t count) {
@@ -714,6 +802,10 @@ private:
   std::string cdata_;
   Position cdataAt_;
   bool inCdata_ = false;
+  const char* input_ = nullptr;  // the whole input, when the builder counts positions over it
+  std::size_t inputSize_ = 0;
+  PositionCounter counter_;
+  bool counting_ = false;
   bool failed_ = false;
   TqXmlStatus failure_ = TqXmlStatus::Ok;
 };
@@ -881,6 +973,7 @@ void installHandlers(XML_Parser parser, Builder& builder) {
   XML_SetCdataSectionHandler(parser, &Builder::onCdataStart, &Builder::onCdataEnd);
   XML_SetDoctypeDeclHandler(parser, &Builder::onDoctypeStart, &Builder::onDoctypeEnd);
   XML_SetSkippedEntityHandler(parser, &Builder::onSkippedEntity);
+  XML_SetXmlDeclHandler(parser, &Builder::onXmlDecl);
   XML_SetUnknownEncodingHandler(parser, &onUnknownEncoding, nullptr);
   // No external entity handler: external entities and the external document
   // type are never read. Parameter entities are not parsed, and the parser's
@@ -891,29 +984,48 @@ void installHandlers(XML_Parser parser, Builder& builder) {
 // The largest document the tree takes (2 GB): its nodes count bytes and lines
 // in 32 bits.
 constexpr std::uint64_t kMaxDocument = INT_MAX - 1;
+// The largest document that the parser takes in one piece. In one piece the
+// parser works fastest and the builder counts lines and columns itself; the
+// buffer, as large as the document, goes when the parse ends, before the
+// tree's readers take their memory. A larger document comes in pieces, so that
+// the buffer stays small however large the document.
+constexpr std::uint64_t kWholeDocument = std::uint64_t{256} * 1024 * 1024;
 
-// Hands a document of `size` bytes to the parser in pieces, so that its
-// buffer stays small however large the document. A piece ends a token only by
-// chance: the parser keeps what it could not finish and reads it again with
-// the next piece, so when that much grows large (a long start tag, comment or
-// attribute), the pieces grow with it and the rereading stays in proportion
-// to the document. `read` (buffer, room) fills the buffer and returns the
-// bytes it gave, 0 when the document ended early, or -1 after writing the
-// failure into `fed`.
+// Hands a document of `size` bytes to the parser, whole or in pieces. A piece
+// ends a token only by chance: the parser keeps what it could not finish and
+// reads it again with the next piece, so when that much grows large (a long
+// start tag, comment or attribute), the pieces grow with it and the rereading
+// stays in proportion to the document. `read` (buffer, room) fills the buffer
+// and returns the bytes it gave, fewer when the document ended early, or -1
+// after writing the failure into `fed`.
 template <class Read>
-XML_Status feedInPieces(XML_Parser parser, TqXmlParseResult& fed, std::uint64_t size, Read&& read) {
+XML_Status feedDocument(XML_Parser parser, Builder& builder, TqXmlParseResult& fed, std::uint64_t size, Read&& read) {
+  auto bufferFor = [&](std::size_t bytes) -> char* {
+    void* buffer = XML_GetBuffer(parser, static_cast<int>(bytes));
+    if (!buffer) {
+      fed.status = TqXmlStatus::OutOfMemory;
+      fed.description = L"out of memory";
+    }
+    return static_cast<char*>(buffer);
+  };
+  const std::uint64_t whole =
+      TqHost::state().xmlWholeDocumentLimit ? TqHost::state().xmlWholeDocumentLimit : kWholeDocument;
+  if (size > 0 && size <= whole) {
+    char* buffer = bufferFor(static_cast<std::size_t>(size));
+    if (!buffer) return XML_STATUS_ERROR;
+    long long n = read(buffer, static_cast<std::size_t>(size));
+    if (n < 0) return XML_STATUS_ERROR;
+    builder.countOver(buffer, static_cast<std::size_t>(n));
+    return XML_ParseBuffer(parser, static_cast<int>(n), XML_TRUE);
+  }
   constexpr std::size_t kFirstPiece = std::size_t{256} * 1024;
   std::size_t piece = kFirstPiece;
   std::uint64_t total = 0;
   while (total < size) {
     std::size_t want = size - total < piece ? static_cast<std::size_t>(size - total) : piece;
-    void* buffer = XML_GetBuffer(parser, static_cast<int>(want));
-    if (!buffer) {
-      fed.status = TqXmlStatus::OutOfMemory;
-      fed.description = L"out of memory";
-      return XML_STATUS_ERROR;
-    }
-    long long n = read(static_cast<char*>(buffer), want);
+    char* buffer = bufferFor(want);
+    if (!buffer) return XML_STATUS_ERROR;
+    long long n = read(buffer, want);
     if (n < 0) return XML_STATUS_ERROR;
     if (n == 0) break;
     total += static_cast<std::uint64_t>(n);
@@ -939,7 +1051,7 @@ TqXmlNode* parseWith(unsigned options, TqXmlParseResult* result, Feed&& feed) {
     Builder builder(handle.parser, options);
     installHandlers(handle.parser, builder);
     TqXmlParseResult fed;
-    XML_Status status = feed(handle.parser, fed);
+    XML_Status status = feed(handle.parser, builder, fed);
     if (!fed) {
       setResult(result, fed.status, 0, 0, std::move(fed.description));
       return nullptr;
@@ -1002,7 +1114,7 @@ TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResul
   }
   try {
     std::string file = TqUt::toUtf8(path);
-    return parseWith(options, result, [&](XML_Parser parser, TqXmlParseResult& fed) -> XML_Status {
+    return parseWith(options, result, [&](XML_Parser parser, Builder& builder, TqXmlParseResult& fed) -> XML_Status {
       FileHandle handle;
       // Non-blocking, so that opening a pipe never waits for a writer.
       handle.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -1025,7 +1137,7 @@ TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResul
       }
       // Up to the size the file had when it was opened; a file that becomes
       // shorter meanwhile is parsed as far as it goes.
-      return feedInPieces(parser, fed, static_cast<std::uint64_t>(info.st_size),
+      return feedDocument(parser, builder, fed, static_cast<std::uint64_t>(info.st_size),
                           [&](char* buffer, std::size_t room) -> long long {
                             std::size_t have = 0;
                             while (have < room) {
@@ -1049,14 +1161,14 @@ TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResul
 }
 
 TqXmlNode* TqXmlParseMemory(std::string_view data, unsigned options, TqXmlParseResult* result) {
-  return parseWith(options, result, [&](XML_Parser parser, TqXmlParseResult& fed) -> XML_Status {
+  return parseWith(options, result, [&](XML_Parser parser, Builder& builder, TqXmlParseResult& fed) -> XML_Status {
     if (data.size() > kMaxDocument) {
       fed.status = TqXmlStatus::TooLarge;
       fed.description = L"document too large";
       return XML_STATUS_ERROR;
     }
     std::size_t offset = 0;
-    return feedInPieces(parser, fed, data.size(), [&](char* buffer, std::size_t room) -> long long {
+    return feedDocument(parser, builder, fed, data.size(), [&](char* buffer, std::size_t room) -> long long {
       std::memcpy(buffer, data.data() + offset, room);
       offset += room;
       return static_cast<long long>(room);

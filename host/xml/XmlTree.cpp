@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -92,6 +93,25 @@ struct Attribute {
   std::uint32_t value[2];
 };
 
+// The size of the system's huge pages.
+constexpr std::size_t kHugePage = std::size_t{2} * 1024 * 1024;
+
+// A mapping of `size` bytes that starts on a huge page, advised as huge
+// pages, so that the system fills it a huge page at a time: a large buffer
+// costs few page faults. Null when the system gives none.
+char* mapHugePages(std::size_t size) {
+  if (size > SIZE_MAX - kHugePage) return nullptr;
+  void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  auto start = reinterpret_cast<std::uintptr_t>(raw);
+  std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) ::munmap(raw, aligned - start);
+  std::uintptr_t end = start + size + kHugePage;
+  if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<char*>(aligned);
+}
+
 // Bump allocator for strings and attribute arrays; nothing is freed before the
 // whole pool. Blocks grow from small (a small document stays small) to 2 MB;
 // blocks of that size are mapped on their own, aligned, and offered to the
@@ -135,7 +155,7 @@ private:
     bool mapped;
   };
   static constexpr std::size_t kFirstBlock = std::size_t{16} * 1024;
-  static constexpr std::size_t kHugeBlock = std::size_t{2} * 1024 * 1024;
+  static constexpr std::size_t kHugeBlock = kHugePage;
 
   // The list has room for the new block before the block is made, so that
   // a block once made is always in the list and goes with the pool. Blocks
@@ -143,7 +163,7 @@ private:
   void newBlock() {
     blocks_.reserve(blocks_.size() + 1);
     std::size_t size = nextSize_;
-    char* base = size >= kHugeBlock ? mapHuge(size) : nullptr;
+    char* base = size >= kHugeBlock ? mapHugePages(size) : nullptr;
     bool mapped = base != nullptr;
     if (!base) base = static_cast<char*>(::operator new(size));
     blocks_.push_back({base, size, mapped});
@@ -158,19 +178,6 @@ private:
     blocks_.push_back({base, size, false});
     return base + padding(base, align);
   }
-  // A mapping of `size` bytes aligned to its size, advised as huge pages; null
-  // when the system gives none (the caller then takes ordinary memory).
-  static char* mapHuge(std::size_t size) {
-    void* raw = ::mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    auto start = reinterpret_cast<std::uintptr_t>(raw);
-    std::uintptr_t aligned = (start + size - 1) / size * size;
-    if (aligned > start) ::munmap(raw, aligned - start);
-    std::uintptr_t end = start + 2 * size;
-    if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return reinterpret_cast<char*>(aligned);
-  }
 
   std::vector<Block> blocks_;
   char* next_ = nullptr;
@@ -178,24 +185,27 @@ private:
   std::size_t nextSize_ = kFirstBlock;
 };
 
-// Nodes live in blocks aligned to their size, each opening with its document
-// and the index of its first node, so that a node finds its document, and its
-// own index, from its address alone.
+// Nodes live in blocks aligned to their size, each opening with its document,
+// so that a node finds its document from its address alone. The nodes fill
+// their block. The first blocks of a document are taken one by one; later
+// ones are cut from mappings of huge pages, so that a large document costs
+// few page faults.
 constexpr std::size_t kNodeBlockBytes = std::size_t{64} * 1024;
 struct NodeBlockHeader {
   TqXmlDocument* doc;
-  std::uint32_t first;
-  std::uint32_t spare;
+  std::uint32_t first;   // the index of the block's first node
+  std::uint32_t mapped;  // 1 for a block cut from a mapping, which goes with its mapping
 };
-// A power of two, so that an index splits into block and place by shifts. The
-// rest of each aligned block is never written, and so never takes memory.
-constexpr std::uint32_t kNodeShift = 10;
-constexpr std::uint32_t kNodesPerBlock = 1u << kNodeShift;
+constexpr std::uint32_t kNodesPerBlock =
+    static_cast<std::uint32_t>((kNodeBlockBytes - sizeof(NodeBlockHeader)) / sizeof(TqXmlNode));
 struct NodeBlock {
   NodeBlockHeader header;
   TqXmlNode nodes[kNodesPerBlock];
 };
 static_assert(sizeof(NodeBlock) <= kNodeBlockBytes);
+// Blocks taken one by one before they are cut from mappings of huge pages.
+constexpr std::size_t kSingleNodeBlocks = 8;
+constexpr std::size_t kNodeBlocksPerMapping = kHugePage / kNodeBlockBytes;
 
 // Attributes are kept in arrays of this many, carved out of the pool.
 constexpr std::uint32_t kAttributesPerChunk = 1024;
@@ -218,11 +228,39 @@ struct TqXmlDocument {
   TqXmlDocument(const TqXmlDocument&) = delete;
   TqXmlDocument& operator=(const TqXmlDocument&) = delete;
   ~TqXmlDocument() {
-    for (NodeBlock* block : nodeBlocks) ::operator delete(block, std::align_val_t(kNodeBlockBytes));
+    for (NodeBlock* block : nodeBlocks)
+      if (!block->header.mapped) ::operator delete(block, std::align_val_t(kNodeBlockBytes));
+    for (char* mapping : nodeMappings) ::munmap(mapping, kHugePage);
   }
 
   TqXmlNode& node(std::uint32_t index) const {
-    return nodeBlocks[index >> kNodeShift]->nodes[index & (kNodesPerBlock - 1)];
+    return nodeBlocks[index / kNodesPerBlock]->nodes[index % kNodesPerBlock];
+  }
+
+  // A new block at the end of the node blocks, for the nodes from `first` on.
+  NodeBlock& newNodeBlock(std::uint32_t first) {
+    nodeBlocks.reserve(nodeBlocks.size() + 1);
+    void* block = nullptr;
+    std::uint32_t mapped = 0;
+    if (nodeBlocks.size() >= kSingleNodeBlocks) {
+      if (mappingLeft == 0) {
+        nodeMappings.reserve(nodeMappings.size() + 1);
+        if (char* mapping = mapHugePages(kHugePage)) {
+          nodeMappings.push_back(mapping);
+          mappingLeft = kNodeBlocksPerMapping;
+        }
+      }
+      if (mappingLeft > 0) {
+        block = nodeMappings.back() + (kNodeBlocksPerMapping - mappingLeft) * kNodeBlockBytes;
+        --mappingLeft;
+        mapped = 1;
+      }
+    }
+    if (!block) block = ::operator new(sizeof(NodeBlock), std::align_val_t(kNodeBlockBytes));
+    auto* made = static_cast<NodeBlock*>(block);
+    made->header = NodeBlockHeader{this, first, mapped};
+    nodeBlocks.push_back(made);
+    return *made;
   }
   const Attribute& attribute(std::uint32_t index) const {
     return attributeChunks[index / kAttributesPerChunk][index % kAttributesPerChunk];
@@ -243,6 +281,8 @@ struct TqXmlDocument {
 
   Pool pool;
   std::vector<NodeBlock*> nodeBlocks;
+  std::vector<char*> nodeMappings;  // of huge pages, each cut into blocks
+  std::size_t mappingLeft = 0;      // blocks still to cut from the last mapping
   std::uint32_t nodeCount = 0;
   std::vector<Attribute*> attributeChunks;  // in the pool
   std::uint32_t attributeCount = 0;
@@ -340,32 +380,78 @@ bool sameLetters(std::string_view a, std::string_view b) {
 
 // Counts lines and columns over a document in UTF-8 as the parser counts
 // them: a line ends at LF, at CR LF and at a lone CR; a column is a character
-// (a byte that is no continuation byte). It moves forward only, from one
-// position to the next, so that a whole parse reads each byte once.
+// (a byte that is no continuation byte). It moves forward from one position to
+// the next, so that a whole parse reads each byte once, eight at a time.
 class PositionCounter {
 public:
-  std::uint64_t offset() const { return offset_; }
+  PositionCounter() = default;
+  PositionCounter(const char* input, std::size_t size) : input_(input), size_(size) {}
+
   std::uint64_t line() const { return line_; }
   std::uint64_t column() const { return column_; }  // 0-based, as the parser gives it
 
-  // Moves on over the `n` bytes at `p`, the bytes that follow the current offset.
-  void advance(const char* p, std::size_t n) {
-    const char* const end = p + n;
-    while (p < end) {
-      // Eight bytes at a time while none of them is below 0x0E (no line end
-      // among them): a column for each byte that is no continuation byte.
+  // Moves to `offset`, at most the input's size. An offset behind the current
+  // one (no parse gives one) is counted again from the start.
+  void moveTo(std::size_t offset) {
+    if (offset < offset_) *this = PositionCounter(input_, size_);
+    const char* p = input_ + offset_;
+    const char* const end = input_ + offset;
+    offset_ = offset;
+    if constexpr (std::endian::native == std::endian::little) {
       while (end - p >= 8) {
         const std::uint64_t word = load64(p);
-        if (((word - 0x0E0E0E0E0E0E0E0Eull) & ~word & 0x8080808080808080ull) != 0) break;
-        const std::uint64_t continuation = (word & ~(word << 1) & 0x8080808080808080ull) >> 7;
-        column_ += 8 - ((continuation * 0x0101010101010101ull) >> 56);
-        afterCr_ = false;
         p += 8;
+        // No byte below 0x0E (no line end, no tab): a column for each byte
+        // that is no continuation byte.
+        if ((((word - 0x0E0E0E0E0E0E0E0Eull) & ~word) & kHighBits) == 0) {
+          column_ += 8 - ((word & kHighBits) != 0 ? count(word & ~(word << 1) & kHighBits) : 0);
+          afterCr_ = false;
+          continue;
+        }
+        this->word(word, 8, p - 8);
       }
-      if (p == end) break;
-      const auto byte = static_cast<unsigned char>(*p++);
+      // The last bytes, as a word read past `end` when the input goes on.
+      if (p < end && input_ + size_ - p >= 8) {
+        word(load64(p), static_cast<unsigned>(end - p), p);
+        return;
+      }
+    }
+    bytes(p, end);
+  }
+
+private:
+  static constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  // The high bit of each byte of `word` that is zero.
+  static std::uint64_t zeroBytes(std::uint64_t word) {
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((word & kLow) + kLow) | word | kLow);
+  }
+  // How many bytes have their high bit set in a word of high bits.
+  static unsigned count(std::uint64_t highBits) {
+    return static_cast<unsigned>(((highBits >> 7) * 0x0101010101010101ull) >> 56);
+  }
+  // The first `take` bytes of a word read at `p`.
+  void word(std::uint64_t word, unsigned take, const char* p) {
+    const std::uint64_t keep = take == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * take)) - 1;
+    if ((zeroBytes(word ^ 0x0D0D0D0D0D0D0D0Dull) & keep) != 0) {
+      bytes(p, p + take);  // a CR: byte by byte (a CR LF document takes this way at each line)
+      return;
+    }
+    const std::uint64_t lf = zeroBytes(word ^ 0x0A0A0A0A0A0A0A0Aull) & keep;
+    const std::uint64_t continuation = word & ~(word << 1) & kHighBits & keep;
+    if (lf == 0) {
+      column_ += take - count(continuation);
+    } else {
+      line_ += count(lf) - (afterCr_ && (lf & 0x80) != 0 ? 1 : 0);                  // the LF of a CR LF ends no line
+      const unsigned last = (63 - static_cast<unsigned>(__builtin_clzll(lf))) / 8;  // the last LF's byte
+      column_ = take - 1 - last - (last == 7 ? 0 : count(continuation >> (8 * (last + 1))));
+    }
+    afterCr_ = false;
+  }
+  void bytes(const char* p, const char* end) {
+    for (; p < end; ++p) {
+      const auto byte = static_cast<unsigned char>(*p);
       if (byte == '\n') {
-        // The LF of a CR LF ends no line of its own.
         if (!afterCr_) ++line_;
         column_ = 0;
       } else if (byte == '\r') {
@@ -376,11 +462,11 @@ public:
       }
       afterCr_ = byte == '\r';
     }
-    offset_ += n;
   }
 
-private:
-  std::uint64_t offset_ = 0;
+  const char* input_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t offset_ = 0;
   std::uint64_t line_ = 1;
   std::uint64_t column_ = 0;
   bool afterCr_ = false;  // the last byte passed over was a CR
@@ -521,38 +607,41 @@ private:
     XML_StopParser(parser_, XML_FALSE);
   }
 
-  // Where the parser's current event starts. Over a whole input in UTF-8 the
-  // builder counts lines and columns itself; otherwise the parser counts them.
+  // Where the parser's current event starts.
   Position currentPosition() {
-    auto clamp = [](std::uint64_t value) {
-      return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
-    };
-    Position at;
     const XML_Index offset = XML_GetCurrentByteIndex(parser_);
+    if (counting_) return positionAt(offset);
+    Position at;
     at.offset = offset < 0 ? 0 : clamp(static_cast<std::uint64_t>(offset));
-    if (counting_ && offset >= 0 && static_cast<std::uint64_t>(offset) >= counter_.offset() &&
-        static_cast<std::uint64_t>(offset) <= inputSize_) {
-      counter_.advance(input_ + counter_.offset(), static_cast<std::size_t>(offset) - counter_.offset());
-      at.line = clamp(counter_.line());
-      at.column = clamp(counter_.column() + 1);
-      return at;
-    }
-    // An event behind the last one (none is) gives the count up for good.
-    counting_ = false;
     at.line = clamp(XML_GetCurrentLineNumber(parser_));
     at.column = clamp(XML_GetCurrentColumnNumber(parser_) + 1);
     return at;
   }
+  // The position at an offset of the input that the builder counts over.
+  Position positionAt(XML_Index offset) {
+    Position at;
+    const std::size_t within = offset < 0 ? 0 : std::min(static_cast<std::size_t>(offset), inputSize_);
+    at.offset = clamp(within);
+    counter_.moveTo(within);
+    at.line = clamp(counter_.line());
+    at.column = clamp(counter_.column() + 1);
+    return at;
+  }
+  static std::uint32_t clamp(std::uint64_t value) {
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
+  }
 
 public:
-  // The whole input, which the parser takes in one piece: the builder counts
-  // lines and columns over it itself, unless it is UTF-16 (a byte order mark,
-  // or a null byte among the first two) or declares another encoding.
+  // The whole input, which the parser takes in one piece: over a document in
+  // UTF-8 the builder counts lines and columns itself, as the parser counts
+  // them only by stepping through each byte on its own. Not over UTF-16 (a
+  // byte order mark, or a null byte among the first two bytes) nor over a
+  // document that declares another encoding.
   void countOver(const char* input, std::size_t size) {
     auto byte = [&](std::size_t i) { return i < size ? static_cast<unsigned char>(input[i]) : 0x20u; };
     const bool utf16 = (size > 0 && byte(0) == 0) || (size > 1 && byte(1) == 0) ||
                        (byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE);
-    input_ = input;
+    counter_ = PositionCounter(input, size);
     inputSize_ = size;
     counting_ = !utf16;
   }
@@ -572,12 +661,7 @@ private:
     std::size_t done = 0;
     while (done < count) {
       std::uint32_t at = doc.nodeCount % kNodesPerBlock;
-      if (at == 0 && doc.nodeCount / kNodesPerBlock == doc.nodeBlocks.size()) {
-        doc.nodeBlocks.reserve(doc.nodeBlocks.size() + 1);
-        auto* block = static_cast<NodeBlock*>(::operator new(sizeof(NodeBlock), std::align_val_t(kNodeBlockBytes)));
-        block->header = NodeBlockHeader{&doc, doc.nodeCount, 0};
-        doc.nodeBlocks.push_back(block);
-      }
+      if (at == 0 && doc.nodeCount / kNodesPerBlock == doc.nodeBlocks.size()) doc.newNodeBlock(doc.nodeCount);
       std::size_t room = std::min<std::size_t>(kNodesPerBlock - at, count - done);
       if (from) std::memcpy(&doc.nodeBlocks.back()->nodes[at], from + done, room * sizeof(TqXmlNode));
       doc.nodeCount += static_cast<std::uint32_t>(room);
@@ -749,7 +833,11 @@ private:
       return;
     }
     if (text_.empty()) {
-      textAt_ = currentPosition();
+      // Counted positions wait for the run's end, which drops a blank run.
+      if (counting_)
+        textOffset_ = XML_GetCurrentByteIndex(parser_);
+      else
+        textAt_ = currentPosition();
       blank_ = true;
     }
     if (blank_ && !isBlank(s, static_cast<std::size_t>(len))) blank_ = false;
@@ -762,7 +850,7 @@ private:
     if (text_.empty()) return;
     if (!(blank_ && (options_ & kCFXMLParserSkipWhitespace))) {
       CFStringRef value = text(text_);
-      TqXmlNode& node = newNode(TqXmlNodeKind::Text, 0, textAt_);
+      TqXmlNode& node = newNode(TqXmlNodeKind::Text, 0, counting_ ? positionAt(textOffset_) : textAt_);
       storeString(&node.a, value);
     }
     text_.clear();
@@ -798,12 +886,12 @@ private:
   std::vector<RecentAttribute> recentAttributes_ = std::vector<RecentAttribute>(kRecentAttributes);
   std::string text_;
   Position textAt_;
+  XML_Index textOffset_ = 0;
   bool blank_ = true;
   std::string cdata_;
   Position cdataAt_;
   bool inCdata_ = false;
-  const char* input_ = nullptr;  // the whole input, when the builder counts positions over it
-  std::size_t inputSize_ = 0;
+  std::size_t inputSize_ = 0;  // of the whole input, when the builder counts positions over it
   PositionCounter counter_;
   bool counting_ = false;
   bool failed_ = false;
@@ -928,18 +1016,37 @@ const wchar_t* describe(TqXmlStatus status) {
 }
 
 // The parser's own allocations go through the C++ allocator like every other
-// allocation of a load. Each block keeps its size in front of it, as realloc
-// needs it, in a header that keeps the block aligned as malloc's are.
+// allocation of a load, but for its buffer of a document taken whole, which is
+// mapped as huge pages. Each block keeps its size, and the length of its
+// mapping when it has one, in front of it, as realloc and free need them, in a
+// header that keeps the block aligned as malloc's are.
 constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+static_assert(kBlockHeader >= 2 * sizeof(std::size_t));
+constexpr std::size_t kMappedBlock = std::size_t{8} * 1024 * 1024;  // from this size on
 void* parserMalloc(std::size_t size) {
-  if (size > SIZE_MAX - kBlockHeader) return nullptr;
-  auto* block = static_cast<char*>(::operator new(size + kBlockHeader, std::nothrow));
+  if (size > SIZE_MAX - kHugePage - kBlockHeader) return nullptr;
+  std::size_t mapped = 0;
+  char* block = nullptr;
+  if (size >= kMappedBlock) {
+    mapped = (size + kBlockHeader + kHugePage - 1) / kHugePage * kHugePage;
+    block = mapHugePages(mapped);
+    if (!block) mapped = 0;
+  }
+  if (!block) block = static_cast<char*>(::operator new(size + kBlockHeader, std::nothrow));
   if (!block) return nullptr;
   std::memcpy(block, &size, sizeof size);
+  std::memcpy(block + sizeof size, &mapped, sizeof mapped);
   return block + kBlockHeader;
 }
 void parserFree(void* p) {
-  if (p) ::operator delete(static_cast<char*>(p) - kBlockHeader);
+  if (!p) return;
+  char* block = static_cast<char*>(p) - kBlockHeader;
+  std::size_t mapped;
+  std::memcpy(&mapped, block + sizeof(std::size_t), sizeof mapped);
+  if (mapped)
+    ::munmap(block, mapped);
+  else
+    ::operator delete(block);
 }
 void* parserRealloc(void* p, std::size_t size) {
   if (!p) return parserMalloc(size);

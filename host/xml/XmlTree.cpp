@@ -14,9 +14,11 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -381,7 +383,8 @@ bool sameLetters(std::string_view a, std::string_view b) {
 // Counts lines and columns over a document in UTF-8 as the parser counts
 // them: a line ends at LF, at CR LF and at a lone CR; a column is a character
 // (a byte that is no continuation byte). It moves forward from one position to
-// the next, so that a whole parse reads each byte once, eight at a time.
+// the next, so that a whole parse reads each byte once, sixteen at a time
+// where the processor compares that many at once.
 class PositionCounter {
 public:
   PositionCounter() = default;
@@ -397,57 +400,52 @@ public:
     const char* p = input_ + offset_;
     const char* const end = input_ + offset;
     offset_ = offset;
-    if constexpr (std::endian::native == std::endian::little) {
-      while (end - p >= 8) {
-        const std::uint64_t word = load64(p);
-        p += 8;
-        // No byte below 0x0E (no line end, no tab): a column for each byte
-        // that is no continuation byte.
-        if ((((word - 0x0E0E0E0E0E0E0E0Eull) & ~word) & kHighBits) == 0) {
-          column_ += 8 - ((word & kHighBits) != 0 ? count(word & ~(word << 1) & kHighBits) : 0);
-          afterCr_ = false;
-          continue;
-        }
-        this->word(word, 8, p - 8);
-      }
-      // The last bytes, as a word read past `end` when the input goes on.
-      if (p < end && input_ + size_ - p >= 8) {
-        word(load64(p), static_cast<unsigned>(end - p), p);
-        return;
-      }
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+      block(p, 16);
+      p += 16;
     }
+    // The last bytes, in a block read past `end` when the input goes on.
+    if (p < end && input_ + size_ - p >= 16) {
+      block(p, static_cast<unsigned>(end - p));
+      return;
+    }
+#endif
     bytes(p, end);
   }
 
 private:
-  static constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-  // The high bit of each byte of `word` that is zero.
-  static std::uint64_t zeroBytes(std::uint64_t word) {
-    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7Full;
-    return ~(((word & kLow) + kLow) | word | kLow);
+  static unsigned ones(unsigned bits) {
+    unsigned n = 0;
+    for (; bits != 0; bits &= bits - 1) ++n;
+    return n;
   }
-  // How many bytes have their high bit set in a word of high bits.
-  static unsigned count(std::uint64_t highBits) {
-    return static_cast<unsigned>(((highBits >> 7) * 0x0101010101010101ull) >> 56);
-  }
-  // The first `take` bytes of a word read at `p`.
-  void word(std::uint64_t word, unsigned take, const char* p) {
-    const std::uint64_t keep = take == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * take)) - 1;
-    if ((zeroBytes(word ^ 0x0D0D0D0D0D0D0D0Dull) & keep) != 0) {
-      bytes(p, p + take);  // a CR: byte by byte (a CR LF document takes this way at each line)
+
+#if defined(__SSE2__)
+  // The first `take` of the sixteen bytes at `p`.
+  void block(const char* p, unsigned take) {
+    const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned keep = (1u << take) - 1;
+    const auto mask = [&](__m128i matches) { return static_cast<unsigned>(_mm_movemask_epi8(matches)) & keep; };
+    const unsigned lf = mask(_mm_cmpeq_epi8(bytes16, _mm_set1_epi8('\n')));
+    const unsigned cr = mask(_mm_cmpeq_epi8(bytes16, _mm_set1_epi8('\r')));
+    const unsigned continuation = mask(_mm_cmpeq_epi8(_mm_and_si128(bytes16, _mm_set1_epi8(static_cast<char>(0xC0))),
+                                                      _mm_set1_epi8(static_cast<char>(0x80))));
+    if (cr != 0) {
+      bytes(p, p + take);  // byte by byte (a CR LF document takes this way at each line)
       return;
     }
-    const std::uint64_t lf = zeroBytes(word ^ 0x0A0A0A0A0A0A0A0Aull) & keep;
-    const std::uint64_t continuation = word & ~(word << 1) & kHighBits & keep;
     if (lf == 0) {
-      column_ += take - count(continuation);
+      column_ += take - ones(continuation);
     } else {
-      line_ += count(lf) - (afterCr_ && (lf & 0x80) != 0 ? 1 : 0);                  // the LF of a CR LF ends no line
-      const unsigned last = (63 - static_cast<unsigned>(__builtin_clzll(lf))) / 8;  // the last LF's byte
-      column_ = take - 1 - last - (last == 7 ? 0 : count(continuation >> (8 * (last + 1))));
+      line_ += ones(lf) - (afterCr_ && (lf & 1) != 0 ? 1 : 0);  // the LF of a CR LF ends no line
+      const unsigned last = 31 - static_cast<unsigned>(__builtin_clz(lf));
+      column_ = take - 1 - last - ones(continuation >> (last + 1));
     }
     afterCr_ = false;
   }
+#endif
+
   void bytes(const char* p, const char* end) {
     for (; p < end; ++p) {
       const auto byte = static_cast<unsigned char>(*p);

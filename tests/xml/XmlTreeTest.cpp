@@ -428,7 +428,7 @@ std::string utf16(const std::u16string& text, bool bigEndian, bool mark) {
 // Every kind of line break, character references and entities that stand for
 // line breaks, CDATA and comments inside runs, tags over several lines, with
 // blank runs dropped and kept; characters of several bytes, tabs and line
-// breaks at every place within eight bytes, a byte order mark and every
+// breaks at every place within sixteen bytes, a byte order mark and every
 // encoding, whether the parser takes the document whole or in pieces (a
 // document of several pieces with a line break cut in two by the end of the
 // first piece): the positions of the tree are the parser's own.
@@ -440,10 +440,11 @@ TEST(XmlTreeNames, PositionsAreTheParsersOwnForEveryKindOfLineBreak) {
   // Line breaks and characters of one to four bytes at each place in a run of
   // eight bytes, and long lines of them between the nodes.
   std::string shifted = "<r>";
-  for (int shift = 0; shift < 9; ++shift) {
+  for (int shift = 0; shift < 17; ++shift) {
     const std::string pad(static_cast<std::size_t>(shift), 'p');
     shifted += pad + "\r<a/>" + pad + "\r\n<b/>\t" + pad + "\n<c/>" + pad + "\xC3\xA9<d/>" + pad +
-               "\xE2\x82\xAC\xF0\x9F\x98\x80 x\r\r\n\n<e>" + pad + "</e>";
+               "\xE2\x82\xAC\xF0\x9F\x98\x80 x\r\r\n\n<e>" + pad + "</e>\xC3\xA9\n\xC3\xA9" + pad +
+               "\xF0\x9F\x98\x80<g/>";
   }
   for (int i = 0; i < 40; ++i) shifted += "\xC3\xA9\xE2\x82\xAC\t long text <f/>";
   shifted += "</r>";

@@ -1,5 +1,5 @@
 // What the catalog benchmarks share: generated catalog files of any size, the
-// processor time of the calling thread, the fastest of repeated measurements,
+// time on the clock, the fastest of repeated measurements,
 // and a main that prints the figures after the tables.
 #pragma once
 
@@ -119,12 +119,14 @@ inline bool expatBareParse(const char* path) {
   return parsed;
 }
 
-// The processor time of the calling thread in seconds, the kernel's work for
-// it (page faults, reading the file) included. Other work on the machine
-// lengthens it far less than it lengthens the time on the clock.
-inline double threadSeconds() {
+// The time on the clock in seconds. The load reads a large catalog's records
+// and builds its lookup indexes on further threads, so that the processor time
+// of the calling thread would leave part of it out; the steps that a figure
+// pairs are both timed so, and the fastest of several turns leaves out most
+// of what other work on the machine adds.
+inline double wallSeconds() {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 

@@ -25,6 +25,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -1199,6 +1200,70 @@ std::wstring systemText(int error) {
   return TqUt::fromUtf8(text ? text : "unknown error");
 }
 
+// Reads up to `room` bytes of a file from `offset` on, fewer only where the
+// file ends; on failure `error` receives the system's error number.
+std::size_t readPart(int fd, char* buffer, std::size_t room, std::uint64_t offset, int& error) {
+  std::size_t have = 0;
+  while (have < room) {
+    ssize_t n = ::pread(fd, buffer + have, room - have, static_cast<off_t>(offset + have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      return have;
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  return have;
+}
+
+// readPart for any amount: a large one is read in parts on several threads at
+// once, as filling fresh memory (the system clears each page it hands out,
+// then copies the file into it) takes each thread as long as the parser takes
+// for a good part of what it fills. What comes back ends where the first part
+// that the file did not fill ends.
+std::size_t readFile(int fd, char* buffer, std::size_t room, std::uint64_t offset, int& error) {
+  constexpr std::size_t kPart = std::size_t{8} * 1024 * 1024;
+  constexpr std::size_t kMostParts = 4;
+  const std::size_t parts = std::min(kMostParts, room / kPart);
+  if (parts < 2) return readPart(fd, buffer, room, offset, error);
+  struct Part {
+    std::size_t from = 0;
+    std::size_t size = 0;
+    std::size_t have = 0;
+    int error = 0;
+  };
+  std::vector<Part> split(parts);
+  std::vector<std::thread> threads;
+  threads.reserve(parts);
+  auto readOne = [&](Part& part) {
+    part.have = readPart(fd, buffer + part.from, part.size, offset + part.from, part.error);
+  };
+  for (std::size_t i = 0; i < parts; ++i) {
+    split[i].from = room / parts * i;
+    split[i].size = i + 1 == parts ? room - split[i].from : room / parts;
+  }
+  for (std::size_t i = 1; i < parts; ++i) {
+    try {
+      threads.emplace_back(readOne, std::ref(split[i]));
+    } catch (...) {
+      readOne(split[i]);  // no thread to be had: read here
+    }
+  }
+  readOne(split[0]);
+  for (std::thread& thread : threads) thread.join();
+  std::size_t have = 0;
+  for (const Part& part : split) {
+    if (part.error) {
+      error = part.error;
+      return have;
+    }
+    have += part.have;
+    if (part.have < part.size) break;
+  }
+  return have;
+}
+
 // Closes a descriptor when the read is over.
 struct FileHandle {
   int fd = -1;
@@ -1242,20 +1307,17 @@ TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResul
       }
       // Up to the size the file had when it was opened; a file that becomes
       // shorter meanwhile is parsed as far as it goes.
+      std::uint64_t at = 0;
       return feedDocument(parser, builder, fed, static_cast<std::uint64_t>(info.st_size),
                           [&](char* buffer, std::size_t room) -> long long {
-                            std::size_t have = 0;
-                            while (have < room) {
-                              ssize_t n = ::read(handle.fd, buffer + have, room - have);
-                              if (n < 0 && errno == EINTR) continue;
-                              if (n < 0) {
-                                fed.status = TqXmlStatus::ReadFailed;
-                                fed.description = systemText(errno);
-                                return -1;
-                              }
-                              if (n == 0) break;
-                              have += static_cast<std::size_t>(n);
+                            int error = 0;
+                            const std::size_t have = readFile(handle.fd, buffer, room, at, error);
+                            if (error) {
+                              fed.status = TqXmlStatus::ReadFailed;
+                              fed.description = systemText(error);
+                              return -1;
                             }
+                            at += have;
                             return static_cast<long long>(have);
                           });
     });

@@ -73,14 +73,14 @@ void readInParallel(TqCatalogRead::Reader& names, const std::vector<TqXmlNode*>&
 
 // How many threads read a list of `count` records: one for a short list, where
 // starting threads costs more than it saves, and for records whose reading
-// loads resources; up to four otherwise.
+// loads resources; up to eight otherwise.
 template <class Record>
 unsigned readingThreads(std::size_t count) {
   constexpr std::size_t kRecordsPerThread = 8192;
   constexpr bool kTreeOnly = std::is_same_v<Record, CTqFdUiField> || std::is_same_v<Record, CTqFdUiFieldCategory>;
   if (!kTreeOnly || count < 2 * kRecordsPerThread) return 1;
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::min<std::size_t>({cores, 4, count / kRecordsPerThread}));
+  return static_cast<unsigned>(std::min<std::size_t>({cores, 8, count / kRecordsPerThread}));
 }
 
 // Reads every child of a list element that is named as the list's record, in

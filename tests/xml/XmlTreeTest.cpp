@@ -574,8 +574,9 @@ TEST(XmlTreeFiles, WhatCannotBeParsedSaysWhyAndWhere) {
   }
 }
 
-// Files up to 2 GB are read, in pieces, however much memory the parser's buffer
-// could hold at once; a larger one is refused as too large without being read.
+// Files up to 2 GB are read, beyond 256 MB in pieces, however much memory the
+// parser's buffer could hold at once; a larger one is refused as too large
+// without being read.
 // (Sparse files: their holes read as zero bytes, which no XML document holds.)
 TEST(XmlTreeFiles, TheLimitIsTwoGigabytesAndALargerFileIsTooLarge) {
   TempFolder folder;
@@ -606,6 +607,28 @@ TEST(XmlTreeFiles, TheLimitIsTwoGigabytesAndALargerFileIsTooLarge) {
     }
     std::remove(path.c_str());
   }
+}
+
+// A file large enough to be read in parts on several threads gives the
+// document that the same bytes give from memory, every node where it is.
+TEST(XmlTreeFiles, ALargeFileReadInPartsIsTheDocumentOfItsBytes) {
+  std::string xml = "<r>\n";
+  for (int i = 0; xml.size() < std::size_t{20} * 1024 * 1024; ++i)
+    xml += "  <item n=\"" + std::to_string(i) + "\">text " + std::to_string(i) + "</item>\n";
+  xml += "  <last>end</last>\n";
+  if (xml.size() % 2 == 0) xml += ' ';  // an odd size, so that the parts are not all alike
+  xml += "</r>";                        // and the last byte ends the document
+  TempFolder folder;
+  const std::string path = folder.write("large.xml", xml);
+  Document fromMemory(xml);
+  TqXmlParseResult result;
+  TqXmlNode* fromFile = TqXmlParseFile(folder.wide(path).c_str(), kCFXMLParserSkipWhitespace, &result);
+  ASSERT_NE(fromFile, nullptr) << TqUt::toUtf8(result.description);
+  ASSERT_NE(fromMemory.root, nullptr);
+  const Strings lines = treeLines(fromFile);
+  EXPECT_EQ(lines, treeLines(fromMemory.root));
+  EXPECT_EQ(describe(childOf(fromFile, 0)).back(), "element:last");
+  CFRelease(fromFile);
 }
 
 TEST(XmlTreeFiles, AStrayEndTagOrAnEarlyEndNamesTheOpenElement) {

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -132,13 +133,18 @@ inline double wallSeconds() {
 
 // Runs each of `steps` once per round, in an order that changes from round to
 // round, and returns the fastest time of each: the machine's other work only
-// ever adds time, and taking turns spreads a change in it over all steps.
+// ever adds time, and taking turns spreads a change in it over all steps. Each
+// step starts after what the steps before it freed has gone back to the
+// system, so that none runs on memory that another one left behind: a large
+// buffer taken from such memory costs no page faults, one from fresh memory
+// costs them, as it does in a process of its own.
 template <class Step>
 std::vector<double> fastestOf(int rounds, const std::vector<Step>& steps) {
   std::vector<double> best(steps.size(), 0.0);
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < steps.size(); ++k) {
       std::size_t i = (k + static_cast<std::size_t>(round)) % steps.size();
+      malloc_trim(0);
       double seconds = steps[i]();
       if (round == 0 || seconds < best[i]) best[i] = seconds;
     }

@@ -21,8 +21,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <thread>
@@ -115,6 +117,76 @@ char* mapHugePages(std::size_t size) {
   return reinterpret_cast<char*>(aligned);
 }
 
+// Mappings of one huge page each, made and filled with their page on a
+// thread of their own ahead of their use, so that the builder of a large
+// document does not wait while the system clears each page that it touches
+// first. A mapping taken is the taker's, to unmap. The thread runs from
+// start() to stop(), which unmaps the mappings still waiting.
+class HugePageSupply {
+public:
+  HugePageSupply() = default;
+  HugePageSupply(const HugePageSupply&) = delete;
+  HugePageSupply& operator=(const HugePageSupply&) = delete;
+  ~HugePageSupply() { stop(); }
+
+  // Starts the thread; without one to be had, take() gives null.
+  void start() noexcept {
+    if (thread_.joinable()) return;
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (...) {
+      // No thread: the takers map their own.
+    }
+  }
+  // A mapping of kHugePage bytes whose page is in place; null when none is
+  // ready (the caller maps its own).
+  char* take() noexcept {
+    if (!thread_.joinable()) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ready_ == 0) return nullptr;
+    char* mapping = waiting_[--ready_];
+    wake_.notify_one();
+    return mapping;
+  }
+  void stop() noexcept {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    for (std::size_t i = 0; i < ready_; ++i) ::munmap(waiting_[i], kHugePage);
+    ready_ = 0;
+  }
+
+private:
+  static constexpr std::size_t kAhead = 2;
+  void run() noexcept {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || ready_ < kAhead; });
+      if (stopping_) return;
+      lock.unlock();
+      char* mapping = mapHugePages(kHugePage);
+      // A byte written on each small page brings in the page (the huge one
+      // at the first).
+      if (mapping)
+        for (std::size_t at = 0; at < kHugePage; at += 4096) static_cast<volatile char*>(mapping)[at] = 0;
+      lock.lock();
+      if (!mapping) return;  // the system gives no more: the takers map their own
+      waiting_[ready_++] = mapping;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  char* waiting_[kAhead] = {};
+  std::size_t ready_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 // Bump allocator for strings and attribute arrays; nothing is freed before the
 // whole pool. Blocks grow from small (a small document stays small) to 2 MB;
 // blocks of that size are mapped on their own, aligned, and offered to the
@@ -132,6 +204,9 @@ public:
         ::operator delete(block.base);
     }
   }
+
+  // Where huge pages come from, when they are made ahead.
+  void supplyFrom(HugePageSupply* supply) { supply_ = supply; }
 
   // `align` is a power of two.
   void* allocate(std::size_t size, std::size_t align) {
@@ -166,7 +241,9 @@ private:
   void newBlock() {
     blocks_.reserve(blocks_.size() + 1);
     std::size_t size = nextSize_;
-    char* base = size >= kHugeBlock ? mapHugePages(size) : nullptr;
+    char* base = nullptr;
+    if (size == kHugeBlock && supply_) base = supply_->take();
+    if (!base && size >= kHugeBlock) base = mapHugePages(size);
     bool mapped = base != nullptr;
     if (!base) base = static_cast<char*>(::operator new(size));
     blocks_.push_back({base, size, mapped});
@@ -183,6 +260,7 @@ private:
   }
 
   std::vector<Block> blocks_;
+  HugePageSupply* supply_ = nullptr;
   char* next_ = nullptr;
   std::size_t left_ = 0;
   std::size_t nextSize_ = kFirstBlock;
@@ -227,7 +305,7 @@ struct ViewHash {
 }  // namespace
 
 struct TqXmlDocument {
-  TqXmlDocument() = default;
+  TqXmlDocument() { pool.supplyFrom(&supply); }
   TqXmlDocument(const TqXmlDocument&) = delete;
   TqXmlDocument& operator=(const TqXmlDocument&) = delete;
   ~TqXmlDocument() {
@@ -248,7 +326,9 @@ struct TqXmlDocument {
     if (nodeBlocks.size() >= kSingleNodeBlocks) {
       if (mappingLeft == 0) {
         nodeMappings.reserve(nodeMappings.size() + 1);
-        if (char* mapping = mapHugePages(kHugePage)) {
+        char* mapping = supply.take();
+        if (!mapping) mapping = mapHugePages(kHugePage);
+        if (mapping) {
           nodeMappings.push_back(mapping);
           mappingLeft = kNodeBlocksPerMapping;
         }
@@ -282,6 +362,7 @@ struct TqXmlDocument {
     return it == foldedNames.end() ? 0 : it->second;
   }
 
+  HugePageSupply supply;  // huge pages made ahead while the tree is built
   Pool pool;
   std::vector<NodeBlock*> nodeBlocks;
   std::vector<char*> nodeMappings;  // of huge pages, each cut into blocks
@@ -518,6 +599,7 @@ public:
     document.b = static_cast<std::uint32_t>(count);
     pending_.clear();
     open_.clear();
+    doc_->supply.stop();
     return std::move(doc_);
   }
 
@@ -643,6 +725,8 @@ public:
     counter_ = PositionCounter(input, size);
     inputSize_ = size;
     counting_ = !utf16;
+    // A large document's tree takes many huge pages: they are made ahead.
+    if (size >= kSuppliedFrom) doc_->supply.start();
   }
   static void XMLCALL onXmlDecl(void* self, const XML_Char*, const XML_Char* encoding, int) {
     // The count knows UTF-8 alone, and US-ASCII within it.
@@ -855,6 +939,7 @@ private:
     text_.clear();
   }
 
+  static constexpr std::size_t kSuppliedFrom = std::size_t{16} * 1024 * 1024;
   static constexpr std::size_t kSharedTextMax = 64;
   static constexpr std::size_t kRecentTexts = 4096;
   static constexpr std::size_t kRecentNames = 256;
@@ -1223,8 +1308,8 @@ std::size_t readPart(int fd, char* buffer, std::size_t room, std::uint64_t offse
 // for a good part of what it fills. What comes back ends where the first part
 // that the file did not fill ends.
 std::size_t readFile(int fd, char* buffer, std::size_t room, std::uint64_t offset, int& error) {
-  constexpr std::size_t kPart = std::size_t{8} * 1024 * 1024;
-  constexpr std::size_t kMostParts = 4;
+  constexpr std::size_t kPart = std::size_t{4} * 1024 * 1024;
+  constexpr std::size_t kMostParts = 8;
   const std::size_t parts = std::min(kMostParts, room / kPart);
   if (parts < 2) return readPart(fd, buffer, room, offset, error);
   struct Part {

@@ -1087,12 +1087,19 @@ std::wstring errorText(XML_Parser parser, XML_Error code, const Builder& builder
   return TqUt::fromUtf8(text);
 }
 
-void setResult(TqXmlParseResult* result, TqXmlStatus status, int line, int column, std::wstring description) {
+// Writes the outcome of a parse. It never throws, as it also reports that
+// memory ran out: a description that finds no memory stays empty.
+void setResult(TqXmlParseResult* result, TqXmlStatus status, int line, int column,
+               std::wstring_view description) noexcept {
   if (!result) return;
   result->status = status;
   result->line = line;
   result->column = column;
-  result->description = std::move(description);
+  try {
+    result->description.assign(description);
+  } catch (...) {
+    result->description.clear();
+  }
 }
 
 const wchar_t* describe(TqXmlStatus status) {

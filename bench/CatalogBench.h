@@ -1,11 +1,12 @@
 // What the catalog benchmarks share: generated catalog files of any size, the
-// processor time of the calling thread, the fastest of repeated measurements,
+// time on the clock, the fastest of repeated measurements,
 // and a main that prints the figures after the tables.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,24 +120,31 @@ inline bool expatBareParse(const char* path) {
   return parsed;
 }
 
-// The processor time of the calling thread in seconds, the kernel's work for
-// it (page faults, reading the file) included. Other work on the machine
-// lengthens it far less than it lengthens the time on the clock.
-inline double threadSeconds() {
+// The time on the clock in seconds. The load reads a large catalog's records
+// and builds its lookup indexes on further threads, so that the processor time
+// of the calling thread would leave part of it out; the steps that a figure
+// pairs are both timed so, and the fastest of several turns leaves out most
+// of what other work on the machine adds.
+inline double wallSeconds() {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // Runs each of `steps` once per round, in an order that changes from round to
 // round, and returns the fastest time of each: the machine's other work only
-// ever adds time, and taking turns spreads a change in it over all steps.
+// ever adds time, and taking turns spreads a change in it over all steps. Each
+// step starts after what the steps before it freed has gone back to the
+// system, so that none runs on memory that another one left behind: a large
+// buffer taken from such memory costs no page faults, one from fresh memory
+// costs them, as it does in a process of its own.
 template <class Step>
 std::vector<double> fastestOf(int rounds, const std::vector<Step>& steps) {
   std::vector<double> best(steps.size(), 0.0);
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < steps.size(); ++k) {
       std::size_t i = (k + static_cast<std::size_t>(round)) % steps.size();
+      malloc_trim(0);
       double seconds = steps[i]();
       if (round == 0 || seconds < best[i]) best[i] = seconds;
     }

@@ -4,7 +4,7 @@
 // the document loads of pugixml and libxml2 as further yardsticks, and the
 // growth of the load from 25,000 to 400,000 fields.
 //
-// Each figure is a ratio of the fastest processor times of paired steps that
+// Each figure is a ratio of the fastest times on the clock of paired steps that
 // take turns in the same benchmark; the figures are the user counters whose
 // names start with fig_.
 #include <expat.h>
@@ -38,9 +38,9 @@ constexpr int kFields = 100000;
 
 // The parser alone, on the same file.
 double expatParse(const std::string& path) {
-  double start = TqBench::threadSeconds();
+  double start = TqBench::wallSeconds();
   if (!TqBench::expatBareParse(path.c_str())) std::abort();
-  return TqBench::threadSeconds() - start;
+  return TqBench::wallSeconds() - start;
 }
 
 // The catalog's own load into an empty catalog: the parse, the records, the
@@ -49,9 +49,9 @@ double expatParse(const std::string& path) {
 double catalogLoad(const std::string& path, int fields) {
   std::wstring wide = TqUt::fromUtf8(path);
   auto catalog = std::make_unique<CTqFdUiFieldCatalog>();
-  double start = TqBench::threadSeconds();
+  double start = TqBench::wallSeconds();
   bool loaded = catalog->Load(wide.c_str());
-  double seconds = TqBench::threadSeconds() - start;
+  double seconds = TqBench::wallSeconds() - start;
   if (!loaded || catalog->GetFieldCount() != fields) std::abort();
   return seconds;
 }
@@ -79,10 +79,10 @@ BENCHMARK(LoadOverExpat)->Iterations(1)->Unit(benchmark::kMillisecond);
 void PugixmlOverExpat(benchmark::State& state) {
   const std::string& path = TqBench::Catalogs::instance().file(kFields);
   overExpat(state, "pugixml", [&] {
-    double start = TqBench::threadSeconds();
+    double start = TqBench::wallSeconds();
     auto doc = std::make_unique<pugi::xml_document>();
     if (!doc->load_file(path.c_str())) std::abort();
-    double seconds = TqBench::threadSeconds() - start;
+    double seconds = TqBench::wallSeconds() - start;
     benchmark::DoNotOptimize(doc->first_child());
     return seconds;
   });
@@ -95,9 +95,9 @@ BENCHMARK(PugixmlOverExpat)->Iterations(1)->Unit(benchmark::kMillisecond);
 void Libxml2OverExpat(benchmark::State& state) {
   const std::string& path = TqBench::Catalogs::instance().file(kFields);
   overExpat(state, "libxml2", [&] {
-    double start = TqBench::threadSeconds();
+    double start = TqBench::wallSeconds();
     xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_HUGE);
-    double seconds = TqBench::threadSeconds() - start;
+    double seconds = TqBench::wallSeconds() - start;
     if (!doc) std::abort();
     xmlFreeDoc(doc);
     return seconds;

@@ -1,14 +1,14 @@
 // The whole process that loads a catalog, measured from outside: `tqfields
 // stats FILE` runs as a child and its peak resident memory and processor time
-// come from wait4. Paired runs in the same benchmark give the baselines: the
-// same program on a catalog of one field for the start-up footprint, and a
-// child that only parses the file with the XML parser for the time.
+// come from wait4, its time on the clock from its start to its end. Paired runs in the same benchmark give the
+// baselines: the same program on a catalog of one field for the start-up footprint, and a child that only parses the
+// file with the XML parser for the time.
 //
 // Figures (counters named fig_): peak memory over the file's size, the whole
 // process from 100,000 fields on and the memory above the start-up footprint
 // below; the growth of that memory, and of the processor time, per field from
-// 25,000 to 400,000 fields; the load's processor time over the bare parse's,
-// both whole processes.
+// 25,000 to 400,000 fields; the load's time on the clock over the bare
+// parse's, both whole processes.
 #include <expat.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -26,10 +26,12 @@
 
 namespace {
 
-// What a child process used: its peak resident memory and its processor time.
+// What a child process used: its peak resident memory, its processor time
+// (every thread's) and its time on the clock, from its start to its end.
 struct Usage {
   double peakBytes = 0;
   double seconds = 0;
+  double wallSeconds = 0;
 };
 
 // Runs a program with its standard output and error thrown away.
@@ -37,6 +39,7 @@ Usage runChild(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
+  const double start = TqBench::wallSeconds();
   pid_t pid = fork();
   if (pid < 0) std::abort();
   if (pid == 0) {
@@ -52,8 +55,9 @@ Usage runChild(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s failed\n", args[0].c_str());
     std::abort();
   }
+  const double wall = TqBench::wallSeconds() - start;
   auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-  return {static_cast<double>(usage.ru_maxrss) * 1024.0, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
+  return {static_cast<double>(usage.ru_maxrss) * 1024.0, seconds(usage.ru_utime) + seconds(usage.ru_stime), wall};
 }
 
 // The smallest of each figure over a few runs of each program, taking turns.
@@ -65,6 +69,7 @@ std::vector<Usage> leastOf(int rounds, const std::vector<std::vector<std::string
       Usage usage = runChild(programs[i]);
       if (round == 0 || usage.peakBytes < least[i].peakBytes) least[i].peakBytes = usage.peakBytes;
       if (round == 0 || usage.seconds < least[i].seconds) least[i].seconds = usage.seconds;
+      if (round == 0 || usage.wallSeconds < least[i].wallSeconds) least[i].wallSeconds = usage.wallSeconds;
     }
   }
   return least;
@@ -113,14 +118,17 @@ void PeakMemory(benchmark::State& state) {
 BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The whole program's load of 100,000 fields against a whole program that only
-// parses the same file.
+// parses the same file, each from its start to its end on the clock: the load
+// reads records and builds indexes on further threads, whose processor time
+// adds to the program's without lengthening it.
 void ProcessLoadOverExpat(benchmark::State& state) {
   const std::string& file = TqBench::Catalogs::instance().file(100000);
   std::vector<Usage> least;
   for (auto _ : state) least = leastOf(5, {{self, "--expat-parse", file}, stats(file)});
-  state.counters["expat_process_ms"] = least[0].seconds * 1e3;
-  state.counters["load_process_ms"] = least[1].seconds * 1e3;
-  state.counters["fig_process_load_over_expat"] = least[1].seconds / least[0].seconds;
+  state.counters["expat_process_ms"] = least[0].wallSeconds * 1e3;
+  state.counters["load_process_ms"] = least[1].wallSeconds * 1e3;
+  state.counters["load_process_cpu_ms"] = least[1].seconds * 1e3;
+  state.counters["fig_process_load_over_expat"] = least[1].wallSeconds / least[0].wallSeconds;
 }
 BENCHMARK(ProcessLoadOverExpat)->Iterations(1)->Unit(benchmark::kMillisecond);
 

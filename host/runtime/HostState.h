@@ -1,6 +1,7 @@
 // The stand-in host's process-wide state. Private to the host library.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -74,6 +75,8 @@ struct State {
   std::vector<SpecialModule> specialModules;
 
   TqHostTesting::Counters counters;
+  // Set by tests: the largest XML document parsed in one piece (0: the host's own limit).
+  std::uint64_t xmlWholeDocumentLimit = 0;
   TqHostTesting::ResourceObserver resourceObserver = nullptr;
 
   // The field dialog module: what tests scripted it to do (none: its own

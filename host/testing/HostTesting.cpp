@@ -46,6 +46,8 @@ void setModuleFolders(const std::vector<std::string>& folders) { hostState().mod
 
 void setResourceFolders(const std::vector<std::string>& folders) { hostState().resourceFolders = folders; }
 
+void setXmlWholeDocumentLimit(std::uint64_t bytes) { hostState().xmlWholeDocumentLimit = bytes; }
+
 const std::vector<LoadAttempt>& loadAttempts() { return hostState().loadAttempts; }
 
 void clearLoadAttempts() { hostState().loadAttempts.clear(); }

@@ -14,14 +14,20 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -102,6 +108,95 @@ struct Attribute {
   std::uint32_t value[2];
 };
 
+// The size of the system's huge pages.
+constexpr std::size_t kHugePage = std::size_t{2} * 1024 * 1024;
+
+// A mapping of `size` bytes that starts on a huge page, advised as huge
+// pages, so that the system fills it a huge page at a time: a large buffer
+// costs few page faults. Null when the system gives none.
+char* mapHugePages(std::size_t size) {
+  if (size > SIZE_MAX - kHugePage) return nullptr;
+  void* raw = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  auto start = reinterpret_cast<std::uintptr_t>(raw);
+  std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) ::munmap(raw, aligned - start);
+  std::uintptr_t end = start + size + kHugePage;
+  if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+  return reinterpret_cast<char*>(aligned);
+}
+
+// Mappings of one huge page each, made and filled with their page on a
+// thread of their own ahead of their use, so that the builder of a large
+// document does not wait while the system clears each page that it touches
+// first. A mapping taken is the taker's, to unmap. The thread runs from
+// start() to stop(), which unmaps the mappings still waiting.
+class HugePageSupply {
+public:
+  HugePageSupply() = default;
+  HugePageSupply(const HugePageSupply&) = delete;
+  HugePageSupply& operator=(const HugePageSupply&) = delete;
+  ~HugePageSupply() { stop(); }
+
+  // Starts the thread; without one to be had, take() gives null.
+  void start() noexcept {
+    if (thread_.joinable()) return;
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (...) {
+      // No thread: the takers map their own.
+    }
+  }
+  // A mapping of kHugePage bytes whose page is in place; null when none is
+  // ready (the caller maps its own).
+  char* take() noexcept {
+    if (!thread_.joinable()) return nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ready_ == 0) return nullptr;
+    char* mapping = waiting_[--ready_];
+    wake_.notify_one();
+    return mapping;
+  }
+  void stop() noexcept {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    for (std::size_t i = 0; i < ready_; ++i) ::munmap(waiting_[i], kHugePage);
+    ready_ = 0;
+  }
+
+private:
+  static constexpr std::size_t kAhead = 2;
+  void run() noexcept {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || ready_ < kAhead; });
+      if (stopping_) return;
+      lock.unlock();
+      char* mapping = mapHugePages(kHugePage);
+      // A byte written on each small page brings in the page (the huge one
+      // at the first).
+      if (mapping)
+        for (std::size_t at = 0; at < kHugePage; at += 4096) static_cast<volatile char*>(mapping)[at] = 0;
+      lock.lock();
+      if (!mapping) return;  // the system gives no more: the takers map their own
+      waiting_[ready_++] = mapping;
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  char* waiting_[kAhead] = {};
+  std::size_t ready_ = 0;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
 // Bump allocator for strings and attribute arrays; nothing is freed before the
 // whole pool. Blocks grow from small (a small document stays small) to 2 MB;
 // blocks of that size are mapped on their own, aligned, and offered to the
@@ -119,6 +214,9 @@ public:
         ::operator delete(block.base);
     }
   }
+
+  // Where huge pages come from, when they are made ahead.
+  void supplyFrom(HugePageSupply* supply) { supply_ = supply; }
 
   // `align` is a power of two.
   void* allocate(std::size_t size, std::size_t align) {
@@ -145,7 +243,7 @@ private:
     bool mapped;
   };
   static constexpr std::size_t kFirstBlock = std::size_t{16} * 1024;
-  static constexpr std::size_t kHugeBlock = std::size_t{2} * 1024 * 1024;
+  static constexpr std::size_t kHugeBlock = kHugePage;
 
   // The list has room for the new block before the block is made, so that
   // a block once made is always in the list and goes with the pool. Blocks
@@ -153,7 +251,9 @@ private:
   void newBlock() {
     blocks_.reserve(blocks_.size() + 1);
     std::size_t size = nextSize_;
-    char* base = size >= kHugeBlock ? mapHuge(size) : nullptr;
+    char* base = nullptr;
+    if (size == kHugeBlock && supply_) base = supply_->take();
+    if (!base && size >= kHugeBlock) base = mapHugePages(size);
     bool mapped = base != nullptr;
     if (!base) base = static_cast<char*>(::operator new(size));
     blocks_.push_back({base, size, mapped});
@@ -168,44 +268,35 @@ private:
     blocks_.push_back({base, size, false});
     return base + padding(base, align);
   }
-  // A mapping of `size` bytes aligned to its size, advised as huge pages; null
-  // when the system gives none (the caller then takes ordinary memory).
-  static char* mapHuge(std::size_t size) {
-    void* raw = ::mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    auto start = reinterpret_cast<std::uintptr_t>(raw);
-    std::uintptr_t aligned = (start + size - 1) / size * size;
-    if (aligned > start) ::munmap(raw, aligned - start);
-    std::uintptr_t end = start + 2 * size;
-    if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return reinterpret_cast<char*>(aligned);
-  }
 
   std::vector<Block> blocks_;
+  HugePageSupply* supply_ = nullptr;
   char* next_ = nullptr;
   std::size_t left_ = 0;
   std::size_t nextSize_ = kFirstBlock;
 };
 
-// Nodes live in blocks aligned to their size, each opening with its document
-// and the index of its first node, so that a node finds its document, and its
-// own index, from its address alone.
+// Nodes live in blocks aligned to their size, each opening with its document,
+// so that a node finds its document from its address alone. The nodes fill
+// their block. The first blocks of a document are taken one by one; later
+// ones are cut from mappings of huge pages, so that a large document costs
+// few page faults.
 constexpr std::size_t kNodeBlockBytes = std::size_t{64} * 1024;
 struct NodeBlockHeader {
   TqXmlDocument* doc;
-  std::uint32_t first;
-  std::uint32_t spare;
+  std::uint32_t first;   // the index of the block's first node
+  std::uint32_t mapped;  // 1 for a block cut from a mapping, which goes with its mapping
 };
-// A power of two, so that an index splits into block and place by shifts. The
-// rest of each aligned block is never written, and so never takes memory.
-constexpr std::uint32_t kNodeShift = 10;
-constexpr std::uint32_t kNodesPerBlock = 1u << kNodeShift;
+constexpr std::uint32_t kNodesPerBlock =
+    static_cast<std::uint32_t>((kNodeBlockBytes - sizeof(NodeBlockHeader)) / sizeof(TqXmlNode));
 struct NodeBlock {
   NodeBlockHeader header;
   TqXmlNode nodes[kNodesPerBlock];
 };
 static_assert(sizeof(NodeBlock) <= kNodeBlockBytes);
+// Blocks taken one by one before they are cut from mappings of huge pages.
+constexpr std::size_t kSingleNodeBlocks = 8;
+constexpr std::size_t kNodeBlocksPerMapping = kHugePage / kNodeBlockBytes;
 
 // Attributes are kept in arrays of this many, carved out of the pool.
 constexpr std::uint32_t kAttributesPerChunk = 1024;
@@ -224,15 +315,45 @@ struct ViewHash {
 }  // namespace
 
 struct TqXmlDocument {
-  TqXmlDocument() = default;
+  TqXmlDocument() { pool.supplyFrom(&supply); }
   TqXmlDocument(const TqXmlDocument&) = delete;
   TqXmlDocument& operator=(const TqXmlDocument&) = delete;
   ~TqXmlDocument() {
-    for (NodeBlock* block : nodeBlocks) ::operator delete(block, std::align_val_t(kNodeBlockBytes));
+    for (NodeBlock* block : nodeBlocks)
+      if (!block->header.mapped) ::operator delete(block, std::align_val_t(kNodeBlockBytes));
+    for (char* mapping : nodeMappings) ::munmap(mapping, kHugePage);
   }
 
   TqXmlNode& node(std::uint32_t index) const {
-    return nodeBlocks[index >> kNodeShift]->nodes[index & (kNodesPerBlock - 1)];
+    return nodeBlocks[index / kNodesPerBlock]->nodes[index % kNodesPerBlock];
+  }
+
+  // A new block at the end of the node blocks, for the nodes from `first` on.
+  NodeBlock& newNodeBlock(std::uint32_t first) {
+    nodeBlocks.reserve(nodeBlocks.size() + 1);
+    void* block = nullptr;
+    std::uint32_t mapped = 0;
+    if (nodeBlocks.size() >= kSingleNodeBlocks) {
+      if (mappingLeft == 0) {
+        nodeMappings.reserve(nodeMappings.size() + 1);
+        char* mapping = supply.take();
+        if (!mapping) mapping = mapHugePages(kHugePage);
+        if (mapping) {
+          nodeMappings.push_back(mapping);
+          mappingLeft = kNodeBlocksPerMapping;
+        }
+      }
+      if (mappingLeft > 0) {
+        block = nodeMappings.back() + (kNodeBlocksPerMapping - mappingLeft) * kNodeBlockBytes;
+        --mappingLeft;
+        mapped = 1;
+      }
+    }
+    if (!block) block = ::operator new(sizeof(NodeBlock), std::align_val_t(kNodeBlockBytes));
+    auto* made = static_cast<NodeBlock*>(block);
+    made->header = NodeBlockHeader{this, first, mapped};
+    nodeBlocks.push_back(made);
+    return *made;
   }
   const Attribute& attribute(std::uint32_t index) const {
     return attributeChunks[index / kAttributesPerChunk][index % kAttributesPerChunk];
@@ -251,8 +372,11 @@ struct TqXmlDocument {
     return it == foldedNames.end() ? 0 : it->second;
   }
 
+  HugePageSupply supply;  // huge pages made ahead while the tree is built
   Pool pool;
   std::vector<NodeBlock*> nodeBlocks;
+  std::vector<char*> nodeMappings;  // of huge pages, each cut into blocks
+  std::size_t mappingLeft = 0;      // blocks still to cut from the last mapping
   std::uint32_t nodeCount = 0;
   std::vector<Attribute*> attributeChunks;  // in the pool
   std::uint32_t attributeCount = 0;
@@ -340,6 +464,104 @@ std::uint64_t shortHash(std::string_view text) {
   return h ^ (h >> 29);
 }
 
+// True when two texts are the same but for the case of ASCII letters, as the
+// parser compares the names of encodings.
+bool sameLetters(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Counts lines and columns over a document in UTF-8 as the parser counts
+// them: a line ends at LF, at CR LF and at a lone CR; a column is a character
+// (a byte that is no continuation byte). It moves forward from one position to
+// the next, so that a whole parse reads each byte once, sixteen at a time
+// where the processor compares that many at once.
+class PositionCounter {
+public:
+  PositionCounter() = default;
+  PositionCounter(const char* input, std::size_t size) : input_(input), size_(size) {}
+
+  std::uint64_t line() const { return line_; }
+  std::uint64_t column() const { return column_; }  // 0-based, as the parser gives it
+
+  // Moves to `offset`, at most the input's size. An offset behind the current
+  // one (no parse gives one) is counted again from the start.
+  void moveTo(std::size_t offset) {
+    if (offset < offset_) *this = PositionCounter(input_, size_);
+    const char* p = input_ + offset_;
+    const char* const end = input_ + offset;
+    offset_ = offset;
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+      block(p, 16);
+      p += 16;
+    }
+    // The last bytes, in a block read past `end` when the input goes on.
+    if (p < end && input_ + size_ - p >= 16) {
+      block(p, static_cast<unsigned>(end - p));
+      return;
+    }
+#endif
+    bytes(p, end);
+  }
+
+private:
+  static unsigned ones(unsigned bits) {
+    unsigned n = 0;
+    for (; bits != 0; bits &= bits - 1) ++n;
+    return n;
+  }
+
+#if defined(__SSE2__)
+  // The first `take` of the sixteen bytes at `p`.
+  void block(const char* p, unsigned take) {
+    const __m128i bytes16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned keep = (1u << take) - 1;
+    const auto mask = [&](__m128i matches) { return static_cast<unsigned>(_mm_movemask_epi8(matches)) & keep; };
+    const unsigned lf = mask(_mm_cmpeq_epi8(bytes16, _mm_set1_epi8('\n')));
+    const unsigned cr = mask(_mm_cmpeq_epi8(bytes16, _mm_set1_epi8('\r')));
+    const unsigned continuation = mask(_mm_cmpeq_epi8(_mm_and_si128(bytes16, _mm_set1_epi8(static_cast<char>(0xC0))),
+                                                      _mm_set1_epi8(static_cast<char>(0x80))));
+    if (cr != 0) {
+      bytes(p, p + take);  // byte by byte (a CR LF document takes this way at each line)
+      return;
+    }
+    if (lf == 0) {
+      column_ += take - ones(continuation);
+    } else {
+      line_ += ones(lf) - (afterCr_ && (lf & 1) != 0 ? 1 : 0);  // the LF of a CR LF ends no line
+      const unsigned last = 31 - static_cast<unsigned>(__builtin_clz(lf));
+      column_ = take - 1 - last - ones(continuation >> (last + 1));
+    }
+    afterCr_ = false;
+  }
+#endif
+
+  void bytes(const char* p, const char* end) {
+    for (; p < end; ++p) {
+      const auto byte = static_cast<unsigned char>(*p);
+      if (byte == '\n') {
+        if (!afterCr_) ++line_;
+        column_ = 0;
+      } else if (byte == '\r') {
+        ++line_;
+        column_ = 0;
+      } else if ((byte & 0xC0) != 0x80) {
+        ++column_;
+      }
+      afterCr_ = byte == '\r';
+    }
+  }
+
+  const char* input_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t offset_ = 0;
+  std::uint64_t line_ = 1;
+  std::uint64_t column_ = 0;
+  bool afterCr_ = false;  // the last byte passed over was a CR
+};
+
 // Builds a document from the parser's events. Every handler catches what it
 // throws (allocation, or a document too large for the tree's numbers) and
 // stops the parser: no exception may pass through the parser's C frames.
@@ -388,6 +610,7 @@ public:
     document.b = static_cast<std::uint32_t>(count);
     pending_.clear();
     open_.clear();
+    doc_->supply.stop();
     return std::move(doc_);
   }
 
@@ -477,16 +700,53 @@ private:
     XML_StopParser(parser_, XML_FALSE);
   }
 
-  Position currentPosition() const {
-    auto clamp = [](XML_Size value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value); };
+  // Where the parser's current event starts.
+  Position currentPosition() {
+    const XML_Index offset = XML_GetCurrentByteIndex(parser_);
+    if (counting_) return positionAt(offset);
     Position at;
+    at.offset = offset < 0 ? 0 : clamp(static_cast<std::uint64_t>(offset));
     at.line = clamp(XML_GetCurrentLineNumber(parser_));
     at.column = clamp(XML_GetCurrentColumnNumber(parser_) + 1);
-    XML_Index offset = XML_GetCurrentByteIndex(parser_);
-    at.offset = offset < 0 ? 0 : clamp(static_cast<XML_Size>(offset));
     return at;
   }
+  // The position at an offset of the input that the builder counts over.
+  Position positionAt(XML_Index offset) {
+    Position at;
+    const std::size_t within = offset < 0 ? 0 : std::min(static_cast<std::size_t>(offset), inputSize_);
+    at.offset = clamp(within);
+    counter_.moveTo(within);
+    at.line = clamp(counter_.line());
+    at.column = clamp(counter_.column() + 1);
+    return at;
+  }
+  static std::uint32_t clamp(std::uint64_t value) {
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
+  }
 
+public:
+  // The whole input, which the parser takes in one piece: over a document in
+  // UTF-8 the builder counts lines and columns itself, as the parser counts
+  // them only by stepping through each byte on its own. Not over UTF-16 (a
+  // byte order mark, or a null byte among the first two bytes) nor over a
+  // document that declares another encoding.
+  void countOver(const char* input, std::size_t size) {
+    auto byte = [&](std::size_t i) { return i < size ? static_cast<unsigned char>(input[i]) : 0x20u; };
+    const bool utf16 = (size > 0 && byte(0) == 0) || (size > 1 && byte(1) == 0) ||
+                       (byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE);
+    counter_ = PositionCounter(input, size);
+    inputSize_ = size;
+    counting_ = !utf16;
+    // A large document's tree takes many huge pages: they are made ahead.
+    if (size >= kSuppliedFrom) doc_->supply.start();
+  }
+  static void XMLCALL onXmlDecl(void* self, const XML_Char*, const XML_Char* encoding, int) {
+    // The count knows UTF-8 alone, and US-ASCII within it.
+    auto& b = *static_cast<Builder*>(self);
+    if (encoding && !sameLetters(encoding, "UTF-8") && !sameLetters(encoding, "US-ASCII")) b.counting_ = false;
+  }
+
+private:
   // Room for `count` more nodes at the end of the document's arrays, filled
   // from `from` when it is not null; returns the index of the first.
   std::uint32_t appendNodes(const TqXmlNode* from, std::size_t count) {
@@ -496,12 +756,7 @@ private:
     std::size_t done = 0;
     while (done < count) {
       std::uint32_t at = doc.nodeCount % kNodesPerBlock;
-      if (at == 0 && doc.nodeCount / kNodesPerBlock == doc.nodeBlocks.size()) {
-        doc.nodeBlocks.reserve(doc.nodeBlocks.size() + 1);
-        auto* block = static_cast<NodeBlock*>(::operator new(sizeof(NodeBlock), std::align_val_t(kNodeBlockBytes)));
-        block->header = NodeBlockHeader{&doc, doc.nodeCount, 0};
-        doc.nodeBlocks.push_back(block);
-      }
+      if (at == 0 && doc.nodeCount / kNodesPerBlock == doc.nodeBlocks.size()) doc.newNodeBlock(doc.nodeCount);
       std::size_t room = std::min<std::size_t>(kNodesPerBlock - at, count - done);
       if (from) std::memcpy(&doc.nodeBlocks.back()->nodes[at], from + done, room * sizeof(TqXmlNode));
       doc.nodeCount += static_cast<std::uint32_t>(room);
@@ -682,7 +937,11 @@ private:
       return;
     }
     if (text_.empty()) {
-      textAt_ = currentPosition();
+      // Counted positions wait for the run's end, which drops a blank run.
+      if (counting_)
+        textOffset_ = XML_GetCurrentByteIndex(parser_);
+      else
+        textAt_ = currentPosition();
       blank_ = true;
     }
     if (blank_ && !isBlank(s, static_cast<std::size_t>(len))) blank_ = false;
@@ -695,12 +954,13 @@ private:
     if (text_.empty()) return;
     if (!(blank_ && (options_ & kCFXMLParserSkipWhitespace))) {
       CFStringRef value = text(text_);
-      TqXmlNode& node = newNode(TqXmlNodeKind::Text, 0, textAt_);
+      TqXmlNode& node = newNode(TqXmlNodeKind::Text, 0, counting_ ? positionAt(textOffset_) : textAt_);
       storeString(&node.a, value);
     }
     text_.clear();
   }
 
+  static constexpr std::size_t kSuppliedFrom = std::size_t{16} * 1024 * 1024;
   static constexpr std::size_t kSharedTextMax = 64;
   static constexpr std::size_t kRecentTexts = 4096;
   static constexpr std::size_t kRecentNames = 256;
@@ -731,10 +991,14 @@ private:
   std::vector<RecentAttribute> recentAttributes_ = std::vector<RecentAttribute>(kRecentAttributes);
   std::string text_;
   Position textAt_;
+  XML_Index textOffset_ = 0;
   bool blank_ = true;
   std::string cdata_;
   Position cdataAt_;
   bool inCdata_ = false;
+  std::size_t inputSize_ = 0;  // of the whole input, when the builder counts positions over it
+  PositionCounter counter_;
+  bool counting_ = false;
   bool failed_ = false;
   TqXmlStatus failure_ = TqXmlStatus::Ok;
   const wchar_t* failureText_ = L"";
@@ -845,27 +1109,53 @@ std::wstring errorText(XML_Parser parser, XML_Error code, const Builder& builder
   return TqUt::fromUtf8(text);
 }
 
-void setResult(TqXmlParseResult* result, TqXmlStatus status, int line, int column, std::wstring description) {
+// Writes the outcome of a parse. It never throws, as it also reports that
+// memory ran out: a description that finds no memory stays empty.
+void setResult(TqXmlParseResult* result, TqXmlStatus status, int line, int column,
+               std::wstring_view description) noexcept {
   if (!result) return;
   result->status = status;
   result->line = line;
   result->column = column;
-  result->description = std::move(description);
+  try {
+    result->description.assign(description);
+  } catch (...) {
+    result->description.clear();
+  }
 }
 
 // The parser's own allocations go through the C++ allocator like every other
-// allocation of a load. Each block keeps its size in front of it, as realloc
-// needs it, in a header that keeps the block aligned as malloc's are.
+// allocation of a load, but for its buffer of a document taken whole, which is
+// mapped as huge pages. Each block keeps its size, and the length of its
+// mapping when it has one, in front of it, as realloc and free need them, in a
+// header that keeps the block aligned as malloc's are.
 constexpr std::size_t kBlockHeader = alignof(std::max_align_t);
+static_assert(kBlockHeader >= 2 * sizeof(std::size_t));
+constexpr std::size_t kMappedBlock = std::size_t{8} * 1024 * 1024;  // from this size on
 void* parserMalloc(std::size_t size) {
-  if (size > SIZE_MAX - kBlockHeader) return nullptr;
-  auto* block = static_cast<char*>(::operator new(size + kBlockHeader, std::nothrow));
+  if (size > SIZE_MAX - kHugePage - kBlockHeader) return nullptr;
+  std::size_t mapped = 0;
+  char* block = nullptr;
+  if (size >= kMappedBlock) {
+    mapped = (size + kBlockHeader + kHugePage - 1) / kHugePage * kHugePage;
+    block = mapHugePages(mapped);
+    if (!block) mapped = 0;
+  }
+  if (!block) block = static_cast<char*>(::operator new(size + kBlockHeader, std::nothrow));
   if (!block) return nullptr;
   std::memcpy(block, &size, sizeof size);
+  std::memcpy(block + sizeof size, &mapped, sizeof mapped);
   return block + kBlockHeader;
 }
 void parserFree(void* p) {
-  if (p) ::operator delete(static_cast<char*>(p) - kBlockHeader);
+  if (!p) return;
+  char* block = static_cast<char*>(p) - kBlockHeader;
+  std::size_t mapped;
+  std::memcpy(&mapped, block + sizeof(std::size_t), sizeof mapped);
+  if (mapped)
+    ::munmap(block, mapped);
+  else
+    ::operator delete(block);
 }
 void* parserRealloc(void* p, std::size_t size) {
   if (!p) return parserMalloc(size);
@@ -899,6 +1189,7 @@ void installHandlers(XML_Parser parser, Builder& builder) {
   XML_SetCdataSectionHandler(parser, &Builder::onCdataStart, &Builder::onCdataEnd);
   XML_SetDoctypeDeclHandler(parser, &Builder::onDoctypeStart, &Builder::onDoctypeEnd);
   XML_SetSkippedEntityHandler(parser, &Builder::onSkippedEntity);
+  XML_SetXmlDeclHandler(parser, &Builder::onXmlDecl);
   XML_SetUnknownEncodingHandler(parser, &onUnknownEncoding, nullptr);
   // No external entity handler: external entities and the external document
   // type are never read. Parameter entities are not parsed, and the parser's
@@ -909,29 +1200,48 @@ void installHandlers(XML_Parser parser, Builder& builder) {
 // The largest document the tree takes (2 GB): its nodes count bytes and lines
 // in 32 bits.
 constexpr std::uint64_t kMaxDocument = INT_MAX - 1;
+// The largest document that the parser takes in one piece. In one piece the
+// parser works fastest and the builder counts lines and columns itself; the
+// buffer, as large as the document, goes when the parse ends, before the
+// tree's readers take their memory. A larger document comes in pieces, so that
+// the buffer stays small however large the document.
+constexpr std::uint64_t kWholeDocument = std::uint64_t{256} * 1024 * 1024;
 
-// Hands a document of `size` bytes to the parser in pieces, so that its
-// buffer stays small however large the document. A piece ends a token only by
-// chance: the parser keeps what it could not finish and reads it again with
-// the next piece, so when that much grows large (a long start tag, comment or
-// attribute), the pieces grow with it and the rereading stays in proportion
-// to the document. `read` (buffer, room) fills the buffer and returns the
-// bytes it gave, 0 when the document ended early, or -1 after writing the
-// failure into `fed`.
+// Hands a document of `size` bytes to the parser, whole or in pieces. A piece
+// ends a token only by chance: the parser keeps what it could not finish and
+// reads it again with the next piece, so when that much grows large (a long
+// start tag, comment or attribute), the pieces grow with it and the rereading
+// stays in proportion to the document. `read` (buffer, room) fills the buffer
+// and returns the bytes it gave, fewer when the document ended early, or -1
+// after writing the failure into `fed`.
 template <class Read>
-XML_Status feedInPieces(XML_Parser parser, TqXmlParseResult& fed, std::uint64_t size, Read&& read) {
+XML_Status feedDocument(XML_Parser parser, Builder& builder, TqXmlParseResult& fed, std::uint64_t size, Read&& read) {
+  auto bufferFor = [&](std::size_t bytes) -> char* {
+    void* buffer = XML_GetBuffer(parser, static_cast<int>(bytes));
+    if (!buffer) {
+      fed.status = TqXmlStatus::OutOfMemory;
+      fed.description = L"out of memory";
+    }
+    return static_cast<char*>(buffer);
+  };
+  const std::uint64_t whole =
+      TqHost::state().xmlWholeDocumentLimit ? TqHost::state().xmlWholeDocumentLimit : kWholeDocument;
+  if (size > 0 && size <= whole) {
+    char* buffer = bufferFor(static_cast<std::size_t>(size));
+    if (!buffer) return XML_STATUS_ERROR;
+    long long n = read(buffer, static_cast<std::size_t>(size));
+    if (n < 0) return XML_STATUS_ERROR;
+    builder.countOver(buffer, static_cast<std::size_t>(n));
+    return XML_ParseBuffer(parser, static_cast<int>(n), XML_TRUE);
+  }
   constexpr std::size_t kFirstPiece = std::size_t{256} * 1024;
   std::size_t piece = kFirstPiece;
   std::uint64_t total = 0;
   while (total < size) {
     std::size_t want = size - total < piece ? static_cast<std::size_t>(size - total) : piece;
-    void* buffer = XML_GetBuffer(parser, static_cast<int>(want));
-    if (!buffer) {
-      fed.status = TqXmlStatus::OutOfMemory;
-      fed.description = L"out of memory";
-      return XML_STATUS_ERROR;
-    }
-    long long n = read(static_cast<char*>(buffer), want);
+    char* buffer = bufferFor(want);
+    if (!buffer) return XML_STATUS_ERROR;
+    long long n = read(buffer, want);
     if (n < 0) return XML_STATUS_ERROR;
     if (n == 0) break;
     total += static_cast<std::uint64_t>(n);
@@ -957,7 +1267,7 @@ TqXmlNode* parseWith(unsigned options, TqXmlParseResult* result, Feed&& feed) {
     Builder builder(handle.parser, options);
     installHandlers(handle.parser, builder);
     TqXmlParseResult fed;
-    XML_Status status = feed(handle.parser, fed);
+    XML_Status status = feed(handle.parser, builder, fed);
     if (!fed) {
       setResult(result, fed.status, 0, 0, std::move(fed.description));
       return nullptr;
@@ -1000,6 +1310,70 @@ std::wstring systemText(int error) {
   return TqUt::fromUtf8(text ? text : "unknown error");
 }
 
+// Reads up to `room` bytes of a file from `offset` on, fewer only where the
+// file ends; on failure `error` receives the system's error number.
+std::size_t readPart(int fd, char* buffer, std::size_t room, std::uint64_t offset, int& error) {
+  std::size_t have = 0;
+  while (have < room) {
+    ssize_t n = ::pread(fd, buffer + have, room - have, static_cast<off_t>(offset + have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = errno;
+      return have;
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  return have;
+}
+
+// readPart for any amount: a large one is read in parts on several threads at
+// once, as filling fresh memory (the system clears each page it hands out,
+// then copies the file into it) takes each thread as long as the parser takes
+// for a good part of what it fills. What comes back ends where the first part
+// that the file did not fill ends.
+std::size_t readFile(int fd, char* buffer, std::size_t room, std::uint64_t offset, int& error) {
+  constexpr std::size_t kPart = std::size_t{4} * 1024 * 1024;
+  constexpr std::size_t kMostParts = 8;
+  const std::size_t parts = std::min(kMostParts, room / kPart);
+  if (parts < 2) return readPart(fd, buffer, room, offset, error);
+  struct Part {
+    std::size_t from = 0;
+    std::size_t size = 0;
+    std::size_t have = 0;
+    int error = 0;
+  };
+  std::vector<Part> split(parts);
+  std::vector<std::thread> threads;
+  threads.reserve(parts);
+  auto readOne = [&](Part& part) {
+    part.have = readPart(fd, buffer + part.from, part.size, offset + part.from, part.error);
+  };
+  for (std::size_t i = 0; i < parts; ++i) {
+    split[i].from = room / parts * i;
+    split[i].size = i + 1 == parts ? room - split[i].from : room / parts;
+  }
+  for (std::size_t i = 1; i < parts; ++i) {
+    try {
+      threads.emplace_back(readOne, std::ref(split[i]));
+    } catch (...) {
+      readOne(split[i]);  // no thread to be had: read here
+    }
+  }
+  readOne(split[0]);
+  for (std::thread& thread : threads) thread.join();
+  std::size_t have = 0;
+  for (const Part& part : split) {
+    if (part.error) {
+      error = part.error;
+      return have;
+    }
+    have += part.have;
+    if (part.have < part.size) break;
+  }
+  return have;
+}
+
 // Closes a descriptor when the read is over.
 struct FileHandle {
   int fd = -1;
@@ -1020,7 +1394,7 @@ TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResul
   }
   try {
     std::string file = TqUt::toUtf8(path);
-    return parseWith(options, result, [&](XML_Parser parser, TqXmlParseResult& fed) -> XML_Status {
+    return parseWith(options, result, [&](XML_Parser parser, Builder& builder, TqXmlParseResult& fed) -> XML_Status {
       FileHandle handle;
       // Non-blocking, so that opening a pipe never waits for a writer.
       handle.fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -1043,20 +1417,17 @@ TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResul
       }
       // Up to the size the file had when it was opened; a file that becomes
       // shorter meanwhile is parsed as far as it goes.
-      return feedInPieces(parser, fed, static_cast<std::uint64_t>(info.st_size),
+      std::uint64_t at = 0;
+      return feedDocument(parser, builder, fed, static_cast<std::uint64_t>(info.st_size),
                           [&](char* buffer, std::size_t room) -> long long {
-                            std::size_t have = 0;
-                            while (have < room) {
-                              ssize_t n = ::read(handle.fd, buffer + have, room - have);
-                              if (n < 0 && errno == EINTR) continue;
-                              if (n < 0) {
-                                fed.status = TqXmlStatus::ReadFailed;
-                                fed.description = systemText(errno);
-                                return -1;
-                              }
-                              if (n == 0) break;
-                              have += static_cast<std::size_t>(n);
+                            int error = 0;
+                            const std::size_t have = readFile(handle.fd, buffer, room, at, error);
+                            if (error) {
+                              fed.status = TqXmlStatus::ReadFailed;
+                              fed.description = systemText(error);
+                              return -1;
                             }
+                            at += have;
                             return static_cast<long long>(have);
                           });
     });
@@ -1067,14 +1438,14 @@ TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResul
 }
 
 TqXmlNode* TqXmlParseMemory(std::string_view data, unsigned options, TqXmlParseResult* result) {
-  return parseWith(options, result, [&](XML_Parser parser, TqXmlParseResult& fed) -> XML_Status {
+  return parseWith(options, result, [&](XML_Parser parser, Builder& builder, TqXmlParseResult& fed) -> XML_Status {
     if (data.size() > kMaxDocument) {
       fed.status = TqXmlStatus::TooLarge;
       fed.description = L"document too large";
       return XML_STATUS_ERROR;
     }
     std::size_t offset = 0;
-    return feedInPieces(parser, fed, data.size(), [&](char* buffer, std::size_t room) -> long long {
+    return feedDocument(parser, builder, fed, data.size(), [&](char* buffer, std::size_t room) -> long long {
       std::memcpy(buffer, data.data() + offset, room);
       offset += room;
       return static_cast<long long>(room);

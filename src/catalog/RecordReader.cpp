@@ -98,6 +98,20 @@ void Reader::enter(TqXmlNode* node) {
   shared_.clear();
 }
 
+void Reader::findEveryName() {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(Tag::Count); ++i) find(static_cast<Tag>(i));
+}
+
+void Reader::takeNames(const Reader& other) {
+  if (other.document_ != document_) {
+    converted_.clear();
+    shared_.clear();
+  }
+  document_ = other.document_;
+  names_ = other.names_;
+  found_ = other.found_;
+}
+
 const TqXmlName& Reader::find(Tag name) {
   auto index = static_cast<std::size_t>(name);
   if (!found_[index]) {

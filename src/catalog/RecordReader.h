@@ -110,6 +110,12 @@ public:
   void resourceString(TqXmlNode* element, TqUtResString& out);
   // A tree text as a CStdStr; texts met before are shared.
   CStdStr convert(CFStringRef text);
+  // Finds every name in the document entered, at once.
+  void findEveryName();
+  // Enters the document of `other`, which has found every name there, with
+  // its names, so that this reader looks nothing up: readers of one document
+  // on several threads each take their names so from one.
+  void takeNames(const Reader& other);
 
 private:
   const TqXmlName& find(Tag name);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <tqfdui/catalog/CatalogXml.h>
 #include <tqfdui/catalog/FieldCatalog.h>
@@ -74,6 +75,25 @@ bool runFailing(long n, bool andAfter, Work&& work, long& failed) {
     failed = TqHostTesting::allocationsFailed();
   }
   return threw;
+}
+
+// A catalog of `fields` fields in fields / 100 categories, each field with
+// every item and naming three categories.
+std::string largeCatalog(int fields) {
+  const int categories = fields / 100;
+  std::string xml = "<?xml version=\"1.0\"?>\n<FieldCatalog><Torquel><Fields>\n";
+  for (int i = 0; i < fields; ++i) {
+    const std::string id = std::to_string(i + 1);
+    xml += "<Field fieldId=\"" + id + "\" name=\"Field" + id + "\" evalId=\"TqDate\" fieldFormat=\"M/d\">" +
+           "<DisplayName>Field " + id + "</DisplayName><FieldCode>\\TqDate \\f \"M/d\"</FieldCode>" +
+           "<FieldCategories>Category" + std::to_string(i % categories) + "; Category" +
+           std::to_string((i * 7 + 1) % categories) + ", Category" + std::to_string((i * 13 + 2) % categories) +
+           "</FieldCategories><OptionDialog class=\"Dlg\"/></Field>\n";
+  }
+  xml += "</Fields><Categories>\n";
+  for (int c = 0; c < categories; ++c)
+    xml += "<Category catId=\"" + std::to_string(c) + "\" name=\"Category" + std::to_string(c) + "\"/>\n";
+  return xml + "</Categories></Torquel></FieldCatalog>\n";
 }
 
 class LoadOutOfMemoryTest : public CatalogTest {
@@ -172,6 +192,53 @@ TEST_F(LoadOutOfMemoryTest, TheBundledCatalogOverAnotherWithAnyAllocationFailing
     ASSERT_TRUE(catalog.Load(other.c_str()));
   }
   EXPECT_GT(n, 1000) << "the load made its allocations";
+}
+
+// A catalog large enough that its fields are read on several threads and its
+// lookup indexes are built on another: an allocation that fails at any of many
+// points spread over the whole load, on whichever thread it falls, and every
+// allocation after it too, leaves one catalog or the other, whole.
+TEST_F(LoadOutOfMemoryTest, AnAllocationFailingOnAnyThreadOfALargeLoadLosesNothing) {
+  const std::wstring first = fixture("canonical.fdc");
+  const std::wstring second = file("large.fdc", largeCatalog(17000));
+  std::wstring wanted;
+  long allocations = 0;
+  {
+    CTqFdUiFieldCatalog reference;
+    TqHostTesting::failAllocation(0);
+    ASSERT_TRUE(reference.Load(second.c_str()));
+    allocations = TqHostTesting::allocationsCounted();
+    wanted = summary(reference);
+  }
+  // Points over the whole load, and each of its last allocations (the lookup
+  // indexes' and the categories' own).
+  constexpr long kPoints = 6;
+  std::vector<long> points;
+  for (long point = 1; point <= kPoints; ++point) points.push_back(allocations * point / (kPoints + 1));
+  for (long back = 8; back >= 1; --back) points.push_back(allocations - back + 1);
+  for (bool andAfter : {false, true}) {
+    CTqFdUiFieldCatalog catalog;
+    ASSERT_TRUE(catalog.Load(first.c_str()));
+    const std::wstring before = summary(catalog);
+    const int documents = liveDocuments();
+    const int objects = liveObjects();
+    for (long n : points) {
+      bool loaded = false;
+      long failed = 0;
+      EXPECT_FALSE(runFailing(
+          n, andAfter, [&] { loaded = catalog.Load(second.c_str()); }, failed))
+          << "allocation " << n;
+      EXPECT_EQ(liveDocuments(), documents) << "allocation " << n;
+      EXPECT_EQ(liveObjects(), objects) << "allocation " << n;
+      TqHostTesting::clearMessages();
+      if (!loaded) {
+        ASSERT_EQ(summary(catalog), before) << "allocation " << n << ": a failed load keeps the old catalog";
+        continue;
+      }
+      ASSERT_EQ(summary(catalog), wanted) << "allocation " << n << ": a load that succeeds holds the file";
+      ASSERT_TRUE(catalog.Load(first.c_str()));
+    }
+  }
 }
 
 // The opening of a catalog file on its own, each allocation failing in turn:

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <tqfdui/catalog/CatalogXml.h>
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqfdui/formats/UnitTypes.h>
 #include <tqfdui/manager/FieldManager.h>
@@ -90,7 +91,8 @@ struct RandomCatalog {
   std::vector<std::wstring> units;
 };
 
-RandomCatalog randomCatalog(std::mt19937& random) {
+// A random catalog of up to 40 fields, or of exactly `fields`.
+RandomCatalog randomCatalog(std::mt19937& random, int fields = -1) {
   RandomCatalog c;
   std::vector<Shape> fieldNames, categoryNames, codes, units;
   for (int i = 0; i < 8; ++i) fieldNames.push_back(randomShape(random, 3));
@@ -98,16 +100,17 @@ RandomCatalog randomCatalog(std::mt19937& random) {
   for (int i = 0; i < 6; ++i) codes.push_back(randomShape(random, 3));
   for (int i = 0; i < 5; ++i) units.push_back(randomShape(random, 2));
 
-  std::string fields = "<Fields>";
-  for (int f = 0, count = std::uniform_int_distribution<int>(0, 40)(random); f < count; ++f) {
-    fields += "<Field";
-    if (chance(random, 90)) fields += " fieldId=\"" + pick(random, kFieldIds) + "\"";
-    if (chance(random, 90)) fields += " name=\"" + xmlEscaped(variant(random, pick(random, fieldNames))) + "\"";
-    fields += ">";
+  const int fieldCount = fields >= 0 ? fields : std::uniform_int_distribution<int>(0, 40)(random);
+  std::string xml = "<Fields>";
+  for (int f = 0; f < fieldCount; ++f) {
+    xml += "<Field";
+    if (chance(random, 90)) xml += " fieldId=\"" + pick(random, kFieldIds) + "\"";
+    if (chance(random, 90)) xml += " name=\"" + xmlEscaped(variant(random, pick(random, fieldNames))) + "\"";
+    xml += ">";
     if (chance(random, 85)) {
-      fields += "<FieldCode";
-      if (chance(random, 30)) fields += " resId=\"" + pick(random, kResourceIds) + "\"";
-      fields += ">" + xmlEscaped(variant(random, pick(random, codes))) + "</FieldCode>";
+      xml += "<FieldCode";
+      if (chance(random, 30)) xml += " resId=\"" + pick(random, kResourceIds) + "\"";
+      xml += ">" + xmlEscaped(variant(random, pick(random, codes))) + "</FieldCode>";
     }
     if (chance(random, 85)) {
       std::wstring list;
@@ -117,30 +120,30 @@ RandomCatalog randomCatalog(std::mt19937& random) {
         if (chance(random, 20)) name = L" " + name + L" ";
         list += name + pick(random, std::vector<std::wstring>{L",", L";", L", ", L";;"});
       }
-      fields += "<FieldCategories>" + xmlEscaped(list) + "</FieldCategories>";
+      xml += "<FieldCategories>" + xmlEscaped(list) + "</FieldCategories>";
     }
-    fields += "</Field>";
+    xml += "</Field>";
   }
-  fields += "</Fields><Categories>";
+  xml += "</Fields><Categories>";
   for (int k = 0, count = std::uniform_int_distribution<int>(0, 10)(random); k < count; ++k) {
-    fields += "<Category";
-    if (chance(random, 90)) fields += " catId=\"" + pick(random, kCategoryIds) + "\"";
-    if (chance(random, 95)) fields += " name=\"" + xmlEscaped(variant(random, pick(random, categoryNames))) + "\"";
-    fields += "/>";
+    xml += "<Category";
+    if (chance(random, 90)) xml += " catId=\"" + pick(random, kCategoryIds) + "\"";
+    if (chance(random, 95)) xml += " name=\"" + xmlEscaped(variant(random, pick(random, categoryNames))) + "\"";
+    xml += "/>";
   }
-  fields += "</Categories><DataTypes>";
+  xml += "</Categories><DataTypes>";
   for (int k = 0, count = std::uniform_int_distribution<int>(0, 12)(random); k < count; ++k) {
-    fields += "<DataType dataType=\"" + pick(random, kValueTypeWords) + "\"";
+    xml += "<DataType dataType=\"" + pick(random, kValueTypeWords) + "\"";
     const std::string& unit = pick(random, kUnitTypeWords);
-    if (!unit.empty()) fields += " unitType=\"" + unit + "\"";
-    fields += "/>";
+    if (!unit.empty()) xml += " unitType=\"" + unit + "\"";
+    xml += "/>";
   }
-  fields += "</DataTypes><Units>";
+  xml += "</DataTypes><Units>";
   for (int k = 0, count = std::uniform_int_distribution<int>(0, 10)(random); k < count; ++k)
-    fields += "<Unit name=\"" + xmlEscaped(variant(random, pick(random, units))) + "\" unitType=\"" +
-              pick(random, kUnitTypeWords) + "\"/>";
-  fields += "</Units>";
-  c.xml = "<?xml version=\"1.0\"?>\n<FieldCatalog><Torquel>" + fields + "</Torquel></FieldCatalog>\n";
+    xml += "<Unit name=\"" + xmlEscaped(variant(random, pick(random, units))) + "\" unitType=\"" +
+           pick(random, kUnitTypeWords) + "\"/>";
+  xml += "</Units>";
+  c.xml = "<?xml version=\"1.0\"?>\n<FieldCatalog><Torquel>" + xml + "</Torquel></FieldCatalog>\n";
 
   // The questions: every name in several variants, strangers, the empty text.
   for (int round = 0; round < 3; ++round) {
@@ -277,6 +280,48 @@ TEST_F(LookupIndexTest, RandomCatalogsAnswerAsTheWalksInEveryLocaleAndResourceMo
       }
     }
   }
+}
+
+// Everything a field holds, as one text.
+std::wstring everything(const CTqFdUiField& field) {
+  auto resource = [](const TqUtResString& text) {
+    return std::to_wstring(text.GetResourceId()) + L"/" + std::to_wstring(text.GetOrigin()) + L"/" +
+           text.GetSource().str() + L"/" + text.GetText().str();
+  };
+  return std::to_wstring(field.fieldId) + L"|" + field.evalId.str() + L"|" + field.name.str() + L"|" +
+         std::to_wstring(field.fieldType) + L"|" + resource(field.displayName) + L"|" + resource(field.fieldCode) +
+         L"|" + field.fieldFormatType.str() + L"|" + field.fieldFormat.str() + L"|" + field.fieldCategories.str() +
+         L"|" + field.optionDialogClass.str() + L"|" + std::to_wstring(field.evalOption) + L"|" +
+         std::to_wstring(field.visible);
+}
+
+// A catalog large enough that its fields are read on several threads and its
+// lookup indexes are built beside its categorisation: its records are those
+// that its elements give each read on its own, in file order, and its lookups
+// answer as the walks.
+TEST_F(LookupIndexTest, ALargeCatalogReadOnSeveralThreadsIsTheOneReadInOrder) {
+  std::mt19937 random(20270104);
+  const RandomCatalog questions = randomCatalog(random, 20000);
+  const std::wstring path = file("large.fdc", questions.xml);
+  ASSERT_TRUE(catalog().Load(path.c_str()));
+  TqXmlNode* root = nullptr;
+  ASSERT_TRUE(CreateDOMDocument(path.c_str(), root));
+  TqXmlNode* list = GetChildTree(GetChildTree(root, L"Torquel"), L"Fields");
+  const TqCFTempString fieldName(L"Field");
+  int read = 0;
+  for (int i = 0; i < TqXmlNodeGetChildCount(list); ++i) {
+    TqXmlNode* element = TqXmlNodeGetChildAtIndex(list, i);
+    if (!TqXmlNodeIsElementNamed(element, fieldName.ref())) continue;
+    CTqFdUiField alone;
+    ASSERT_TRUE(alone.Load(element));
+    ASSERT_LT(read, catalog().GetFieldCount());
+    EXPECT_EQ(everything(*catalog().GetFieldAt(read)), everything(alone)) << "field " << read;
+    ++read;
+  }
+  ReleaseDOMDocument(root);
+  EXPECT_EQ(read, 20000);
+  EXPECT_EQ(catalog().GetFieldCount(), read);
+  expectLookupsAsWalked(catalog(), questions);
 }
 
 TEST_F(LookupIndexTest, RecordsChangedThroughTheirPointersAreSeenAfterCategorize) {

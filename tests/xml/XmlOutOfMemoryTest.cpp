@@ -72,6 +72,45 @@ TEST(XmlOutOfMemory, AParseFailsWholeOrGivesTheWholeDocument) {
   }
 }
 
+// A file large enough to be read in parts on several threads, with its tree's
+// huge pages made ahead on another: each of the first allocations of the parse
+// (the parser's, the reading threads', the supplying thread's) failing in
+// turn, once and then from it on, gives null (out of memory) or the whole
+// document, and leaves no document alive.
+TEST(XmlOutOfMemory, ALargeFileReadOnSeveralThreadsFailsWholeOrGivesTheWholeDocument) {
+  std::string xml = "<r>";
+  int items = 0;
+  for (; xml.size() < std::size_t{17} * 1024 * 1024; ++items)
+    xml += "<item n=\"" + std::to_string(items) + "\">text " + std::to_string(items) + "</item>\n";
+  xml += "</r>";
+  TempFolder folder;
+  const std::wstring path = folder.wide(folder.write("large.xml", xml));
+  const int documents = TqHostTesting::counters().liveXmlDocuments;
+  for (bool andAfter : {false, true}) {
+    for (long n = 1; n <= 40; ++n) {
+      bool threw = false;
+      TqXmlParseResult result;
+      TqXmlNode* doc = nullptr;
+      {
+        TqHostTesting::FailingAllocation failing(n, andAfter);
+        try {
+          doc = TqXmlParseFile(path.c_str(), kCFXMLParserSkipWhitespace, &result);
+        } catch (...) {
+          threw = true;
+        }
+      }
+      EXPECT_FALSE(threw) << "allocation " << n << (andAfter ? " and after" : "");
+      if (!doc) {
+        EXPECT_EQ(result.status, TqXmlStatus::OutOfMemory) << "allocation " << n << (andAfter ? " and after" : "");
+        continue;
+      }
+      EXPECT_EQ(TqXmlNodeGetChildCount(TqXmlNodeGetChildAtIndex(doc, 0)), items) << "allocation " << n;
+      CFRelease(doc);
+    }
+  }
+  EXPECT_EQ(TqHostTesting::counters().liveXmlDocuments, documents);
+}
+
 TEST(XmlOutOfMemory, StringsAndURLsAreNullWhenTheyCannotBeMade) {
   const int objects = TqHostTesting::counters().liveCFObjects;
   const std::wstring longPath = L"/folder/" + std::wstring(500, L'p') + L"/file.fdc";

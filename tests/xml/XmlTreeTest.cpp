@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -405,16 +406,48 @@ TEST(XmlTreeNames, LinesOfNodes) {
   EXPECT_EQ(TqXmlNodeGetLine(nullptr), 0);
 }
 
+// Sets the largest document parsed in one piece for the length of a scope.
+struct WholeDocumentLimit {
+  explicit WholeDocumentLimit(std::uint64_t bytes) { TqHostTesting::setXmlWholeDocumentLimit(bytes); }
+  WholeDocumentLimit(const WholeDocumentLimit&) = delete;
+  WholeDocumentLimit& operator=(const WholeDocumentLimit&) = delete;
+  ~WholeDocumentLimit() { TqHostTesting::setXmlWholeDocumentLimit(0); }
+};
+
+// A text in UTF-16, with a byte order mark or without.
+std::string utf16(const std::u16string& text, bool bigEndian, bool mark) {
+  std::string out;
+  for (char16_t c : (mark ? u"\uFEFF" : u"") + text) {
+    const char high = static_cast<char>(c >> 8);
+    const char low = static_cast<char>(c & 0xFF);
+    out += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return out;
+}
+
 // Every kind of line break, character references and entities that stand for
 // line breaks, CDATA and comments inside runs, tags over several lines, with
-// blank runs dropped and kept, and a document of several pieces with a line
-// break cut in two by the end of the first piece: the positions of the tree are
-// the parser's own.
+// blank runs dropped and kept; characters of several bytes, tabs and line
+// breaks at every place within sixteen bytes, a byte order mark and every
+// encoding, whether the parser takes the document whole or in pieces (a
+// document of several pieces with a line break cut in two by the end of the
+// first piece): the positions of the tree are the parser's own.
 TEST(XmlTreeNames, PositionsAreTheParsersOwnForEveryKindOfLineBreak) {
   std::string pieces = "<r>";
   while (pieces.size() < 262100) pieces += "<a>x</a>\r\n";
   pieces += std::string(262143 - pieces.size(), ' ');  // the first piece ends between \r and \n
   pieces += "\r\n<b>after</b>\r\n  text\r\n</r>";
+  // Line breaks and characters of one to four bytes at each place in a run of
+  // eight bytes, and long lines of them between the nodes.
+  std::string shifted = "<r>";
+  for (int shift = 0; shift < 17; ++shift) {
+    const std::string pad(static_cast<std::size_t>(shift), 'p');
+    shifted += pad + "\r<a/>" + pad + "\r\n<b/>\t" + pad + "\n<c/>" + pad + "\xC3\xA9<d/>" + pad +
+               "\xE2\x82\xAC\xF0\x9F\x98\x80 x\r\r\n\n<e>" + pad + "</e>\xC3\xA9\n\xC3\xA9" + pad +
+               "\xF0\x9F\x98\x80<g/>";
+  }
+  for (int i = 0; i < 40; ++i) shifted += "\xC3\xA9\xE2\x82\xAC\t long text <f/>";
+  shifted += "</r>";
   const std::string cases[] = {
       "<r>\n  <a/>\n\n  <b>\n    text\n  </b>\n  <!-- c -->\n</r>\n",
       "<r>\r\n  <a/>\r\n\r\n  <b>\r\n    text\r\n  </b>\r\n</r>",
@@ -425,13 +458,25 @@ TEST(XmlTreeNames, PositionsAreTheParsersOwnForEveryKindOfLineBreak) {
       "<r>\n\n<![CDATA[\n]]>\n text\n<![CDATA[a\nb]]>\n</r>",
       "<r>\n a<!--\n-->\n b\n<!--x--></r>",
       "<r\n a='1'\n>\n t<b\n\n/>\n\n  </r>",
+      shifted,
+      "\xEF\xBB\xBF<r>\xC3\xA9<a/>\n\xC3\xA9 <b/></r>",
+      "<?xml version='1.0' encoding='utf-8'?>\n<r>\xC3\xA9\xC3\xA9<a/></r>",
+      "<?xml version='1.0' encoding='US-ASCII'?>\r\n<r>\t<a/></r>",
+      "<?xml version='1.0' encoding='ISO-8859-1'?>\n<r>\xA9\xA9\xA9<a/>\n\xA9<b/></r>",
+      utf16(u"<r>\n \u00E9\u20AC<a/>\r\n\U0001F600 <b/></r>", false, true),
+      utf16(u"<r>\n \u00E9\u20AC<a/>\r\n\U0001F600 <b/></r>", true, true),
+      utf16(u"<r>\n \u00E9\u20AC<a/>\r\n\U0001F600 <b/></r>", false, false),
       pieces,
   };
-  for (const std::string& xml : cases) {
-    for (unsigned options : {kCFXMLParserSkipWhitespace, 0u}) {
-      Document doc(xml, options);
-      ASSERT_TRUE(doc.root) << xml.substr(0, 60);
-      EXPECT_EQ(treeLines(doc.root), parserLines(xml, options != 0)) << xml.substr(0, 60) << " options " << options;
+  for (std::uint64_t whole : {std::uint64_t{0}, std::uint64_t{1}}) {
+    WholeDocumentLimit limit(whole);  // the host's own limit, and pieces for any document
+    for (const std::string& xml : cases) {
+      for (unsigned options : {kCFXMLParserSkipWhitespace, 0u}) {
+        Document doc(xml, options);
+        ASSERT_TRUE(doc.root) << xml.substr(0, 60);
+        EXPECT_EQ(treeLines(doc.root), parserLines(xml, options != 0))
+            << xml.substr(0, 60) << " options " << options << (whole ? " in pieces" : "");
+      }
     }
   }
 }
@@ -529,8 +574,9 @@ TEST(XmlTreeFiles, WhatCannotBeParsedSaysWhyAndWhere) {
   }
 }
 
-// Files up to 2 GB are read, in pieces, however much memory the parser's buffer
-// could hold at once; a larger one is refused as too large without being read.
+// Files up to 2 GB are read, beyond 256 MB in pieces, however much memory the
+// parser's buffer could hold at once; a larger one is refused as too large
+// without being read.
 // (Sparse files: their holes read as zero bytes, which no XML document holds.)
 TEST(XmlTreeFiles, TheLimitIsTwoGigabytesAndALargerFileIsTooLarge) {
   TempFolder folder;
@@ -561,6 +607,28 @@ TEST(XmlTreeFiles, TheLimitIsTwoGigabytesAndALargerFileIsTooLarge) {
     }
     std::remove(path.c_str());
   }
+}
+
+// A file large enough to be read in parts on several threads gives the
+// document that the same bytes give from memory, every node where it is.
+TEST(XmlTreeFiles, ALargeFileReadInPartsIsTheDocumentOfItsBytes) {
+  std::string xml = "<r>\n";
+  for (int i = 0; xml.size() < std::size_t{20} * 1024 * 1024; ++i)
+    xml += "  <item n=\"" + std::to_string(i) + "\">text " + std::to_string(i) + "</item>\n";
+  xml += "  <last>end</last>\n";
+  if (xml.size() % 2 == 0) xml += ' ';  // an odd size, so that the parts are not all alike
+  xml += "</r>";                        // and the last byte ends the document
+  TempFolder folder;
+  const std::string path = folder.write("large.xml", xml);
+  Document fromMemory(xml);
+  TqXmlParseResult result;
+  TqXmlNode* fromFile = TqXmlParseFile(folder.wide(path).c_str(), kCFXMLParserSkipWhitespace, &result);
+  ASSERT_NE(fromFile, nullptr) << TqUt::toUtf8(result.description);
+  ASSERT_NE(fromMemory.root, nullptr);
+  const Strings lines = treeLines(fromFile);
+  EXPECT_EQ(lines, treeLines(fromMemory.root));
+  EXPECT_EQ(describe(childOf(fromFile, 0)).back(), "element:last");
+  CFRelease(fromFile);
 }
 
 TEST(XmlTreeFiles, AStrayEndTagOrAnEarlyEndNamesTheOpenElement) {

@@ -49,7 +49,7 @@ struct TqXmlParseResult {
   TqXmlStatus status = TqXmlStatus::Ok;
   int line = 0;              // 1-based line of the error; 0 when the file was not parsed
   int column = 0;            // 1-based column of the error; 0 when the file was not parsed
-  std::wstring description;  // empty on success
+  std::wstring description;  // empty on success, and when memory ran out before it could be written
 
   explicit operator bool() const { return status == TqXmlStatus::Ok; }
 };

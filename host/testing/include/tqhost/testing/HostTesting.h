@@ -2,6 +2,7 @@
 // the host. Host programs and the plug-in never use it.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <map>
 #include <string>
@@ -67,6 +68,9 @@ TQHOST_TESTING_API void resetSysVars();
 TQHOST_TESTING_API void setModuleFolders(const std::vector<std::string>& folders);
 // Extra folders searched for resource modules by file name.
 TQHOST_TESTING_API void setResourceFolders(const std::vector<std::string>& folders);
+// The largest XML document that a parse takes in one piece; larger ones come
+// in pieces. 0 restores the host's own limit (256 MB).
+TQHOST_TESTING_API void setXmlWholeDocumentLimit(std::uint64_t bytes);
 // Every tqrxLoadModule call since the last clear, in order.
 TQHOST_TESTING_API const std::vector<LoadAttempt>& loadAttempts();
 TQHOST_TESTING_API void clearLoadAttempts();

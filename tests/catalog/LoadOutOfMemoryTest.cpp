@@ -100,6 +100,29 @@ class LoadOutOfMemoryTest : public CatalogTest {
 protected:
   static int liveDocuments() { return TqHostTesting::counters().liveXmlDocuments; }
   static int liveObjects() { return TqHostTesting::counters().liveCFObjects; }
+
+  // Loads `path` over `catalog` with the n-th allocation failing (and every one
+  // after it with `andAfter`): no exception comes out, nothing stays open, and
+  // the catalog is as it was (`before`) or holds the file whole (`wanted`).
+  // Tells whether the load succeeded; `failed` gets how many allocations failed.
+  static bool loadFailing(CTqFdUiFieldCatalog& catalog, const std::wstring& path, long n, bool andAfter,
+                          const std::wstring& before, const std::wstring& wanted, long& failed) {
+    const int documents = liveDocuments();
+    const int objects = liveObjects();
+    bool loaded = false;
+    EXPECT_FALSE(runFailing(
+        n, andAfter, [&] { loaded = catalog.Load(path.c_str()); }, failed))
+        << "allocation " << n;
+    EXPECT_EQ(liveDocuments(), documents) << "allocation " << n;
+    EXPECT_EQ(liveObjects(), objects) << "allocation " << n;
+    TqHostTesting::clearMessages();
+    if (loaded) {
+      EXPECT_EQ(summary(catalog), wanted) << "allocation " << n << ": a load that succeeds holds the file";
+    } else {
+      EXPECT_EQ(summary(catalog), before) << "allocation " << n << ": a failed load keeps the old catalog";
+    }
+    return loaded;
+  }
 };
 
 TEST_F(LoadOutOfMemoryTest, TheFirstAllocationFailingLeavesTheCatalogAsItWas) {
@@ -128,29 +151,19 @@ TEST_F(LoadOutOfMemoryTest, AnyAllocationOfALoadFailingLosesNothing) {
     CTqFdUiFieldCatalog catalog;
     ASSERT_TRUE(catalog.Load(first.c_str()));
     const std::wstring before = summary(catalog);
-    const int documents = liveDocuments();
-    const int objects = liveObjects();
     for (long n = 1;; ++n) {
-      bool loaded = false;
       long failed = 0;
-      EXPECT_FALSE(runFailing(
-          n, andAfter, [&] { loaded = catalog.Load(second.c_str()); }, failed))
-          << "allocation " << n;
-      EXPECT_EQ(liveDocuments(), documents) << "allocation " << n;
-      EXPECT_EQ(liveObjects(), objects) << "allocation " << n;
-      TqHostTesting::clearMessages();
+      // A load that succeeds although an allocation failed needed only what it
+      // could do without.
+      const bool loaded = loadFailing(catalog, second, n, andAfter, before, wanted, failed);
+      ASSERT_FALSE(HasFailure()) << "allocation " << n;
       if (failed == 0) {
         EXPECT_TRUE(loaded) << "with every allocation made";
-        EXPECT_EQ(summary(catalog), wanted);
         break;
       }
-      if (!loaded) {
-        ASSERT_EQ(summary(catalog), before) << "allocation " << n << ": a failed load keeps the old catalog";
-        continue;
+      if (loaded) {
+        ASSERT_TRUE(catalog.Load(first.c_str()));
       }
-      // Only what the load does not need may fail when it still succeeds.
-      ASSERT_EQ(summary(catalog), wanted) << "allocation " << n << ": a load that succeeds holds the file";
-      ASSERT_TRUE(catalog.Load(first.c_str()));
     }
   }
 }
@@ -167,24 +180,15 @@ TEST_F(LoadOutOfMemoryTest, TheBundledCatalogOverAnotherWithAnyAllocationFailing
   CTqFdUiFieldCatalog catalog;
   ASSERT_TRUE(catalog.Load(other.c_str()));
   const std::wstring before = summary(catalog);
-  const int documents = liveDocuments();
-  const int objects = liveObjects();
   long n = 1;
   for (;; ++n) {
-    bool loaded = false;
     long failed = 0;
-    ASSERT_FALSE(runFailing(
-        n, false, [&] { loaded = catalog.Load(bundled.c_str()); }, failed))
-        << "allocation " << n;
-    ASSERT_EQ(liveDocuments(), documents) << "allocation " << n;
-    ASSERT_EQ(liveObjects(), objects) << "allocation " << n;
-    TqHostTesting::clearMessages();
+    const bool loaded = loadFailing(catalog, bundled, n, false, before, wanted, failed);
+    ASSERT_FALSE(HasFailure()) << "allocation " << n;
     if (!loaded) {
       ASSERT_NE(failed, 0) << "allocation " << n << ": a load failed without a failure";
-      ASSERT_EQ(summary(catalog), before) << "allocation " << n << ": a failed load keeps the old catalog";
       continue;
     }
-    ASSERT_EQ(summary(catalog), wanted) << "allocation " << n << ": a load that succeeds holds the file";
     const CTqFdUiField* first = reference.GetFieldAt(0);
     ASSERT_NE(catalog.GetField(first->fieldId), nullptr) << "allocation " << n;
     EXPECT_EQ(catalog.GetField(first->fieldId)->name, first->name) << "allocation " << n;
@@ -220,23 +224,13 @@ TEST_F(LoadOutOfMemoryTest, AnAllocationFailingOnAnyThreadOfALargeLoadLosesNothi
     CTqFdUiFieldCatalog catalog;
     ASSERT_TRUE(catalog.Load(first.c_str()));
     const std::wstring before = summary(catalog);
-    const int documents = liveDocuments();
-    const int objects = liveObjects();
     for (long n : points) {
-      bool loaded = false;
       long failed = 0;
-      EXPECT_FALSE(runFailing(
-          n, andAfter, [&] { loaded = catalog.Load(second.c_str()); }, failed))
-          << "allocation " << n;
-      EXPECT_EQ(liveDocuments(), documents) << "allocation " << n;
-      EXPECT_EQ(liveObjects(), objects) << "allocation " << n;
-      TqHostTesting::clearMessages();
-      if (!loaded) {
-        ASSERT_EQ(summary(catalog), before) << "allocation " << n << ": a failed load keeps the old catalog";
-        continue;
+      const bool loaded = loadFailing(catalog, second, n, andAfter, before, wanted, failed);
+      ASSERT_FALSE(HasFailure()) << "allocation " << n;
+      if (loaded) {
+        ASSERT_TRUE(catalog.Load(first.c_str()));
       }
-      ASSERT_EQ(summary(catalog), wanted) << "allocation " << n << ": a load that succeeds holds the file";
-      ASSERT_TRUE(catalog.Load(first.c_str()));
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <expat.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +126,15 @@ char* mapHugePages(std::size_t size) {
   if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
   ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
   return reinterpret_cast<char*>(aligned);
+}
+
+// How many processors this process may run on (its affinity mask, which a
+// container or taskset narrows), at least one: work is spread over threads
+// only where they can run at once.
+unsigned usableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 // Mappings of one huge page each, made and filled with their page on a
@@ -738,7 +748,7 @@ public:
     inputSize_ = size;
     counting_ = !utf16;
     // A large document's tree takes many huge pages: they are made ahead.
-    if (size >= kSuppliedFrom) doc_->supply.start();
+    if (size >= kSuppliedFrom && usableProcessors() > 1) doc_->supply.start();
   }
   static void XMLCALL onXmlDecl(void* self, const XML_Char*, const XML_Char* encoding, int) {
     // The count knows UTF-8 alone, and US-ASCII within it.
@@ -1335,7 +1345,7 @@ std::size_t readPart(int fd, char* buffer, std::size_t room, std::uint64_t offse
 std::size_t readFile(int fd, char* buffer, std::size_t room, std::uint64_t offset, int& error) {
   constexpr std::size_t kPart = std::size_t{4} * 1024 * 1024;
   constexpr std::size_t kMostParts = 8;
-  const std::size_t parts = std::min(kMostParts, room / kPart);
+  const std::size_t parts = std::min({kMostParts, room / kPart, std::size_t{usableProcessors()}});
   if (parts < 2) return readPart(fd, buffer, room, offset, error);
   struct Part {
     std::size_t from = 0;

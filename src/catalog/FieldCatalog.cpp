@@ -1,6 +1,8 @@
 // CTqFdUiFieldCatalog: loading, categorisation and lookups.
 #include <tqfdui/catalog/FieldCatalog.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <locale>
@@ -71,6 +73,14 @@ void readInParallel(TqCatalogRead::Reader& names, const std::vector<TqXmlNode*>&
   if (failed) throw std::bad_alloc();
 }
 
+// How many processors this process may run on (its affinity mask, which a
+// container or taskset narrows), at least one.
+unsigned usableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // How many threads read a list of `count` records: one for a short list, where
 // starting threads costs more than it saves, and for records whose reading
 // loads resources; up to eight otherwise.
@@ -79,7 +89,7 @@ unsigned readingThreads(std::size_t count) {
   constexpr std::size_t kRecordsPerThread = 8192;
   constexpr bool kTreeOnly = std::is_same_v<Record, CTqFdUiField> || std::is_same_v<Record, CTqFdUiFieldCategory>;
   if (!kTreeOnly || count < 2 * kRecordsPerThread) return 1;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = usableProcessors();
   return static_cast<unsigned>(std::min<std::size_t>({cores, 8, count / kRecordsPerThread}));
 }
 
@@ -346,7 +356,7 @@ bool CTqFdUiFieldCatalog::Categorize() {
   // A large catalog builds its lookup indexes on a second thread meanwhile:
   // they read the lists and the records, which categorising leaves as they
   // are, and not the categories' members, which it fills.
-  IndexAside aside(*this, fields.size() >= kIndexAsideFields);
+  IndexAside aside(*this, fields.size() >= kIndexAsideFields && usableProcessors() > 1);
   for (auto& category : categories)
     if (category) category->fields.RemoveAll();
   TqCatalogIndex::CategoryIndex index(categories);

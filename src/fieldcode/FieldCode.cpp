@@ -108,13 +108,18 @@ void appendText(TqFieldItemArray& items, const CStdStr& code, int from, int to) 
   appendTextItem(items, code.c_str() + from, static_cast<std::size_t>(to - from));
 }
 
-// Closes the database fields of the list from `from` on, which were opened for
-// the host to take over, and drops them from the list.
-void closeFrom(TqArray<TqDbField*>& children, int from) noexcept {
-  for (int k = from; k < children.length(); ++k) {
+// Closes the database fields of the list in [from, to), which the host
+// handed out open or which were opened for it to take over.
+void closeOpened(const TqArray<TqDbField*>& children, int from, int to) noexcept {
+  for (int k = from; k < to; ++k) {
     TqDbField* field = children[k];
     if (field && field->objectId().isValid()) field->close();
   }
+}
+
+// Closes the database fields of the list from `from` on and drops them from the list.
+void closeFrom(TqArray<TqDbField*>& children, int from) noexcept {
+  closeOpened(children, from, children.length());
   children.setLogicalLength(from);
 }
 
@@ -294,10 +299,7 @@ void TqField::fieldItemsFromCode(TqFieldItemArray& items, const CStdStr& code, c
   }
   // The host handed the database children out open; each wrapper holds its
   // child's id and opens it again on use.
-  for (int k = 0; k < taken; ++k) {
-    TqDbField* child = children[k];
-    if (child && child->objectId().isValid()) child->close();
-  }
+  closeOpened(children, 0, taken);
 }
 
 void TqField::fieldItemsToCode(const TqFieldItemArray& items, CStdStr& code, TqArray<TqDbField*>& children) {

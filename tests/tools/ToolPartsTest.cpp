@@ -241,9 +241,10 @@ TEST(ToolJson, AListIsWrittenOneElementAtATime) {
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
   {
-    JsonArrayWriter writer(out, "findings");
-    writer.add({{"line", 1}, {"message", "a \"quoted\" text"}});
-    writer.add({{"line", nullptr}, {"message", std::string("bad \xFF byte")}});
+    JsonObjectWriter writer(out);
+    writer.beginList("findings");
+    writer.element({{"line", 1}, {"message", "a \"quoted\" text"}});
+    writer.element({{"line", nullptr}, {"message", std::string("bad \xFF byte")}});
   }
   std::rewind(out);
   char buffer[256] = {};
@@ -253,7 +254,10 @@ TEST(ToolJson, AListIsWrittenOneElementAtATime) {
             "{\"findings\":[{\"line\":1,\"message\":\"a \\\"quoted\\\" text\"},"
             "{\"line\":null,\"message\":\"bad \xEF\xBF\xBD byte\"}]}\n");
   std::FILE* empty = std::tmpfile();
-  { JsonArrayWriter writer(empty, "findings"); }
+  {
+    JsonObjectWriter writer(empty);
+    writer.beginList("findings");
+  }
   std::rewind(empty);
   n = std::fread(buffer, 1, sizeof buffer - 1, empty);
   std::fclose(empty);

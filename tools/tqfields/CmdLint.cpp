@@ -76,8 +76,8 @@ public:
   }
 
   int run(const GlobalOptions&) override {
-    std::optional<JsonArrayWriter> writer;
-    if (json_) writer.emplace(stdout, "findings");
+    std::optional<JsonObjectWriter> writer;
+    if (json_) writer.emplace(stdout).beginList("findings");
     int findings = 0;
     bool stdinRead = false;
     for (const std::string& file : files_) {
@@ -100,9 +100,9 @@ public:
   }
 
 private:
-  static void report(std::optional<JsonArrayWriter>& writer, const std::string& file, const Finding& finding) {
+  static void report(std::optional<JsonObjectWriter>& writer, const std::string& file, const Finding& finding) {
     if (writer)
-      writer->add(findingJson(file, finding));
+      writer->element(findingJson(file, finding));
     else
       printFinding(file, finding);
   }

@@ -19,27 +19,12 @@ void printJson(const Json& value);
 // A wide text as a JSON string.
 Json jsonString(std::wstring_view text);
 
-// Writes a JSON object with one member that is an array, one element at a
-// time, so that a long list needs no memory for the whole document:
-//   {"findings": [ELEMENT, ELEMENT, ...]}
-class JsonArrayWriter {
-public:
-  JsonArrayWriter(std::FILE* out, std::string_view member);
-  JsonArrayWriter(const JsonArrayWriter&) = delete;
-  JsonArrayWriter& operator=(const JsonArrayWriter&) = delete;
-  // Closes the array and the object.
-  ~JsonArrayWriter();
-  void add(const Json& element);
-
-private:
-  std::FILE* out_;
-  bool first_ = true;
-};
-
 // Writes one JSON object member by member, the members that are long lists
 // an element at a time, so that the document is never held whole. The text is
 // what printJson writes for the same object:
 //   {"name":VALUE,"list":[ELEMENT,ELEMENT],...}
+// A long list alone: {"findings":[ELEMENT,...]} is beginList("findings") and
+// its elements.
 class JsonObjectWriter {
 public:
   explicit JsonObjectWriter(std::FILE* out);

@@ -1,7 +1,8 @@
 // The whole process that loads a catalog, measured from outside: `tqfields
 // stats FILE` runs as a child and its peak resident memory and processor time
-// come from wait4, its time on the clock from its start to its end. Paired runs in the same benchmark give the
-// baselines: the same program on a catalog of one field for the start-up footprint, and a child that only parses the
+// come from wait4, its time on the clock from its start to its end. Paired
+// runs in the same benchmark give the baselines: the same program on a catalog
+// of one field for the start-up footprint, and a child that only parses the
 // file with the XML parser for the time.
 //
 // Figures (counters named fig_): peak memory over the file's size, the whole

@@ -11,9 +11,13 @@ DEBIAN_PACKAGES += pkgconf dpkg-dev lintian
 DEBIAN_PACKAGES += clang-tidy gcovr
 # The case-folding comparison with ICU
 DEBIAN_PACKAGES += libicu-dev
+# make docs: the API reference (Doxygen, and python3 for its comment filter);
+# a test builds it too.
+DOCS_PACKAGES := doxygen python3
+DEBIAN_PACKAGES += $(DOCS_PACKAGES)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run edit test deps build-release build-asan build-fuzz bench bench-deps fuzz memcheck format tidy coverage clean install package
+.PHONY: run edit test deps build-release build-asan build-fuzz bench bench-deps fuzz memcheck format tidy coverage clean install package docs
 
 run: deps build-release
 	./build/release/bin/tqfields show
@@ -51,6 +55,14 @@ bench: deps bench-deps build-release
 BENCH_PACKAGES := libpugixml-dev libxml2-dev gnuplot-nox python3
 bench-deps:
 	@$(MAKE) --no-print-directory deps DEBIAN_PACKAGES="$(BENCH_PACKAGES)"
+
+# The API reference of the public headers, from the comments they carry:
+# build/docs/html/index.html. Doxygen fails on any warning.
+docs:
+	@$(MAKE) --no-print-directory deps DEBIAN_PACKAGES="$(DOCS_PACKAGES)"
+	@mkdir -p build/docs
+	doxygen docs/api/Doxyfile
+	@echo "The API reference: build/docs/html/index.html"
 
 # Installs only what is missing, and prints nothing when everything is there.
 # Without apt-get (or sudo, for a user other than root) it says what is missing

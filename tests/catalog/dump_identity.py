@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
-"""Compares what two tqfields programs dump of the same catalogs, byte for byte.
+"""Compares what two tqfields programs dump and lint of the same catalogs, byte for byte.
 
     dump_identity.py BEFORE AFTER [--generated N] [--seed S]
     dump_identity.py --write CATALOG [--seed S] [--fields N]
 
-The first form runs `BEFORE dump --json FILE` and `AFTER dump --json FILE` on
-the bundled catalog, every catalog file of the tests and N generated catalogs
-(of growing size, up to some thousands of fields) and reports each file whose
-output, error output or exit status differ; it exits 1 when any does. Use it
-when the loading changes: build the program before and after the change and
-compare. The second form writes one generated catalog (the tests keep one, with
+The first form runs `dump --json FILE`, `lint FILE` and `lint --json FILE` of
+BEFORE and of AFTER on the bundled catalog, every catalog file of the tests and
+of the fuzz seeds and N generated catalogs (of growing size, up to some
+thousands of fields) and reports each file whose output, error output or exit
+status differ; it exits 1 when any does. Use it when the loading or the linter
+changes: build the program before and after the change and compare. The second form writes one generated catalog (the tests keep one, with
 its dump, as a fixture).
 
 The generated catalogs play every game the loader must get right: element
@@ -187,9 +187,16 @@ class Generator:
         return "".join(out)
 
 
-def dump(program, path):
-    done = subprocess.run([program, "dump", "--json", path], capture_output=True)
-    return done.returncode, done.stdout, done.stderr
+COMMANDS = [["dump", "--json"], ["lint"], ["lint", "--json"]]
+
+
+def outputs(program, path):
+    """The exit status, output and error output of each command on the file."""
+    runs = []
+    for command in COMMANDS:
+        done = subprocess.run([program] + command + [path], capture_output=True)
+        runs.append((done.returncode, done.stdout, done.stderr))
+    return runs
 
 
 def main():
@@ -209,6 +216,7 @@ def main():
         parser.error("give the two programs, or --write")
     files = [os.path.join(ROOT, "data", "Support", "TqFields.fdc")]
     files += sorted(glob.glob(os.path.join(ROOT, "tests", "**", "*.fdc"), recursive=True))
+    files += sorted(glob.glob(os.path.join(ROOT, "fuzz", "seeds", "**", "*.fdc"), recursive=True))
     differ = 0
     with tempfile.TemporaryDirectory() as folder:
         for i in range(args.generated):
@@ -217,13 +225,15 @@ def main():
                 out.write(Generator(args.seed + i).catalog(10 + i * i * 40))
             files.append(path)
         for path in files:
-            before, after = dump(args.before, path), dump(args.after, path)
+            before, after = outputs(args.before, path), outputs(args.after, path)
             same = before == after
             differ += not same
             name = os.path.relpath(path, ROOT) if path.startswith(ROOT) else os.path.basename(path)
-            note = "" if before[0] == 0 else " (neither loads it)" if same else ""
+            note = "" if before[0][0] == 0 else " (neither loads it)" if same else ""
+            if not same:
+                note += " (%s)" % ", ".join(" ".join(c) for c, b, a in zip(COMMANDS, before, after) if b != a)
             print("%s %s%s" % ("same     " if same else "DIFFERENT", name, note))
-    print("%d of %d catalogs dump differently" % (differ, len(files)))
+    print("%d of %d catalogs dump or lint differently" % (differ, len(files)))
     return 1 if differ else 0
 
 

@@ -1,9 +1,9 @@
 // The catalog linter. It walks the parsed file in document order along the
 // shape the loader reads (catalog, lists, records, their children) and says
 // at each node what the loader makes of it where that differs from what the
-// file says. Names are taken from the exported tag constants and values are
-// converted by the loader's own functions, so that what lint predicts is what
-// the loader does.
+// file says. The shape, the names, the types and the defaults are the catalog
+// schema's, and values are converted by the loader's own functions, so that
+// what lint predicts is what the loader does.
 #include "CatalogLinter.h"
 
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include <tqhost/database/FormatParser.h>
 #include <tqhost/xml/CFString.h>
 #include <tqhost/xml/ResourceString.h>
+#include "CatalogSchema.h"
 #include "CatalogTool.h"
 #include "LintText.h"
 
@@ -32,6 +33,11 @@ namespace TqTool {
 const char* severityWord(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
 
 namespace {
+
+using Name = TqCatalogSchema::Tag;
+using TqCatalogSchema::Item;
+using TqCatalogSchema::Kind;
+using TqCatalogSchema::Type;
 
 std::string nameOf(const TqXmlNode* node) { return std::string(TqCFStringGetUtf8(TqXmlNodeGetName(node))); }
 
@@ -262,14 +268,6 @@ std::string numberText(double value) {
   return text;
 }
 
-// How an integer attribute is read.
-struct IntegerRule {
-  bool isUnsigned;         // stored as an unsigned 32-bit number
-  bool readWhenEmpty;      // an empty value is converted (to 0) rather than taken as absent
-  const char* whenAbsent;  // what an absent or empty value leaves ("1" for fieldType)
-  bool minusOneAllowed;    // "-1" stands for 4294967295 on purpose
-};
-
 class Linter {
 public:
   Linter(ParsedCatalog& catalog, const FindingSink& sink) : sink_(sink), positions_(catalog.bytes.get()) {}
@@ -349,7 +347,10 @@ private:
   // Attribute names are matched exactly: one the element's reader does not
   // know is not read, and one that differs from a known name only in case
   // leaves that member at its default. Namespace declarations are no content.
-  void checkAttributeNames(Tag& tag, std::initializer_list<const wchar_t*> known) {
+  void checkAttributeNames(Tag& tag, Name elementName) {
+    std::vector<const wchar_t*> known;
+    TqCatalogSchema::forEachItem(elementName, Kind::Attribute,
+                                 [&](const Item& item) { known.push_back(TqCatalogSchema::text(item.name)); });
     const TqXmlNode* element = tag.element();
     for (int i = 0, n = TqXmlNodeGetAttributeCount(element); i < n; ++i) {
       std::string_view name = TqCFStringGetUtf8(TqXmlNodeGetAttributeName(element, i));
@@ -432,11 +433,37 @@ private:
     }
   }
 
+  // The child elements of an element as the schema lists them, each visited as
+  // its type calls for unless `special` gives a visitor of its own.
+  using Visitor = std::function<void(TqXmlNode*)>;
+  std::vector<Child> childrenOf(Name elementName, std::vector<std::pair<Name, Visitor>> special = {}) {
+    std::vector<Child> children;
+    TqCatalogSchema::forEachItem(elementName, Kind::Element, [&](const Item& item) {
+      Visitor visit = visitorOf(item);
+      for (auto& [name, own] : special)
+        if (name == item.name) visit = std::move(own);
+      children.push_back({TqCatalogSchema::text(item.name), std::move(visit)});
+    });
+    return children;
+  }
+
+  Visitor visitorOf(const Item& item) {
+    switch (item.type) {
+      case Type::Resource: return [this, name = item.name](TqXmlNode* n) { visitResourceString(n, name); };
+      case Type::Record: return [this, name = item.name](TqXmlNode* n) { visitRecord(name, n); };
+      case Type::List:
+        return [this, record = TqCatalogSchema::recordOf(item.name)](TqXmlNode* n) {
+          walkRecords(n, TqCatalogSchema::text(record), [this, record](TqXmlNode* r) { visitRecord(record, r); });
+        };
+      default: return nullptr;
+    }
+  }
+
   // The records of a list element: every element of the record's name, in
   // order; elements of other names are not read.
   void walkRecords(TqXmlNode* list, const wchar_t* recordName, const std::function<void(TqXmlNode*)>& visit) {
     Tag tag(*this, list);
-    checkAttributeNames(tag, {});
+    checkAttributeNames(tag, listName(list));
     tag.flush();
     const std::vector<std::string> known = {utf8(recordName)};
     for (int i = 0, n = TqXmlNodeGetChildCount(list); i < n; ++i) {
@@ -455,12 +482,12 @@ private:
   // An element read by the resource-string reader: its resId and its text
   // (text and CDATA children joined); elements inside it are skipped with their text.
   // `check` looks at the element's text within its tag's findings.
-  void visitResourceString(TqXmlNode* element, const std::function<void(Tag&)>& check = nullptr) {
+  void visitResourceString(TqXmlNode* element, Name elementName, const std::function<void(Tag&)>& check = nullptr) {
     {
       Tag tag(*this, element);
-      checkAttributeNames(tag, {kTqResStringIdAttribute});
+      checkAttributeNames(tag, elementName);
       if (check) check(tag);
-      const int id = attributeIndex(element, kTqResStringIdAttribute);
+      const int id = attributeIndex(element, TqCatalogSchema::text(Name::ResId));
       TqUtResString reader;
       if (id >= 0 && reader.Load(element) && reader.GetResourceId() == 0)
         tag.add(id, "resId " + shownUtf8(TqCFStringGetUtf8(TqXmlNodeGetAttributeValue(element, id))) + " of " +
@@ -478,13 +505,32 @@ private:
     }
   }
 
-  // An element without attributes or content that the reader knows.
-  void visitEmptyElement(TqXmlNode* element, std::initializer_list<const wchar_t*> attributes) {
+  // An element of attributes only (OptionDialog, ConversionFactor).
+  void visitEmptyElement(TqXmlNode* element, Name elementName) {
     {
       Tag tag(*this, element);
-      checkAttributeNames(tag, attributes);
+      checkAttributeNames(tag, elementName);
     }
-    walkChildren(element, {});
+    walkChildren(element, childrenOf(elementName));
+  }
+
+  void visitRecord(Name record, TqXmlNode* element) {
+    switch (record) {
+      case Name::Torquel: visitTorquel(element); return;
+      case Name::Field: visitField(element); return;
+      case Name::Category: visitCategory(element); return;
+      case Name::DataType: visitDataType(element); return;
+      case Name::Unit: visitUnit(element); return;
+      case Name::FormatType: visitFormatType(element); return;
+      default: visitEmptyElement(element, record); return;
+    }
+  }
+
+  // The list whose records a list element holds, by its name in any case.
+  static Name listName(const TqXmlNode* list) {
+    for (const Item& item : TqCatalogSchema::kItems)
+      if (item.type == Type::List && isElementNamed(list, TqCatalogSchema::text(item.name))) return item.name;
+    return Name::Count;
   }
 
   // ---------------------------------------------------------------------------
@@ -492,44 +538,49 @@ private:
 
   // An integer attribute, read as the loader reads it (ms_wtoi, wrapping as it
   // wraps), against what its text says.
-  void checkInteger(Tag& tag, const wchar_t* attribute, const IntegerRule& rule) {
+  // An Identifier is unsigned and reads an empty text as 0; an Integer is
+  // signed and takes an empty text as absent.
+  void checkInteger(Tag& tag, const Item& item) {
+    const wchar_t* attribute = TqCatalogSchema::text(item.name);
     const int index = attributeIndex(tag.element(), attribute);
     if (index < 0) return;
+    const bool isUnsigned = item.type == Type::Identifier;
     const CStdStr text = attributeText(tag.element(), index);
     const std::string name = utf8(attribute);
     if (text.IsEmpty()) {
-      tag.add(index, name + " is empty: it loads as " + (rule.readWhenEmpty ? std::string("0") : rule.whenAbsent) +
-                         (rule.readWhenEmpty ? "" : ", as if it were absent"));
+      tag.add(index, name + " is empty: it loads as " + (isUnsigned ? std::string("0") : item.fallback) +
+                         (isUnsigned ? "" : ", as if it were absent"));
       return;
     }
     const int loaded = ms_wtoi(text);
     const std::string loadedText =
-        rule.isUnsigned ? std::to_string(static_cast<std::uint32_t>(loaded)) : std::to_string(loaded);
+        isUnsigned ? std::to_string(static_cast<std::uint32_t>(loaded)) : std::to_string(loaded);
     const DecimalInteger said = readDecimalInteger(text.view());
     if (!said.plain) {
       tag.add(index, name + " " + shown(text.view()) + " is not a decimal number: it loads as " + loadedText);
       return;
     }
-    if (rule.isUnsigned && said.negative && said.magnitude > 0 && !(rule.minusOneAllowed && said.magnitude == 1)) {
+    if (isUnsigned && said.negative && said.magnitude > 0 && !(item.minusOneIsId && said.magnitude == 1)) {
       tag.add(index, name + " " + shown(text.view()) + " is negative: it loads as " + loadedText);
       return;
     }
-    const bool fits = rule.isUnsigned ? (said.negative ? said.magnitude <= 1 : said.magnitude <= UINT32_MAX)
-                                      : (said.negative ? said.magnitude <= 2147483648ull : said.magnitude <= INT32_MAX);
+    const bool fits = isUnsigned ? (said.negative ? said.magnitude <= 1 : said.magnitude <= UINT32_MAX)
+                                 : (said.negative ? said.magnitude <= 2147483648ull : said.magnitude <= INT32_MAX);
     if (!said.fits64 || !fits)
-      tag.add(index, name + " " + shown(text.view()) + " is outside the range of " +
-                         (rule.isUnsigned ? "unsigned " : "") + "32-bit numbers: it loads as " + loadedText);
+      tag.add(index, name + " " + shown(text.view()) + " is outside the range of " + (isUnsigned ? "unsigned " : "") +
+                         "32-bit numbers: it loads as " + loadedText);
   }
 
   // The conversion factor, read as the loader reads it (ms_wtof), against a
   // plain, finite decimal number.
-  void checkFactor(Tag& tag) {
-    const int index = attributeIndex(tag.element(), XMLTAG_ATTRIB_CONVERSIONFACTOR);
+  void checkFactor(Tag& tag, const Item& item) {
+    const wchar_t* attribute = TqCatalogSchema::text(item.name);
+    const int index = attributeIndex(tag.element(), attribute);
     if (index < 0) return;
     const CStdStr text = attributeText(tag.element(), index);
-    const std::string name = utf8(XMLTAG_ATTRIB_CONVERSIONFACTOR);
+    const std::string name = utf8(attribute);
     if (text.IsEmpty()) {
-      tag.add(index, name + " is empty: the factor stays 1, as if it were absent");
+      tag.add(index, name + " is empty: the factor stays " + item.fallback + ", as if it were absent");
       return;
     }
     const double loaded = ms_wtof(text);
@@ -578,6 +629,43 @@ private:
       tag.add(index,
               std::to_string(others) + " more " + what +
                   (others == 1 ? " word is not known: it adds nothing" : " words are not known: they add nothing"));
+  }
+
+  // The data type's value type: one word of the value type words.
+  void checkValueTypeWord(Tag& tag, const Item& item) {
+    const int word = attributeIndex(tag.element(), TqCatalogSchema::text(item.name));
+    const CStdStr valueType = attributeText(tag.element(), word);
+    if (word < 0 || DataTypeStringToDataType(valueType) != 0) return;
+    std::vector<std::string> candidates;
+    for (const TqWordMapEntry& entry : kTqValueTypeWords) candidates.push_back(utf8(entry.word));
+    std::string message = "data type word " + shown(valueType.view()) + " is not known: the value type is 0";
+    if (std::optional<std::string> near = nearestName(trimmedUtf8(valueType.view()), candidates))
+      message += "; did you mean '" + *near + "'?";
+    tag.add(word, std::move(message));
+  }
+
+  // Each attribute of the element read as its type in the schema says.
+  void checkValues(Tag& tag, Name elementName) {
+    TqCatalogSchema::forEachItem(elementName, Kind::Attribute, [&](const Item& item) {
+      switch (item.type) {
+        case Type::Identifier:
+        case Type::Integer: checkInteger(tag, item); return;
+        case Type::Number: checkFactor(tag, item); return;
+        case Type::Words:
+          switch (item.words) {
+            case TqCatalogSchema::Words::ValueType: checkValueTypeWord(tag, item); return;
+            case TqCatalogSchema::Words::UnitType:
+              checkWords(tag, TqCatalogSchema::text(item.name), kTqUnitTypeWords, "unit type");
+              return;
+            case TqCatalogSchema::Words::UnitFormat:
+              checkWords(tag, TqCatalogSchema::text(item.name), kTqUnitFormatWords, "unit format");
+              return;
+            case TqCatalogSchema::Words::None: return;
+          }
+          return;
+        default: return;
+      }
+    });
   }
 
   // ---------------------------------------------------------------------------
@@ -674,42 +762,19 @@ private:
   void visitFieldCatalog(TqXmlNode* root) {
     {
       Tag tag(*this, root);
-      checkAttributeNames(tag, {});
+      checkAttributeNames(tag, Name::FieldCatalog);
       if (!GetChildTree(root, XMLTAG_TORQUEL))
         tag.add(-1, "FieldCatalog has no Torquel element: the catalog loads empty");
     }
-    walkChildren(root, {{XMLTAG_TORQUEL, [this](TqXmlNode* n) { visitTorquel(n); }}});
+    walkChildren(root, childrenOf(Name::FieldCatalog));
   }
 
   void visitTorquel(TqXmlNode* torquel) {
     {
       Tag tag(*this, torquel);
-      checkAttributeNames(tag, {});
+      checkAttributeNames(tag, Name::Torquel);
     }
-    walkChildren(
-        torquel,
-        {
-            {XMLTAG_FIELDS, [this](TqXmlNode* n) { walkRecords(n, XMLTAG_FIELD, fieldVisitor()); }},
-            {XMLTAG_CATEGORIES,
-             [this](TqXmlNode* n) { walkRecords(n, XMLTAG_CATEGORY, [this](TqXmlNode* c) { visitCategory(c); }); }},
-            {XMLTAG_DATATYPES,
-             [this](TqXmlNode* n) { walkRecords(n, XMLTAG_DATATYPE, [this](TqXmlNode* d) { visitDataType(d); }); }},
-            {XMLTAG_UNITS,
-             [this](TqXmlNode* n) { walkRecords(n, XMLTAG_UNIT, [this](TqXmlNode* u) { visitUnit(u); }); }},
-            {XMLTAG_FORMATTYPES,
-             [this](TqXmlNode* n) { walkRecords(n, XMLTAG_FORMATTYPE, [this](TqXmlNode* t) { visitFormatType(t); }); }},
-            // Not read by the loader: conversions for tools, beside the units' own factors.
-            {XMLTAG_CONVERSIONFACTORS,
-             [this](TqXmlNode* n) {
-               walkRecords(n, XMLTAG_CONVERSIONFACTOR, [this](TqXmlNode* f) {
-                 visitEmptyElement(f, {XMLTAG_FROM, XMLTAG_TO, XMLTAG_FACTOR});
-               });
-             }},
-        });
-  }
-
-  std::function<void(TqXmlNode*)> fieldVisitor() {
-    return [this](TqXmlNode* field) { visitField(field); };
+    walkChildren(torquel, childrenOf(Name::Torquel));
   }
 
   void visitField(TqXmlNode* field) {
@@ -717,12 +782,8 @@ private:
     const std::string whose = " of field " + name;
     {
       Tag tag(*this, field);
-      checkAttributeNames(tag, {XMLTAG_FIELDID, XMLTAG_NAME, XMLTAG_FIELDTYPE, XMLTAG_EVALID, XMLTAG_FIELDFORMATTYPE,
-                                XMLTAG_FIELDFORMAT, XMLTAG_EVALOPTION, XMLTAG_VISIBLE});
-      checkInteger(tag, XMLTAG_FIELDID, {true, true, "0", false});
-      checkInteger(tag, XMLTAG_FIELDTYPE, {false, false, "1", false});
-      checkInteger(tag, XMLTAG_EVALOPTION, {false, false, "63", false});
-      checkInteger(tag, XMLTAG_VISIBLE, {false, false, "-1", false});
+      checkAttributeNames(tag, Name::Field);
+      checkValues(tag, Name::Field);
       checkDuplicateId(tag, XMLTAG_FIELDID, fieldIds_, "field");
       checkDuplicateName(tag, fieldNames_, "field");
       checkFormatTypeReference(tag, XMLTAG_FIELDFORMATTYPE, whose);
@@ -733,12 +794,8 @@ private:
                 fieldFormat, attributeText(field, attributeIndex(field, XMLTAG_FIELDFORMATTYPE)), whose.substr(1)))
           tag.add(format, std::move(*problem));
     }
-    walkChildren(field, {
-                            {XMLTAG_DISPLAYNAME, [this](TqXmlNode* n) { visitResourceString(n); }},
-                            {XMLTAG_FIELDCODE, [this](TqXmlNode* n) { visitResourceString(n); }},
-                            {XMLTAG_FIELDCATEGORIES, [this, &name](TqXmlNode* n) { visitFieldCategories(n, name); }},
-                            {XMLTAG_OPTIONDIALOG, [this](TqXmlNode* n) { visitEmptyElement(n, {XMLTAG_CLASS}); }},
-                        });
+    walkChildren(field, childrenOf(Name::Field, {{Name::FieldCategories,
+                                                  [this, &name](TqXmlNode* n) { visitFieldCategories(n, name); }}}));
   }
 
   // The loader takes the element's first text node and nothing else; each
@@ -747,7 +804,7 @@ private:
   void visitFieldCategories(TqXmlNode* element, const std::string& fieldName) {
     {
       Tag tag(*this, element);
-      checkAttributeNames(tag, {});
+      checkAttributeNames(tag, Name::FieldCategories);
     }
     bool textSeen = false;
     for (int i = 0, n = TqXmlNodeGetChildCount(element); i < n; ++i) {
@@ -797,32 +854,20 @@ private:
   void visitCategory(TqXmlNode* category) {
     {
       Tag tag(*this, category);
-      checkAttributeNames(tag, {XMLTAG_CATID, XMLTAG_NAME, XMLTAG_VISIBLE});
-      checkInteger(tag, XMLTAG_CATID, {true, true, "0", true});
-      checkInteger(tag, XMLTAG_VISIBLE, {false, false, "-1", false});
+      checkAttributeNames(tag, Name::Category);
+      checkValues(tag, Name::Category);
       // 4294967295 ("-1") marks categories that lookups pass over; several may carry it.
       checkDuplicateId(tag, XMLTAG_CATID, categoryIds_, "category", &kTqNoCategoryId);
       checkDuplicateName(tag, categoryNamesSeen_, "category");
     }
-    walkChildren(category, {{XMLTAG_DISPLAYNAME, [this](TqXmlNode* n) { visitResourceString(n); }}});
+    walkChildren(category, childrenOf(Name::Category));
   }
 
   void visitDataType(TqXmlNode* dataType) {
     {
       Tag tag(*this, dataType);
-      checkAttributeNames(tag, {XMLTAG_NAME, XMLTAG_ATTRIB_DATATYPE, XMLTAG_ATTRIB_UNITTYPE, XMLTAG_ATTRIB_FORMATTYPE,
-                                XMLTAG_ATTRIB_FORMAT});
-      const int word = attributeIndex(dataType, XMLTAG_ATTRIB_DATATYPE);
-      const CStdStr valueType = attributeText(dataType, word);
-      if (word >= 0 && DataTypeStringToDataType(valueType) == 0) {
-        std::vector<std::string> candidates;
-        for (const TqWordMapEntry& entry : kTqValueTypeWords) candidates.push_back(utf8(entry.word));
-        std::string message = "data type word " + shown(valueType.view()) + " is not known: the value type is 0";
-        if (std::optional<std::string> near = nearestName(trimmedUtf8(valueType.view()), candidates))
-          message += "; did you mean '" + *near + "'?";
-        tag.add(word, std::move(message));
-      }
-      checkWords(tag, XMLTAG_ATTRIB_UNITTYPE, kTqUnitTypeWords, "unit type");
+      checkAttributeNames(tag, Name::DataType);
+      checkValues(tag, Name::DataType);
       const CStdStr name = attributeText(dataType, attributeIndex(dataType, XMLTAG_NAME));
       checkFormatTypeReference(tag, XMLTAG_ATTRIB_FORMATTYPE, "");
       const int format = attributeIndex(dataType, XMLTAG_ATTRIB_FORMAT);
@@ -833,60 +878,49 @@ private:
                 "of data type " + shown(name.view())))
           tag.add(format, std::move(*problem));
     }
-    walkChildren(dataType, {{XMLTAG_DISPLAYNAME, [this](TqXmlNode* n) { visitResourceString(n); }}});
+    walkChildren(dataType, childrenOf(Name::DataType));
   }
 
   void visitUnit(TqXmlNode* unit) {
     {
       Tag tag(*this, unit);
-      checkAttributeNames(tag, {XMLTAG_NAME, XMLTAG_ATTRIB_POSITION, XMLTAG_ATTRIB_UNITTYPE, XMLTAG_ATTRIB_UNITFORMAT,
-                                XMLTAG_ATTRIB_CONVERSIONFACTOR});
-      checkInteger(tag, XMLTAG_ATTRIB_POSITION, {false, false, "3", false});
-      checkWords(tag, XMLTAG_ATTRIB_UNITTYPE, kTqUnitTypeWords, "unit type");
-      checkWords(tag, XMLTAG_ATTRIB_UNITFORMAT, kTqUnitFormatWords, "unit format");
-      checkFactor(tag);
+      checkAttributeNames(tag, Name::Unit);
+      checkValues(tag, Name::Unit);
       checkDuplicateName(tag, unitNames_, "unit");
     }
-    walkChildren(unit, {{XMLTAG_DISPLAYNAME, [this](TqXmlNode* n) { visitResourceString(n); }}});
+    walkChildren(unit, childrenOf(Name::Unit));
   }
 
   void visitFormatType(TqXmlNode* formatType) {
     const CStdStr name = attributeText(formatType, attributeIndex(formatType, XMLTAG_NAME));
     {
       Tag tag(*this, formatType);
-      checkAttributeNames(tag, {XMLTAG_NAME});
+      checkAttributeNames(tag, Name::FormatType);
       checkDuplicateName(tag, formatTypeNamesSeen_, "format type");
     }
-    walkChildren(formatType, {
-                                 {XMLTAG_HELPTEXT, [this](TqXmlNode* n) { visitResourceString(n); }},
-                                 {XMLTAG_FORMATS,
-                                  [this, &name](TqXmlNode* n) {
-                                    walkRecords(n, XMLTAG_FORMAT,
-                                                [this, &name](TqXmlNode* f) { visitFormat(f, name); });
-                                  }},
-                             });
+    walkChildren(formatType,
+                 childrenOf(Name::FormatType, {{Name::Formats, [this, &name](TqXmlNode* n) {
+                                                  walkRecords(n, XMLTAG_FORMAT,
+                                                              [this, &name](TqXmlNode* f) { visitFormat(f, name); });
+                                                }}}));
   }
 
   void visitFormat(TqXmlNode* format, const CStdStr& formatTypeName) {
     {
       Tag tag(*this, format);
-      checkAttributeNames(tag, {XMLTAG_VERSION});
+      checkAttributeNames(tag, Name::Format);
     }
-    walkChildren(format,
-                 {
-                     {XMLTAG_DISPLAYNAME, [this](TqXmlNode* n) { visitResourceString(n); }},
-                     {XMLTAG_FORMATSTRING,
-                      [this, &formatTypeName](TqXmlNode* n) {
-                        visitResourceString(n, [&](Tag& tag) {
-                          TqUtResString text;
-                          text.Load(n);
-                          text.LoadFromResource(nullptr);
-                          if (auto problem = formatStringProblem(text.GetText(), formatTypeName,
-                                                                 "of format type " + shown(formatTypeName.view())))
-                            tag.add(-1, std::move(*problem));
-                        });
-                      }},
-                 });
+    walkChildren(format, childrenOf(Name::Format, {{Name::FormatString, [this, &formatTypeName](TqXmlNode* n) {
+                                                      visitResourceString(n, Name::FormatString, [&](Tag& tag) {
+                                                        TqUtResString text;
+                                                        text.Load(n);
+                                                        text.LoadFromResource(nullptr);
+                                                        if (auto problem = formatStringProblem(
+                                                                text.GetText(), formatTypeName,
+                                                                "of format type " + shown(formatTypeName.view())))
+                                                          tag.add(-1, std::move(*problem));
+                                                      });
+                                                    }}}));
   }
 
   const FindingSink& sink_;

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqhost/runtime/HostApplication.h>
+#include "CatalogSchema.h"
 #include "CatalogTool.h"
 #include "Command.h"
 #include "Json.h"
@@ -17,32 +19,43 @@ namespace {
 
 using namespace TqTool;
 
+using TqCatalogSchema::listKey;
+using TqCatalogSchema::MemberRef;
+using TqCatalogSchema::Tag;
+
 Json resolved(TqUtResString& text) {
   text.LoadFromResource(nullptr);
   return jsonString(text.GetText().view());
 }
 
+// A member's value: numbers as JSON numbers (a factor that is not finite is
+// null: JSON has no infinities), texts as strings, resource texts resolved.
+Json valueOf(const MemberRef& member) {
+  struct Value {
+    Json operator()(std::uint32_t* v) const { return *v; }
+    Json operator()(std::int32_t* v) const { return *v; }
+    Json operator()(double* v) const { return *v; }
+    Json operator()(CStdStr* v) const { return jsonString(v->view()); }
+    Json operator()(TqUtResString* v) const { return resolved(*v); }
+    Json operator()(TqString* v) const { return jsonString(v->str()); }
+  };
+  return std::visit(Value{}, member);
+}
+
+// Every member of a record that the catalog file fills, in the record's order.
+template <class Record>
+Json recordJson(Record& record) {
+  Json out = Json::object();
+  TqCatalogSchema::forEachMember(
+      record, [&](const TqCatalogSchema::Member& member, const MemberRef& value) { out[member.key] = valueOf(value); });
+  return out;
+}
+
 // Each list goes out a record at a time: the records of a large catalog are
 // never held as JSON all together.
 void writeFields(JsonObjectWriter& out, CTqFdUiFieldCatalog& catalog) {
-  out.beginList("fields");
-  for (int i = 0; i < catalog.GetFieldCount(); ++i) {
-    CTqFdUiField* f = catalog.GetFieldAt(i);
-    out.element({
-        {"fieldId", f->fieldId},
-        {"evalId", jsonString(f->evalId.view())},
-        {"name", jsonString(f->name.view())},
-        {"fieldType", f->fieldType},
-        {"displayName", resolved(f->displayName)},
-        {"fieldCode", resolved(f->fieldCode)},
-        {"fieldFormatType", jsonString(f->fieldFormatType.view())},
-        {"fieldFormat", jsonString(f->fieldFormat.view())},
-        {"fieldCategories", jsonString(f->fieldCategories.view())},
-        {"optionDialogClass", jsonString(f->optionDialogClass.view())},
-        {"evalOption", f->evalOption},
-        {"visible", f->visible},
-    });
-  }
+  out.beginList(listKey(Tag::Fields));
+  for (int i = 0; i < catalog.GetFieldCount(); ++i) out.element(recordJson(*catalog.GetFieldAt(i)));
 }
 
 // The index of each member in the list of fields. The fields' places are
@@ -68,7 +81,7 @@ private:
 
 void writeCategories(JsonObjectWriter& out, CTqFdUiFieldCatalog& catalog) {
   FieldPlaces places(catalog);
-  out.beginList("categories");
+  out.beginList(listKey(Tag::Categories));
   for (int i = 0; i < catalog.GetCategoryCount(); ++i) {
     CTqFdUiFieldCategory* c = catalog.GetCategoryAt(i);
     Json members = Json::array();
@@ -76,62 +89,31 @@ void writeCategories(JsonObjectWriter& out, CTqFdUiFieldCatalog& catalog) {
       const int index = places.indexOf(member);
       if (index >= 0) members.push_back(index);
     }
-    out.element({
-        {"catId", c->catId},
-        {"name", jsonString(c->name.view())},
-        {"displayName", resolved(c->displayName)},
-        {"visible", c->visible},
-        {"members", std::move(members)},
-    });
+    Json category = recordJson(*c);
+    category["members"] = std::move(members);
+    out.element(category);
   }
 }
 
 void writeDataTypes(JsonObjectWriter& out, CTqFdUiFieldCatalog& catalog) {
-  out.beginList("dataTypes");
-  for (int i = 0; i < catalog.GetDataTypeCount(); ++i) {
-    CTqFdUiDataType* d = catalog.GetDataTypeAt(i);
-    out.element({
-        {"name", jsonString(d->name.view())},
-        {"displayName", resolved(d->displayName)},
-        {"valueType", d->dataType.valueType},
-        {"unitType", d->dataType.unitType},
-        {"formatType", jsonString(d->formatType.view())},
-        {"format", jsonString(d->format.view())},
-    });
-  }
+  out.beginList(listKey(Tag::DataTypes));
+  for (int i = 0; i < catalog.GetDataTypeCount(); ++i) out.element(recordJson(*catalog.GetDataTypeAt(i)));
 }
 
 void writeUnits(JsonObjectWriter& out, CTqFdUiFieldCatalog& catalog) {
-  out.beginList("units");
-  for (int i = 0; i < catalog.GetUnitCount(); ++i) {
-    CTqFdUiUnit* u = catalog.GetUnitAt(i);
-    out.element({
-        {"name", jsonString(u->name.str())},
-        {"displayName", jsonString(u->displayName.str())},
-        {"position", u->position},
-        {"unitType", u->unitType},
-        {"unitFormat", u->unitFormat},
-        {"conversionFactor", u->conversionFactor},  // null when not finite: JSON has no infinities
-    });
-  }
+  out.beginList(listKey(Tag::Units));
+  for (int i = 0; i < catalog.GetUnitCount(); ++i) out.element(recordJson(*catalog.GetUnitAt(i)));
 }
 
 void writeFormatTypes(JsonObjectWriter& out, CTqFdUiFieldCatalog& catalog) {
-  out.beginList("formatTypes");
+  out.beginList(listKey(Tag::FormatTypes));
   for (int i = 0; i < catalog.GetFormatTypeCount(); ++i) {
     CTqFdUiFieldFormatType* t = catalog.GetFormatTypeAt(i);
     Json formats = Json::array();
-    for (const auto& format : t->formats)
-      formats.push_back({
-          {"displayName", resolved(format->displayName)},
-          {"formatString", resolved(format->formatString)},
-          {"version", jsonString(format->version.view())},
-      });
-    out.element({
-        {"name", jsonString(t->name.view())},
-        {"helpText", resolved(t->helpText)},
-        {"formats", std::move(formats)},
-    });
+    for (const auto& format : t->formats) formats.push_back(recordJson(*format));
+    Json formatType = recordJson(*t);
+    formatType[listKey(Tag::Formats)] = std::move(formats);
+    out.element(formatType);
   }
 }
 

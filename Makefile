@@ -11,6 +11,8 @@ DEBIAN_PACKAGES += pkgconf dpkg-dev lintian
 DEBIAN_PACKAGES += clang-tidy gcovr
 # The case-folding comparison with ICU
 DEBIAN_PACKAGES += libicu-dev
+# The check of the catalog's RELAX NG schema (xmllint)
+DEBIAN_PACKAGES += libxml2-utils
 # make docs: the API reference (Doxygen, and python3 for its comment filter);
 # a test builds it too.
 DOCS_PACKAGES := doxygen python3

@@ -11,7 +11,8 @@ endif()
 include(GNUInstallDirs)
 foreach(file ${CMAKE_INSTALL_BINDIR}/tqfields ${CMAKE_INSTALL_MANDIR}/man1/tqfields.1
              ${CMAKE_INSTALL_DATADIR}/bash-completion/completions/tqfields
-             ${CMAKE_INSTALL_DATADIR}/tqfields/Support/TqFields.fdc)
+             ${CMAKE_INSTALL_DATADIR}/tqfields/Support/TqFields.fdc
+             ${CMAKE_INSTALL_DATADIR}/tqfields/Support/TqFields.rng)
   if(NOT EXISTS ${WORK_DIR}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <locale>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +39,7 @@ using Name = TqCatalogSchema::Tag;
 using TqCatalogSchema::Item;
 using TqCatalogSchema::Kind;
 using TqCatalogSchema::Type;
+using TqCatalogSchema::wordsOf;
 
 std::string nameOf(const TqXmlNode* node) { return std::string(TqCFStringGetUtf8(TqXmlNodeGetName(node))); }
 
@@ -600,8 +602,7 @@ private:
 
   // Each word of a comma-separated list must be one of the map's words; an
   // unknown one adds nothing. Each unknown word is named once.
-  template <std::size_t N>
-  void checkWords(Tag& tag, const wchar_t* attribute, const TqWordMapEntry (&map)[N], const char* what) {
+  void checkWords(Tag& tag, const wchar_t* attribute, std::span<const TqWordMapEntry> map, const char* what) {
     const int index = attributeIndex(tag.element(), attribute);
     if (index < 0) return;
     const CStdStr words = attributeText(tag.element(), index);
@@ -637,7 +638,7 @@ private:
     const CStdStr valueType = attributeText(tag.element(), word);
     if (word < 0 || DataTypeStringToDataType(valueType) != 0) return;
     std::vector<std::string> candidates;
-    for (const TqWordMapEntry& entry : kTqValueTypeWords) candidates.push_back(utf8(entry.word));
+    for (const TqWordMapEntry& entry : wordsOf(item.words)) candidates.push_back(utf8(entry.word));
     std::string message = "data type word " + shown(valueType.view()) + " is not known: the value type is 0";
     if (std::optional<std::string> near = nearestName(trimmedUtf8(valueType.view()), candidates))
       message += "; did you mean '" + *near + "'?";
@@ -655,10 +656,10 @@ private:
           switch (item.words) {
             case TqCatalogSchema::Words::ValueType: checkValueTypeWord(tag, item); return;
             case TqCatalogSchema::Words::UnitType:
-              checkWords(tag, TqCatalogSchema::text(item.name), kTqUnitTypeWords, "unit type");
+              checkWords(tag, TqCatalogSchema::text(item.name), wordsOf(item.words), "unit type");
               return;
             case TqCatalogSchema::Words::UnitFormat:
-              checkWords(tag, TqCatalogSchema::text(item.name), kTqUnitFormatWords, "unit format");
+              checkWords(tag, TqCatalogSchema::text(item.name), wordsOf(item.words), "unit format");
               return;
             case TqCatalogSchema::Words::None: return;
           }

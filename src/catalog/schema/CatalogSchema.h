@@ -20,6 +20,7 @@
 #include <tqfdui/catalog/FieldCategory.h>
 #include <tqfdui/catalog/FormatType.h>
 #include <tqfdui/catalog/Unit.h>
+#include <tqfdui/formats/WordMaps.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/TqString.h>
 #include <tqhost/xml/ResourceString.h>
@@ -111,6 +112,17 @@ enum class Type : std::uint8_t {
 // The word maps of Words items. The value type is one word; unit types and
 // unit formats are lists of words, separated by commas, whose bits add up.
 enum class Words : std::uint8_t { None, ValueType, UnitType, UnitFormat };
+
+// The words of a word map, compared without regard to case.
+constexpr std::span<const TqWordMapEntry> wordsOf(Words words) {
+  switch (words) {
+    case Words::ValueType: return kTqValueTypeWords;
+    case Words::UnitType: return kTqUnitTypeWords;
+    case Words::UnitFormat: return kTqUnitFormatWords;
+    case Words::None: break;
+  }
+  return {};
+}
 
 // What an absent (or, for Integer and Number, empty) item does to its member.
 enum class Absent : std::uint8_t {

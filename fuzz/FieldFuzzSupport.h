@@ -26,25 +26,11 @@ namespace TqFuzz {
 inline TqDbDatabase* workingDatabase() { return tqdbHostApplicationServices()->workingDatabase(); }
 
 // A field made from code in memory; its sub-fields are read from the markers.
-inline TqDbField* memoryField(const std::wstring& code) {
-  auto* field = new TqDbField;
-  field->setFieldCode(code.c_str(), TqDbField::kTakeChildren, nullptr);
-  return field;
-}
+inline TqDbField* memoryField(const std::wstring& code) { return TqHostTesting::newMemoryField(code.c_str()); }
 
 // A field made from code and attached as "TEXT" to a new text object of the
 // working drawing, closed; its id.
-inline TqDbObjectId drawingField(const std::wstring& code) {
-  auto* text = new TqDbText;
-  TqDbObjectId textId;
-  workingDatabase()->addObject(text, textId);
-  TqDbField* field = memoryField(code);
-  TqDbObjectId fieldId;
-  text->setField(L"TEXT", field, fieldId);
-  field->close();
-  text->close();
-  return fieldId;
-}
+inline TqDbObjectId drawingField(const std::wstring& code) { return TqHostTesting::newDrawingField(code.c_str()); }
 
 // The field a wrapper holds, without leaving it open; null when it cannot be opened.
 inline TqDbField* fieldOf(TqField& wrapper) {
@@ -71,12 +57,9 @@ inline std::wstring codeForParent(const TqDbField* field) {
 // Between two steps nothing is open, nothing was used closed or closed twice,
 // and no field was deleted twice.
 inline void requireHostBalanced(const char* step) {
-  const TqHostTesting::Counters c = TqHostTesting::counters();
-  if (c.openObjects != 0 || c.strayCloses != 0 || c.closedAccesses != 0 || c.badFieldDeletes != 0) {
-    std::fprintf(stderr, "after %s: open %d, stray closes %d, closed accesses %d, bad deletes %d\n", step,
-                 c.openObjects, c.strayCloses, c.closedAccesses, c.badFieldDeletes);
-    require(false, "the host's objects are balanced after every step");
-  }
+  const std::vector<std::string> problems = TqHostTesting::unbalancedObjects();
+  for (const std::string& problem : problems) std::fprintf(stderr, "after %s: %s\n", step, problem.c_str());
+  require(problems.empty(), "the host's objects are balanced after every step");
 }
 
 // A fresh host for each input, on a fixed clock so that date fields evaluate alike.
@@ -94,11 +77,9 @@ inline void startInput() {
 // At the end of an input, once the caller has deleted what it owned: closing the
 // drawings frees every field, so none may be left alive.
 inline void finishInput() {
-  requireHostBalanced("the input");
-  TqHostTesting::reset();
-  const TqHostTesting::Counters c = TqHostTesting::counters();
-  require(c.liveFields == 0, "no field outlives its owner");
-  require(c.liveFieldValues == 0, "no field value outlives its owner");
+  const std::vector<std::string> problems = TqHostTesting::finishAndFindLeaks();
+  for (const std::string& problem : problems) std::fprintf(stderr, "at the end of the input: %s\n", problem.c_str());
+  require(problems.empty(), "the host's objects are balanced and none outlives its owner");
 }
 
 // One piece of a field's text.

@@ -3,7 +3,10 @@
 
 #include <cwctype>
 
+#include <tqhost/database/Database.h>
 #include <tqhost/database/DbField.h>
+#include <tqhost/database/DbText.h>
+#include <tqhost/database/Documents.h>
 #include <tqhost/runtime/FieldDialogSettings.h>
 #include <tqhost/runtime/ResourceModules.h>
 #include <tqhost/runtime/SysRegistry.h>
@@ -72,8 +75,6 @@ bool unregisterService(const wchar_t* name) {
 void registerSpecialModule(const wchar_t* category, const wchar_t* path) {
   tqrxRegisterSpecialModule(category, path, nullptr);
 }
-
-void clearSpecialModules() { hostState().specialModules.clear(); }
 
 Counters counters() {
   Counters out = hostState().counters;
@@ -150,6 +151,54 @@ void reset() {
   s.counters.liveCFObjects = liveObjects;
   tqhostPrivate().resetDatabases();
   tqHostSetProposedField(nullptr);
+}
+
+std::vector<std::string> unbalancedObjects() {
+  const Counters c = counters();
+  std::vector<std::string> problems;
+  auto check = [&](int count, const char* what) {
+    if (count != 0) problems.push_back(std::to_string(count) + " " + what);
+  };
+  check(c.openObjects, "database object opens were left open");
+  check(c.closedAccesses, "uses of database objects that were not open");
+  check(c.strayCloses, "closes of database objects that were not open");
+  check(c.badFieldDeletes, "deletes of fields that were not alive (deleted twice)");
+  return problems;
+}
+
+std::vector<std::string> finishAndFindLeaks() {
+  std::vector<std::string> problems = unbalancedObjects();
+  reset();
+  const Counters c = counters();
+  if (c.liveFields != 0) problems.push_back(std::to_string(c.liveFields) + " fields in memory leaked");
+  if (c.liveFieldValues != 0) problems.push_back(std::to_string(c.liveFieldValues) + " field values leaked");
+  return problems;
+}
+
+TqDbField* newMemoryField(const wchar_t* code) {
+  auto* field = new TqDbField;
+  field->setFieldCode(code, TqDbField::kTakeChildren, nullptr);
+  return field;
+}
+
+TqDbObjectId newDrawingField(const wchar_t* code, TqDbObjectId* textId) {
+  auto* text = new TqDbText;
+  TqDbObjectId madeTextId;
+  tqdbHostApplicationServices()->workingDatabase()->addObject(text, madeTextId);
+  TqDbField* field = newMemoryField(code);
+  TqDbObjectId fieldId;
+  text->setField(L"TEXT", field, fieldId);
+  field->close();
+  text->close();
+  if (textId) *textId = madeTextId;
+  return fieldId;
+}
+
+TqDbField* peekField(TqDbObjectId id) {
+  TqDbField* field = nullptr;
+  if (tqdbOpenObject(field, id, nullptr, TqDb::kForRead, true) != TqDb::kOk) return nullptr;
+  field->close();
+  return field;
 }
 
 }  // namespace TqHostTesting

@@ -39,12 +39,14 @@ protected:
   static std::string catalogXml(const std::string& torquel) {
     return "<?xml version=\"1.0\"?>\n<FieldCatalog>\n<Torquel>\n" + torquel + "\n</Torquel>\n</FieldCatalog>\n";
   }
-  // The path of a fixture file beside the tests.
-  static std::wstring fixture(const std::string& name) {
-    return TqUt::fromUtf8(std::string(TQ_TEST_SOURCE_DIR) + "/data/" + name);
+  // The path of a fixture file beside the catalog tests (which the tool's
+  // catalog commands read too).
+  static std::string fixturePath(const std::string& name) {
+    return std::string(TQ_SOURCE_ROOT) + "/tests/catalog/data/" + name;
   }
+  static std::wstring fixture(const std::string& name) { return TqUt::fromUtf8(fixturePath(name)); }
   static std::string readFixture(const std::string& name) {
-    std::string path = std::string(TQ_TEST_SOURCE_DIR) + "/data/" + name;
+    std::string path = fixturePath(name);
     std::FILE* in = std::fopen(path.c_str(), "rb");
     std::string text;
     if (!in) return text;

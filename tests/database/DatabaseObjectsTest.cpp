@@ -95,6 +95,7 @@ TEST_F(OpenClose, CloseOfAnObjectThatIsNotOpenIsCounted) {
   TqDbField memory;
   EXPECT_EQ(memory.close(), TqDb::kOk) << "an object in memory is never opened and never closed";
   EXPECT_EQ(TqHostTesting::counters().strayCloses, before + 1);
+  TqHostTesting::reset();  // the stray close was the point: the fixture's checks start afresh
 }
 
 TEST_F(OpenClose, OpenChecksKindModeAndErasure) {
@@ -156,6 +157,7 @@ TEST_F(OpenClose, UseOfAClosedObjectIsCounted) {
   field->setFieldCode(L"y");
   EXPECT_EQ(TqHostTesting::counters().closedAccesses, before + 2) << "writing while open only for read";
   field->close();
+  TqHostTesting::reset();  // the uses were the point: the fixture's checks start afresh
 }
 
 TEST_F(ObjectLifetime, DeletingAnObjectInADatabaseLetsGoOfItsId) {

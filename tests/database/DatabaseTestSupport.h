@@ -1,5 +1,6 @@
 // What the drawing database tests share: a fixture that starts from a fresh host
-// and proves at the end that nothing leaked, stayed open or was deleted twice.
+// and proves at the end that nothing leaked, stayed open, was used or closed
+// while not open, or was deleted twice.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,13 +20,7 @@ protected:
   void SetUp() override { TqHostTesting::reset(); }
 
   void TearDown() override {
-    TqHostTesting::Counters c = TqHostTesting::counters();
-    EXPECT_EQ(c.openObjects, 0) << "a database object was left open";
-    EXPECT_EQ(c.badFieldDeletes, 0) << "a field was deleted twice";
-    TqHostTesting::reset();  // closes the drawings, destroying their objects
-    c = TqHostTesting::counters();
-    EXPECT_EQ(c.liveFields, 0) << "a field in memory leaked";
-    EXPECT_EQ(c.liveFieldValues, 0) << "a field value leaked";
+    for (const std::string& problem : TqHostTesting::finishAndFindLeaks()) ADD_FAILURE() << problem;
   }
 
   static TqDbDatabase* db() { return tqdbHostApplicationServices()->workingDatabase(); }
@@ -42,33 +37,14 @@ protected:
   }
 
   // A field made from code in memory (sub-fields read from the markers).
-  static TqDbField* memoryField(const wchar_t* code) {
-    auto* field = new TqDbField;
-    field->setFieldCode(code, TqDbField::kTakeChildren, nullptr);
-    return field;
-  }
+  static TqDbField* memoryField(const wchar_t* code) { return TqHostTesting::newMemoryField(code); }
 
   // A field made from code and attached as "TEXT" to a new text object of the
   // working drawing; closed. Its id.
-  static TqDbObjectId databaseField(const wchar_t* code) {
-    TqDbObjectId textId = addText();
-    TqDbText* text = nullptr;
-    tqdbOpenObject(text, textId, nullptr, TqDb::kForWrite);
-    TqDbField* field = memoryField(code);
-    TqDbObjectId fieldId;
-    text->setField(L"TEXT", field, fieldId);
-    field->close();
-    text->close();
-    return fieldId;
-  }
+  static TqDbObjectId databaseField(const wchar_t* code) { return TqHostTesting::newDrawingField(code); }
 
   // The field with the id, found without leaving it open (valid while its drawing lives).
-  static TqDbField* peek(TqDbObjectId id) {
-    TqDbField* field = nullptr;
-    if (tqdbOpenObject(field, id, nullptr, TqDb::kForRead, true) != TqDb::kOk) return nullptr;
-    field->close();
-    return field;
-  }
+  static TqDbField* peek(TqDbObjectId id) { return TqHostTesting::peekField(id); }
 
   // 5 March 2026, a Thursday, 14:07:09.
   static std::tm fixedTime() {

@@ -389,7 +389,7 @@ TEST_F(FieldChildren, ARefusedChildHandedInOpenIsClosedAllTheSame) {
 TEST_F(FieldCopies, CopyOfADatabaseFieldLivesInMemoryWithCopiesOfItsSubFields) {
   TqDbObjectId id = databaseField(L"Made <<\\TqText \"x\">> and <<\\TqFileName>>");
   TqDbField* source = nullptr;
-  tqdbOpenObject(source, id, nullptr, TqDb::kForRead);
+  tqdbOpenObject(source, id, nullptr, TqDb::kForWrite);
   source->setData(L"K", TqFdFieldValue(L"v"));
   auto* copy = new TqDbField;
   ASSERT_EQ(tqdbCopyField(source, copy), TqDb::kOk);

@@ -23,40 +23,18 @@ protected:
   void SetUp() override { TqHostTesting::reset(); }
 
   void TearDown() override {
-    TqHostTesting::Counters c = TqHostTesting::counters();
-    EXPECT_EQ(c.openObjects, 0) << "a database object was left open";
-    EXPECT_EQ(c.closedAccesses, 0) << "a database object was used without being open";
-    EXPECT_EQ(c.strayCloses, 0) << "a database object was closed that was not open";
-    EXPECT_EQ(c.badFieldDeletes, 0) << "a field was deleted twice";
-    TqHostTesting::reset();  // closes the drawings, destroying their objects
-    c = TqHostTesting::counters();
-    EXPECT_EQ(c.liveFields, 0) << "a field in memory leaked";
-    EXPECT_EQ(c.liveFieldValues, 0) << "a field value leaked";
+    for (const std::string& problem : TqHostTesting::finishAndFindLeaks()) ADD_FAILURE() << problem;
   }
 
 public:
   static TqDbDatabase* db() { return tqdbHostApplicationServices()->workingDatabase(); }
 
   // A field made from code in memory (sub-fields read from the markers).
-  static TqDbField* memoryField(const wchar_t* code) {
-    auto* field = new TqDbField;
-    field->setFieldCode(code, TqDbField::kTakeChildren, nullptr);
-    return field;
-  }
+  static TqDbField* memoryField(const wchar_t* code) { return TqHostTesting::newMemoryField(code); }
 
   // A field made from code and attached as "TEXT" to a new text object of the
   // working drawing; closed. Its id.
-  static TqDbObjectId databaseField(const wchar_t* code) {
-    auto* text = new TqDbText;
-    TqDbObjectId textId;
-    db()->addObject(text, textId);
-    TqDbField* field = memoryField(code);
-    TqDbObjectId fieldId;
-    text->setField(L"TEXT", field, fieldId);
-    field->close();
-    text->close();
-    return fieldId;
-  }
+  static TqDbObjectId databaseField(const wchar_t* code) { return TqHostTesting::newDrawingField(code); }
 
   // Attaches the wrapper to a field made from code, in the working drawing or in
   // memory; the field in memory (the caller's to delete), or null.
@@ -71,12 +49,7 @@ public:
   }
 
   // The field with the id without leaving it open (valid while its drawing lives).
-  static TqDbField* peek(TqDbObjectId id) {
-    TqDbField* field = nullptr;
-    if (tqdbOpenObject(field, id, nullptr, TqDb::kForRead, true) != TqDb::kOk) return nullptr;
-    field->close();
-    return field;
-  }
+  static TqDbField* peek(TqDbObjectId id) { return TqHostTesting::peekField(id); }
 
   // The field a wrapper holds, without leaving it open; null when it cannot be opened.
   static TqDbField* fieldOf(TqField& wrapper) {

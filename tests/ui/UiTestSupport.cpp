@@ -63,42 +63,8 @@ void UiTest::TearDown() {
   EXPECT_EQ(after.pendingReleases, 0u);
   EXPECT_EQ(after.poolDepth, 0);
 
-  TqHostTesting::Counters c = TqHostTesting::counters();
-  EXPECT_EQ(c.openObjects, 0) << "a database object was left open";
-  EXPECT_EQ(c.closedAccesses, 0) << "a database object was used without being open";
-  EXPECT_EQ(c.strayCloses, 0) << "a database object was closed that was not open";
-  EXPECT_EQ(c.badFieldDeletes, 0) << "a field was deleted twice";
   TqHostTesting::clearFieldDialogScript();
-  TqHostTesting::reset();  // closes the drawings, destroying their objects
-  c = TqHostTesting::counters();
-  EXPECT_EQ(c.liveFields, 0) << "a field in memory leaked";
-  EXPECT_EQ(c.liveFieldValues, 0) << "a field value leaked";
-}
-
-TqDbField* UiTest::memoryField(const wchar_t* code) {
-  auto* field = new TqDbField;
-  field->setFieldCode(code, TqDbField::kTakeChildren, nullptr);
-  return field;
-}
-
-TqDbObjectId UiTest::databaseField(const wchar_t* code, TqDbObjectId* textId) {
-  auto* text = new TqDbText;
-  TqDbObjectId tid;
-  db()->addObject(text, tid);
-  TqDbField* field = memoryField(code);
-  TqDbObjectId fieldId;
-  text->setField(L"TEXT", field, fieldId);
-  field->close();
-  text->close();
-  if (textId) *textId = tid;
-  return fieldId;
-}
-
-TqDbField* UiTest::peek(TqDbObjectId id) {
-  TqDbField* field = nullptr;
-  if (tqdbOpenObject(field, id, nullptr, TqDb::kForRead, true) != TqDb::kOk) return nullptr;
-  field->close();
-  return field;
+  for (const std::string& problem : TqHostTesting::finishAndFindLeaks()) ADD_FAILURE() << problem;
 }
 
 std::wstring UiTest::shownByText(TqDbObjectId textId) {

@@ -82,12 +82,14 @@ public:
   static TqDbDatabase* db() { return tqdbHostApplicationServices()->workingDatabase(); }
 
   // A field made from code in memory (sub-fields read from the markers); the caller deletes it.
-  static TqDbField* memoryField(const wchar_t* code);
+  static TqDbField* memoryField(const wchar_t* code) { return TqHostTesting::newMemoryField(code); }
   // A field made from code and attached as "TEXT" to a new text object of the
   // working drawing, closed; its id. `textId`, when given, receives the text object's id.
-  static TqDbObjectId databaseField(const wchar_t* code, TqDbObjectId* textId = nullptr);
+  static TqDbObjectId databaseField(const wchar_t* code, TqDbObjectId* textId = nullptr) {
+    return TqHostTesting::newDrawingField(code, textId);
+  }
   // The field with the id, without leaving it open (valid while its drawing lives).
-  static TqDbField* peek(TqDbObjectId id);
+  static TqDbField* peek(TqDbObjectId id) { return TqHostTesting::peekField(id); }
   // The code of the field with the id, sub-fields written out.
   static std::wstring codeOf(TqDbObjectId id) { return TqHostTesting::fieldCode(peek(id)); }
   // What the drawing shows for a text object.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <tqhost/base/HostTypes.h>
+#include <tqhost/database/ObjectId.h>
 #include <tqhost/testing/TestingExport.h>
 
 class TqDbField;
@@ -82,7 +83,6 @@ TQHOST_TESTING_API bool unregisterService(const wchar_t* name);
 
 // Registers a module under a category; a null path registers a null record.
 TQHOST_TESTING_API void registerSpecialModule(const wchar_t* category, const wchar_t* path);
-TQHOST_TESTING_API void clearSpecialModules();
 
 TQHOST_TESTING_API Counters counters();
 
@@ -120,6 +120,26 @@ TQHOST_TESTING_API void setResourceObserver(ResourceObserver observer);
 
 // The host's own resource module (the default current resource module).
 TQHOST_TESTING_API HINSTANCE hostResourceModule();
+
+// The checks every test and fuzz input ends with. What is wrong with the
+// drawing database's objects now, one message each: objects left open, used
+// while not open, closed when not open, fields deleted twice; empty when all
+// is well.
+TQHOST_TESTING_API std::vector<std::string> unbalancedObjects();
+// unbalancedObjects(), then reset() (closing the drawings destroys their
+// objects), then the fields and field values still alive: what is left leaked.
+TQHOST_TESTING_API std::vector<std::string> finishAndFindLeaks();
+
+// Fields for tests. A field made from code in memory, its sub-fields read from
+// the markers; the caller deletes it.
+TQHOST_TESTING_API TqDbField* newMemoryField(const wchar_t* code);
+// A field made from code and attached as "TEXT" to a new text object of the
+// working drawing, both closed; its id. `textId`, when given, receives the
+// text object's id.
+TQHOST_TESTING_API TqDbObjectId newDrawingField(const wchar_t* code, TqDbObjectId* textId = nullptr);
+// The field with the id, found without leaving it open (valid while its
+// drawing lives); null when it cannot be opened.
+TQHOST_TESTING_API TqDbField* peekField(TqDbObjectId id);
 
 // Everything above back to its state at start-up (loaded modules stay loaded):
 // among others every document is closed (destroying its drawing) and one

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "../tools/TqfieldsRun.h"
-#include "CatalogTestSupport.h"
+#include "../catalog/CatalogTestSupport.h"
+#include "TqfieldsRun.h"
 
 namespace {
 
@@ -19,7 +19,6 @@ using Outcome = TqfieldsOutcome;
 class TqfieldsTest : public CatalogTest {
 protected:
   static Outcome run(const std::vector<std::string>& args) { return runTqfields(args); }
-  static std::string fixturePath(const std::string& name) { return std::string(TQ_TEST_SOURCE_DIR) + "/data/" + name; }
 };
 
 }  // namespace

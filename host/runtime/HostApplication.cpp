@@ -52,10 +52,6 @@ TqHostApplication::~TqHostApplication() {
   if (it != s.applications.end()) s.applications.erase(it);
 }
 
-void TqHostApplication::addModuleFolder(const std::string& folder) {
-  if (!folder.empty()) TqHost::state().extraModuleFolders.push_back(folder);
-}
-
 std::string TqHostApplication::hostLibraryFolder() {
   return TqHost::folderOf(TqHost::modulePathOf(reinterpret_cast<const void*>(&TqHostApplication::hostLibraryFolder)));
 }

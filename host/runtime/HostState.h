@@ -69,8 +69,7 @@ struct State {
   TqRxDictionary* registry = nullptr;
   std::vector<LoadedModule> loadedModules;
   std::vector<TqHostTesting::LoadAttempt> loadAttempts;
-  std::vector<std::string> moduleFolders;       // set by tests; empty: the defaults
-  std::vector<std::string> extraModuleFolders;  // added by host programs
+  std::vector<std::string> moduleFolders;  // set by tests; empty: the defaults
   std::vector<std::string> resourceFolders;
   std::vector<SpecialModule> specialModules;
 

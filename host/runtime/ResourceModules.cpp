@@ -39,7 +39,6 @@ std::string findResourceFile(const std::string& name, const void* caller) {
     folders.push_back(TqHost::privateModuleFolderOf(callerFolder));
   }
   for (const auto& f : TqHost::state().resourceFolders) folders.push_back(f);
-  for (const auto& f : TqHost::state().extraModuleFolders) folders.push_back(f);
   for (const auto& folder : folders) {
     std::string candidate = folder + "/" + name;
     if (isRegularFile(candidate)) return candidate;

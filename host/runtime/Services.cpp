@@ -27,8 +27,7 @@ bool isRegularFile(const std::string& path) {
 std::vector<std::string> moduleFolders() {
   TqHost::State& s = TqHost::state();
   if (!s.moduleFolders.empty()) return s.moduleFolders;
-  std::vector<std::string> folders = s.extraModuleFolders;
-  folders.push_back(TqHostApplication::hostLibraryFolder());
+  std::vector<std::string> folders{TqHostApplication::hostLibraryFolder()};
   folders.push_back(TqHostApplication::moduleFolder());
   folders.push_back(TqHost::folderOf(TqHost::executablePath()));
   return folders;

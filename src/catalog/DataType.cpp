@@ -7,15 +7,7 @@ CTqFdUiDataType::CTqFdUiDataType() = default;
 
 CTqFdUiDataType::~CTqFdUiDataType() = default;
 
-CTqFdUiDataType& CTqFdUiDataType::operator=(const CTqFdUiDataType& other) {
-  if (this == &other) return *this;
-  name = other.name;
-  displayName = other.displayName;
-  dataType = other.dataType;
-  formatType = other.formatType;
-  format = other.format;
-  return *this;
-}
+CTqFdUiDataType& CTqFdUiDataType::operator=(const CTqFdUiDataType& other) = default;
 
 bool CTqFdUiDataType::Load(TqXmlNode* node) {
   return TqCatalogRead::loadGuarded(node, [&](TqCatalogRead::Reader& reader) {

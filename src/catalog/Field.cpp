@@ -10,22 +10,7 @@ CTqFdUiField::CTqFdUiField(unsigned id, const CTqFdUiField& other) : CTqFdUiFiel
 
 CTqFdUiField::~CTqFdUiField() = default;
 
-CTqFdUiField& CTqFdUiField::operator=(const CTqFdUiField& other) {
-  if (this == &other) return *this;
-  fieldId = other.fieldId;
-  evalId = other.evalId;
-  name = other.name;
-  fieldType = other.fieldType;
-  displayName = other.displayName;
-  fieldCode = other.fieldCode;
-  fieldFormatType = other.fieldFormatType;
-  fieldFormat = other.fieldFormat;
-  fieldCategories = other.fieldCategories;
-  optionDialogClass = other.optionDialogClass;
-  evalOption = other.evalOption;
-  visible = other.visible;
-  return *this;
-}
+CTqFdUiField& CTqFdUiField::operator=(const CTqFdUiField& other) = default;
 
 bool CTqFdUiField::Load(TqXmlNode* node) {
   return TqCatalogRead::loadGuarded(node, [&](TqCatalogRead::Reader& reader) {

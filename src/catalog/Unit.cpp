@@ -7,16 +7,7 @@ CTqFdUiUnit::CTqFdUiUnit() = default;
 
 CTqFdUiUnit::~CTqFdUiUnit() = default;
 
-CTqFdUiUnit& CTqFdUiUnit::operator=(const CTqFdUiUnit& other) {
-  if (this == &other) return *this;
-  name = other.name;
-  displayName = other.displayName;
-  position = other.position;
-  unitType = other.unitType;
-  unitFormat = other.unitFormat;
-  conversionFactor = other.conversionFactor;
-  return *this;
-}
+CTqFdUiUnit& CTqFdUiUnit::operator=(const CTqFdUiUnit& other) = default;
 
 bool CTqFdUiUnit::Load(TqXmlNode* node) {
   return TqCatalogRead::loadGuarded(node, [&](TqCatalogRead::Reader& reader) {

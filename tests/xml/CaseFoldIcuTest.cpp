@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include <tqhost/base/StringUtil.h>
 #include <tqhost/xml/CaseFold.h>
 
 namespace {
@@ -17,21 +18,7 @@ namespace {
 // The UTF-8 form of a code point between two ASCII letters.
 std::string between(char first, char32_t c, char last) {
   std::string out(1, first);
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  TqUt::appendUtf8(out, c);
   out += last;
   return out;
 }

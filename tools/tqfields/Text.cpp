@@ -9,24 +9,6 @@ namespace TqTool {
 
 namespace {
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // One character, escaped; `quote` is the quote character that is escaped too (or 0).
 void appendEscaped(std::string& out, char32_t c, char quote) {
   switch (c) {
@@ -50,7 +32,7 @@ void appendEscaped(std::string& out, char32_t c, char quote) {
     out += escaped;
     return;
   }
-  appendUtf8(out, c);
+  TqUt::appendUtf8(out, c);
 }
 
 std::string escapedAll(std::wstring_view text, char quote, std::size_t longest) {

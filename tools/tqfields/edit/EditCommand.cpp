@@ -9,6 +9,7 @@
 #include <tqfdui/manager/FieldManager.h>
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/runtime/FieldDialogSettings.h>
+#include "Command.h"
 #include "EditorInterface.h"
 #include "HostSession.h"
 #include "StatusLine.h"
@@ -31,7 +32,7 @@ int edit(const std::string& baseFolder, const std::wstring& code) {
   Terminal terminal;
   if (!terminal.ok()) {
     std::fprintf(stderr, "tqfields edit: %s\n", terminal.error().c_str());
-    return 2;
+    return TqTool::kExitUsage;
   }
   StatusLine status;  // outlives the session, which shows its messages there
   status.screenOpened();
@@ -40,7 +41,7 @@ int edit(const std::string& baseFolder, const std::wstring& code) {
     terminal.close();
     status.screenClosed();
     std::fprintf(stderr, "tqfields edit: the host could not load the field support library\n");
-    return 1;
+    return TqTool::kExitFailure;
   }
   std::wstring base = TqUt::fromUtf8(baseFolder);
   if (!TqFdUiInititialize(base.c_str(), L"Software\\Veldmark"))
@@ -63,11 +64,11 @@ int edit(const std::string& baseFolder, const std::wstring& code) {
   status.screenClosed();  // messages that no screen showed go to standard error
   if (!made) {
     std::fprintf(stderr, "tqfields edit: the field could not be made in the drawing\n");
-    return 1;
+    return TqTool::kExitFailure;
   }
   std::printf("%s\n", TqUt::toUtf8(finalCode).c_str());
   std::fflush(stdout);
-  return quit ? 0 : 1;
+  return quit ? TqTool::kExitOk : TqTool::kExitFailure;
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ int edit(const std::string& baseFolder, const std::wstring& code) {
 int runEditor(const std::string& baseFolder, const std::vector<std::string>& args) {
   if (args.size() > 1) {
     std::fprintf(stderr, "usage: tqfields [--base DIR] edit [CODE]  (quote a code with blanks)\n");
-    return 2;
+    return TqTool::kExitUsage;
   }
   // The terminal's character set (wide and combining characters); nothing else
   // of the locale changes, so numbers and names read as before.
@@ -87,7 +88,7 @@ int runEditor(const std::string& baseFolder, const std::vector<std::string>& arg
   } catch (...) {
     std::fprintf(stderr, "tqfields edit: failed\n");
   }
-  return 1;
+  return TqTool::kExitFailure;
 }
 
 const char* editorHelp() {

@@ -19,6 +19,9 @@ TQHOST_API std::size_t decodeUtf8(std::string_view text, wchar_t* out) noexcept;
 // Wide text to UTF-8. Values that are not Unicode scalar values become U+FFFD.
 TQHOST_API std::string toUtf8(std::wstring_view text);
 inline std::string toUtf8(const wchar_t* text) { return toUtf8(std::wstring_view(text ? text : L"")); }
+// Appends one character's UTF-8 bytes to `out`; a value that is not a Unicode
+// scalar value (a surrogate, or beyond U+10FFFF) appends U+FFFD.
+TQHOST_API void appendUtf8(std::string& out, char32_t c);
 
 // Options of ParseDelimitedString, combined by OR.
 inline constexpr int kParseTrim = 0x01;          // blanks (the locale's space class) leave both ends of each piece

@@ -29,8 +29,6 @@ public:
   TqHostApplication& operator=(const TqHostApplication&) = delete;
   ~TqHostApplication();
 
-  // Adds a folder in which modules and resource modules are looked for.
-  void addModuleFolder(const std::string& folder);
   // The folder of the host library itself.
   static std::string hostLibraryFolder();
   // The private folder of modules below it (<libdir>/tqfields), where the host's

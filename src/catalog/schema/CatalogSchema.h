@@ -368,8 +368,11 @@ constexpr bool everyParentPlaced() {
 }
 // Every member is filled by an item of its record's element.
 constexpr bool everyMemberFilled() {
-  for (const Member& member : kMembers)
-    if (!find(member.record, member.item)) return false;
+  for (const Member& member : kMembers) {
+    bool filled = false;
+    for (const Item& item : kItems) filled = filled || (item.parent == member.record && item.name == member.item);
+    if (!filled) return false;
+  }
   return true;
 }
 static_assert(everyParentPlaced(), "an item below an element that the schema does not place");

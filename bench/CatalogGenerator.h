@@ -181,10 +181,41 @@ inline GeneratedField generatedField(int i, int fields, std::uint64_t seed) {
   return field;
 }
 
+// The generated lists of data types and units, `types` of each.
+template <class Write>
+void writeDataTypesAndUnits(int types, std::uint64_t seed, Write& write) {
+  write("    <DataTypes>\n");
+  for (int t = 0; t < types; ++t) {
+    Random random(seed + 0xDA7AULL * static_cast<std::uint64_t>(t + 1));
+    std::string unitTypes;
+    for (int b = 0; b < 6; ++b)
+      if (random.below(3) == 0) unitTypes += std::string(unitTypes.empty() ? "" : ",") + Words::kUnitTypeWords[b];
+    write("      <DataType name=\"Type" + letters(t) + "\" dataType=\"" + random.pick(Words::kDataTypeWords) +
+          "\"" + (unitTypes.empty() ? "" : " unitType=\"" + unitTypes + "\"") + " formatType=\"" +
+          formatTypeName(t) + "\"><DisplayName>Data type " + std::to_string(t) + "</DisplayName></DataType>\n");
+  }
+  write("    </DataTypes>\n    <Units>\n");
+  for (int u = 0; u < types; ++u) {
+    Random random(seed + 0x0417ULL * static_cast<std::uint64_t>(u + 1));
+    write("      <Unit name=\"U" + letters(u) + "\" position=\"" + std::to_string(random.below(4)) + "\" unitType=\"" +
+          random.pick(Words::kUnitTypeWords) + "\" unitFormat=\"" + random.pick(Words::kUnitFormatWords) +
+          "\" conversionFactor=\"" + std::to_string(1 + random.below(1000)) + ".25\"><DisplayName>Unit " +
+          std::to_string(u) + "</DisplayName></Unit>\n");
+  }
+  write("    </Units>\n");
+}
+
+// What a benchmark may change in a generated catalog: its own lists of data
+// types and units in place of the generated ones.
+struct CatalogOptions {
+  bool generatedDataTypesAndUnits = true;
+  std::string moreLists;  // further list elements of Torquel, written as they stand
+};
+
 // Writes the catalog as pieces of text to `write` (a callable taking a
 // std::string), so that a large one need not be held whole.
 template <class Write>
-void writeCatalog(int fields, std::uint64_t seed, Write&& write) {
+void writeCatalog(int fields, std::uint64_t seed, Write&& write, const CatalogOptions& options = {}) {
   const int categories = categoryCountOf(fields);
   const int types = typeCountOf(fields);
   write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FieldCatalog>\n  <Torquel>\n    <Fields>\n");
@@ -207,25 +238,9 @@ void writeCatalog(int fields, std::uint64_t seed, Write&& write) {
           (random.below(20) == 0 ? " visible=\"0\"" : "") + "><DisplayName>" + random.pick(Words::kNouns) + " " +
           random.pick(Words::kQualifiers) + " group " + std::to_string(c + 1) + "</DisplayName></Category>\n");
   }
-  write("    </Categories>\n    <DataTypes>\n");
-  for (int t = 0; t < types; ++t) {
-    Random random(seed + 0xDA7AULL * static_cast<std::uint64_t>(t + 1));
-    std::string unitTypes;
-    for (int b = 0; b < 6; ++b)
-      if (random.below(3) == 0) unitTypes += std::string(unitTypes.empty() ? "" : ",") + Words::kUnitTypeWords[b];
-    write("      <DataType name=\"Type" + letters(t) + "\" dataType=\"" + random.pick(Words::kDataTypeWords) +
-          "\"" + (unitTypes.empty() ? "" : " unitType=\"" + unitTypes + "\"") + " formatType=\"" +
-          formatTypeName(t) + "\"><DisplayName>Data type " + std::to_string(t) + "</DisplayName></DataType>\n");
-  }
-  write("    </DataTypes>\n    <Units>\n");
-  for (int u = 0; u < types; ++u) {
-    Random random(seed + 0x0417ULL * static_cast<std::uint64_t>(u + 1));
-    write("      <Unit name=\"U" + letters(u) + "\" position=\"" + std::to_string(random.below(4)) + "\" unitType=\"" +
-          random.pick(Words::kUnitTypeWords) + "\" unitFormat=\"" + random.pick(Words::kUnitFormatWords) +
-          "\" conversionFactor=\"" + std::to_string(1 + random.below(1000)) + ".25\"><DisplayName>Unit " +
-          std::to_string(u) + "</DisplayName></Unit>\n");
-  }
-  write("    </Units>\n    <FormatTypes>\n");
+  write("    </Categories>\n");
+  if (options.generatedDataTypesAndUnits) writeDataTypesAndUnits(types, seed, write);
+  write(options.moreLists + "    <FormatTypes>\n");
   for (int t = 0; t < types; ++t) {
     Random random(seed + 0xF0F0ULL * static_cast<std::uint64_t>(t + 1));
     std::string entry = "      <FormatType name=\"" + formatTypeName(t) + "\">\n        <HelpText>How " +
@@ -241,13 +256,14 @@ void writeCatalog(int fields, std::uint64_t seed, Write&& write) {
 }
 
 // Writes the catalog into a file; false when it cannot be written.
-inline bool writeCatalogFile(const std::string& path, int fields, std::uint64_t seed) {
+inline bool writeCatalogFile(const std::string& path, int fields, std::uint64_t seed,
+                             const CatalogOptions& options = {}) {
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return false;
   bool written = true;
   writeCatalog(fields, seed, [&](const std::string& piece) {
     written = written && std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
-  });
+  }, options);
   return std::fclose(out) == 0 && written;
 }
 

@@ -20,6 +20,7 @@
 
 #include "CatalogGenerator.h"
 #include "ConsoleOutput.h"
+#include "Median.h"
 #include "Processors.h"
 
 namespace TqBench {
@@ -77,14 +78,6 @@ inline double processSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The median of some values (the mean of the middle two for an even count); 0 for none.
-inline double median(std::vector<double> values) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // Runs each of `steps` once per round, in an order that changes from round to

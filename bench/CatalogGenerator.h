@@ -47,16 +47,16 @@ inline const char* const kNouns[] = {
 inline const char* const kQualifiers[] = {"Date",   "Number", "Name",  "Code",  "Count", "Total", "Status", "Owner",
                                           "Label",  "Index",  "Width", "Depth", "Mark",  "Ref",   "Type",   "Class",
                                           "Weight", "Cost",   "Grade", "Zone",  "Level", "Size",  "Group",  "Note"};
-inline const char* const kEvaluators[] = {"TqDate",      "TqCreateDate", "TqSaveDate",  "TqPlotDate",
-                                          "TqDocProp",   "TqFileName",   "TqFileSize",  "TqObjProp",
-                                          "TqFormula",   "TqSheetProp",  "TqLayoutName", "TqPageSetup",
-                                          "TqPlotDevice", "TqPaperSize", "TqText",      "TqSheetSetProp"};
-inline const char* const kDialogs[] = {"TqFdDateOptionsDlg", "TqFdTextOptionsDlg", "TqFdFileNameOptionsDlg",
+inline const char* const kEvaluators[] = {"TqDate",       "TqCreateDate", "TqSaveDate",   "TqPlotDate",
+                                          "TqDocProp",    "TqFileName",   "TqFileSize",   "TqObjProp",
+                                          "TqFormula",    "TqSheetProp",  "TqLayoutName", "TqPageSetup",
+                                          "TqPlotDevice", "TqPaperSize",  "TqText",       "TqSheetSetProp"};
+inline const char* const kDialogs[] = {"TqFdDateOptionsDlg",   "TqFdTextOptionsDlg",  "TqFdFileNameOptionsDlg",
                                        "TqFdObjectOptionsDlg", "TqFdSheetOptionsDlg", "TqFdFormulaOptionsDlg"};
-inline const char* const kFormatKinds[] = {"Date", "String", "Filename", "Long", "LUnits",
-                                           "AUnits", "Area", "Volume", "Currency", "Percentage"};
-inline const char* const kDateParts[] = {"M",  "MM",   "d",   "dd", "yy", "yyyy", "MMM", "MMMM",
-                                         "dddd", "h", "hh", "HH", "mm", "ss", "tt"};
+inline const char* const kFormatKinds[] = {"Date",   "String", "Filename", "Long",     "LUnits",
+                                           "AUnits", "Area",   "Volume",   "Currency", "Percentage"};
+inline const char* const kDateParts[] = {"M",    "MM", "d",  "dd", "yy", "yyyy", "MMM", "MMMM",
+                                         "dddd", "h",  "hh", "HH", "mm", "ss",   "tt"};
 inline const char* const kDateSeparators[] = {"/", "-", ".", " ", ", ", ":"};
 inline const char* const kDataTypeWords[] = {"General", "Long",    "Double",   "String", "Date",
                                              "Point",   "3dPoint", "ObjectId", "Buffer", "Resbuf"};
@@ -97,24 +97,17 @@ inline std::string formatFor(int t, Random& random) {
         picture += std::string(random.pick(Words::kDateSeparators)) + random.pick(Words::kDateParts);
       return picture;
     }
-    case 1:
-      return "%tc" + std::to_string(1 + random.below(4));
-    case 2:
-      return random.below(2) ? "noext" : "path";
-    case 3:
-      return "%pr0" + std::string(random.below(2) ? "%th44" : "");
+    case 1: return "%tc" + std::to_string(1 + random.below(4));
+    case 2: return random.below(2) ? "noext" : "path";
+    case 3: return "%pr0" + std::string(random.below(2) ? "%th44" : "");
     case 4:
     case 5:
       return std::string(t % 10 == 4 ? "%lu" : "%au") + std::to_string(random.below(6)) + "%pr" +
              std::to_string(random.below(9));
-    case 6:
-      return "%lu2%ct4%qf" + std::to_string(1 + random.below(3)) + " SQ. " + (random.below(2) ? "FT." : "M.");
-    case 7:
-      return "%lu2%ct5%pr" + std::to_string(random.below(6)) + " CU. FT.";
-    case 8:
-      return "%lu2%pr" + std::to_string(random.below(4)) + "%ps[" + (random.below(2) ? "$" : "EUR ") + "|]";
-    default:
-      return "%lu2%pr" + std::to_string(random.below(3)) + "%%";
+    case 6: return "%lu2%ct4%qf" + std::to_string(1 + random.below(3)) + " SQ. " + (random.below(2) ? "FT." : "M.");
+    case 7: return "%lu2%ct5%pr" + std::to_string(random.below(6)) + " CU. FT.";
+    case 8: return "%lu2%pr" + std::to_string(random.below(4)) + "%ps[" + (random.below(2) ? "$" : "EUR ") + "|]";
+    default: return "%lu2%pr" + std::to_string(random.below(3)) + "%%";
   }
 }
 
@@ -144,9 +137,9 @@ struct GeneratedField {
   std::string format;
   std::string attributes;  // the optional attributes, written as they stand
   std::string displayName;
-  std::string code;                 // the FieldCode text
-  std::string categories;           // the FieldCategories text
-  std::string dialog;               // the option dialog's class; empty for none
+  std::string code;        // the FieldCode text
+  std::string categories;  // the FieldCategories text
+  std::string dialog;      // the option dialog's class; empty for none
 };
 
 // Field i of a catalog of `fields` fields made from `seed`. Texts are as read,
@@ -171,7 +164,8 @@ inline GeneratedField generatedField(int i, int fields, std::uint64_t seed) {
   const std::string property = " \\p \"" + field.name + "\"";
   const std::string formatSwitch = " \\f \"" + field.format + "\"";
   const int order = random.below(3);
-  field.code = "\\" + field.evalId + (order == 0 ? formatSwitch + property : property) + (order == 1 ? formatSwitch : "");
+  field.code =
+      "\\" + field.evalId + (order == 0 ? formatSwitch + property : property) + (order == 1 ? formatSwitch : "");
   const int categories = categoryCountOf(fields);
   for (int k = 0, count = 1 + random.below(4); k < count; ++k) {
     if (k > 0) field.categories += random.below(2) ? "; " : ",";
@@ -190,9 +184,9 @@ void writeDataTypesAndUnits(int types, std::uint64_t seed, Write& write) {
     std::string unitTypes;
     for (int b = 0; b < 6; ++b)
       if (random.below(3) == 0) unitTypes += std::string(unitTypes.empty() ? "" : ",") + Words::kUnitTypeWords[b];
-    write("      <DataType name=\"Type" + letters(t) + "\" dataType=\"" + random.pick(Words::kDataTypeWords) +
-          "\"" + (unitTypes.empty() ? "" : " unitType=\"" + unitTypes + "\"") + " formatType=\"" +
-          formatTypeName(t) + "\"><DisplayName>Data type " + std::to_string(t) + "</DisplayName></DataType>\n");
+    write("      <DataType name=\"Type" + letters(t) + "\" dataType=\"" + random.pick(Words::kDataTypeWords) + "\"" +
+          (unitTypes.empty() ? "" : " unitType=\"" + unitTypes + "\"") + " formatType=\"" + formatTypeName(t) +
+          "\"><DisplayName>Data type " + std::to_string(t) + "</DisplayName></DataType>\n");
   }
   write("    </DataTypes>\n    <Units>\n");
   for (int u = 0; u < types; ++u) {
@@ -223,10 +217,10 @@ void writeCatalog(int fields, std::uint64_t seed, Write&& write, const CatalogOp
   for (int i = 0; i < fields; ++i) {
     const GeneratedField field = generatedField(i, fields, seed);
     xml = "      <Field fieldId=\"" + std::to_string(field.fieldId) + "\" name=\"" + field.name + "\" evalId=\"" +
-          field.evalId + "\" fieldFormatType=\"" + field.formatType + "\" fieldFormat=\"" + escaped(field.format, true) +
-          "\"" + field.attributes + ">\n        <DisplayName>" + escaped(field.displayName) +
-          "</DisplayName>\n        <FieldCode>" + escaped(field.code) + "</FieldCode>\n        <FieldCategories>" +
-          field.categories + "</FieldCategories>\n";
+          field.evalId + "\" fieldFormatType=\"" + field.formatType + "\" fieldFormat=\"" +
+          escaped(field.format, true) + "\"" + field.attributes + ">\n        <DisplayName>" +
+          escaped(field.displayName) + "</DisplayName>\n        <FieldCode>" + escaped(field.code) +
+          "</FieldCode>\n        <FieldCategories>" + field.categories + "</FieldCategories>\n";
     if (!field.dialog.empty()) xml += "        <OptionDialog class=\"" + field.dialog + "\"/>\n";
     xml += "      </Field>\n";
     write(xml);
@@ -261,9 +255,12 @@ inline bool writeCatalogFile(const std::string& path, int fields, std::uint64_t 
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (!out) return false;
   bool written = true;
-  writeCatalog(fields, seed, [&](const std::string& piece) {
-    written = written && std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
-  }, options);
+  writeCatalog(
+      fields, seed,
+      [&](const std::string& piece) {
+        written = written && std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
+      },
+      options);
   return std::fclose(out) == 0 && written;
 }
 

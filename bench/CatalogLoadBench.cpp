@@ -66,8 +66,8 @@ void OwnPart(benchmark::State& state) {
   const int rounds = TqBench::roundsOr(fields <= 100000 ? 9 : 5);
   std::vector<std::vector<double>> times;
   for (auto _ : state)
-    times = TqBench::pairedRounds(rounds, std::vector<Step>{[&] { return hostParse(path); },
-                                                            [&] { return catalogLoad(path, fields); }});
+    times = TqBench::pairedRounds(
+        rounds, std::vector<Step>{[&] { return hostParse(path); }, [&] { return catalogLoad(path, fields); }});
   const std::vector<double>& parse = times[0];
   const std::vector<double>& load = times[1];
   std::vector<double> own;
@@ -82,7 +82,6 @@ BENCHMARK(OwnPart)->Arg(100000)->Arg(400000)->Iterations(1)->Unit(benchmark::kMi
 }  // namespace
 
 int main(int argc, char** argv) {
-  return TqBench::runBenchmarks(argc, argv,
-                                {{"fig_own_part_over_parse_100k", "at most 0.40"},
-                                 {"fig_own_part_over_parse_400k", "at most 0.40"}});
+  return TqBench::runBenchmarks(
+      argc, argv, {{"fig_own_part_over_parse_100k", "at most 0.40"}, {"fig_own_part_over_parse_400k", "at most 0.40"}});
 }

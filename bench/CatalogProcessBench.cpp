@@ -10,7 +10,8 @@
 // a figure is the median over the rounds of the ratio within each round.
 // Figures (counters named fig_): the load's time over expat's bare parse and
 // the load's peak memory over the file's size at 100,000 and 400,000 fields;
-// the growth of the load's time and memory per field. The counters load_ms_*
+// the growth of the load's time and memory per field; the yardsticks' time
+// over expat's bare parse at 100,000 fields. The counters load_ms_*
 // and peak_mb_* of every size (medians per program) are the curves of the plot.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -132,20 +133,18 @@ void Processes(benchmark::State& state) {
     for (std::size_t r = 0; r < runs[p].size(); ++r) ratios.push_back(runs[p][r].seconds / runs[1][r].seconds);
     const double ratio = TqBench::median(ratios);
     state.counters[name + "_over_expat"] = ratio;
-    if (p == 0 && (fields == 100000 || fields == 400000)) state.counters["fig_load_over_expat_" + sizeName(fields)] = ratio;
+    // The load's figures at 100,000 and 400,000 fields; the yardsticks' at
+    // 100,000, to show how far a parse that builds a tree stands from the bare one.
+    if (p == 0 && (fields == 100000 || fields == 400000))
+      state.counters["fig_load_over_expat_" + sizeName(fields)] = ratio;
+    if (p > 1 && fields == 100000) state.counters["fig_" + name + "_over_expat_100k"] = ratio;
   }
   const double peak = medianOf(0, &Usage::peakBytes);
   if (fields == 100000 || fields == 400000) state.counters["fig_peak_over_file_" + sizeName(fields)] = peak / fileBytes;
   loadMedians()[fields] = {medianOf(0, &Usage::seconds), peak};
 }
-BENCHMARK(Processes)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Arg(200000)
-    ->Arg(400000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Processes)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Arg(400000)->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 
 // The load's cost of one more field among many over its cost among few: the
 // time (and the peak memory) that the fields from 200,000 to 400,000 add, per
@@ -155,9 +154,7 @@ void Growth(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(loadMedians().size());
   auto& m = loadMedians();
   if (!m.count(25000) || !m.count(50000) || !m.count(200000) || !m.count(400000)) return;
-  auto slope = [&](double LoadMedians::*what, int from, int to) {
-    return (m[to].*what - m[from].*what) / (to - from);
-  };
+  auto slope = [&](double LoadMedians::*what, int from, int to) { return (m[to].*what - m[from].*what) / (to - from); };
   state.counters["fig_growth_time_400k_over_25k"] =
       slope(&LoadMedians::seconds, 200000, 400000) / slope(&LoadMedians::seconds, 25000, 50000);
   state.counters["fig_growth_memory_400k_over_25k"] =

@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,13 +21,14 @@
 #include <vector>
 
 #include "CatalogGenerator.h"
+#include "Median.h"
 #include "Processors.h"
 
 namespace {
 
 constexpr int kTimeRounds = 7;
 constexpr int kMemoryRounds = 3;  // peak memory hardly varies from run to run
-constexpr double kLimit = 3.0;         // "within a few times the load"
+constexpr double kLimit = 3.0;    // "within a few times the load"
 
 struct Cost {
   double seconds = 0;
@@ -68,12 +68,6 @@ Cost runOnce(const std::vector<std::string>& args) {
   return cost;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 // Lint against the load of the same file, in paired rounds: the medians of
 // each program's cost and of the ratio within a round, lint over load.
 struct Paired {
@@ -99,10 +93,10 @@ Paired paired(const std::string& path, int rounds) {
     memoryRatios.push_back(static_cast<double>(lint.peakKilobytes) / static_cast<double>(load.peakKilobytes));
   }
   Paired result;
-  result.load = {median(loadSeconds), static_cast<long>(median(loadPeak))};
-  result.lint = {median(lintSeconds), static_cast<long>(median(lintPeak))};
-  result.timeRatio = median(timeRatios);
-  result.memoryRatio = median(memoryRatios);
+  result.load = {TqBench::median(loadSeconds), static_cast<long>(TqBench::median(loadPeak))};
+  result.lint = {TqBench::median(lintSeconds), static_cast<long>(TqBench::median(lintPeak))};
+  result.timeRatio = TqBench::median(timeRatios);
+  result.memoryRatio = TqBench::median(memoryRatios);
   return result;
 }
 

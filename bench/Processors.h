@@ -68,8 +68,8 @@ inline Processors pinToOneProcessor() {
 
 // The line that a benchmark prints first.
 inline void printProcessors(const Processors& processors) {
-  std::printf("processors this process may use: %s (%d); measured on processor %s alone\n",
-              processors.allowed.c_str(), processors.count,
+  std::printf("processors this process may use: %s (%d); measured on processor %s alone\n", processors.allowed.c_str(),
+              processors.count,
               processors.pinned >= 0 ? std::to_string(processors.pinned).c_str() : "none (could not pin)");
   std::fflush(stdout);
 }

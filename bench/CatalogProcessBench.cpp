@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,9 +72,17 @@ struct Program {
   std::vector<std::string> command;
 };
 
+// The tqfields program measured: this build's, or the one that the environment
+// variable TQ_BENCH_TQFIELDS names, to measure another build against the same
+// yardsticks.
+std::string tqfields() {
+  const char* other = std::getenv("TQ_BENCH_TQFIELDS");
+  return other && *other ? other : TQ_TQFIELDS;
+}
+
 const std::vector<Program>& programs() {
   static const std::vector<Program> list = {
-      {"tqfields", {TQ_TQFIELDS, "stats"}},
+      {"tqfields", {tqfields(), "stats"}},
       {"expat", {TQ_PARSE_EXPAT}},
 #ifdef TQ_PARSE_PUGIXML
       {"pugixml", {TQ_PARSE_PUGIXML}},
@@ -165,6 +174,7 @@ BENCHMARK(Growth)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::printf("tqfields measured: %s\n", tqfields().c_str());
   return TqBench::runBenchmarks(argc, argv,
                                 {{"fig_load_over_expat_100k", "at most 1.60"},
                                  {"fig_load_over_expat_400k", "at most 1.60"},

@@ -117,6 +117,25 @@ void writeFormatTypes(JsonObjectWriter& out, CTqFdUiFieldCatalog& catalog) {
   }
 }
 
+// The shape of the output, from the members the schema gives each record:
+// {"path": FILE, "fields": [{"fieldId", ...}...], ...}.
+template <class Record>
+std::string membersShape(const std::string& more = "") {
+  std::string out;
+  for (const TqCatalogSchema::Member& member : TqCatalogSchema::kMembers)
+    if (member.record == TqCatalogSchema::kRecordTag<Record>)
+      out += std::string(out.empty() ? "" : ", ") + "\"" + member.key + "\"";
+  return "[{" + out + more + "}...]";
+}
+
+std::string jsonShape() {
+  auto list = [](Tag tag) { return std::string(", \"") + listKey(tag) + "\": "; };
+  return "{\"path\": FILE" + list(Tag::Fields) + membersShape<CTqFdUiField>() + list(Tag::Categories) +
+         membersShape<CTqFdUiFieldCategory>(", \"members\": [index into fields...]") + list(Tag::DataTypes) +
+         membersShape<CTqFdUiDataType>() + list(Tag::Units) + membersShape<CTqFdUiUnit>() + list(Tag::FormatTypes) +
+         membersShape<CTqFdUiFieldFormatType>(list(Tag::Formats) + membersShape<TQFDUI_FORMAT>()) + "}";
+}
+
 class DumpCommand final : public Command {
 public:
   DumpCommand()
@@ -132,15 +151,8 @@ public:
             .exitStatuses = {{kExitOk, "the file loaded and was printed"},
                              {kExitFailure, "the file did not load"},
                              {kExitUsage, "a usage error, such as a missing --json"}},
-            .json = "{\"path\": FILE, \"fields\": [{\"fieldId\", \"evalId\", \"name\", \"fieldType\", "
-                    "\"displayName\", \"fieldCode\", \"fieldFormatType\", \"fieldFormat\", \"fieldCategories\", "
-                    "\"optionDialogClass\", \"evalOption\", \"visible\"}...], \"categories\": [{\"catId\", "
-                    "\"name\", \"displayName\", \"visible\", \"members\": [index into fields...]}...], "
-                    "\"dataTypes\": [{\"name\", \"displayName\", \"valueType\", \"unitType\", \"formatType\", "
-                    "\"format\"}...], \"units\": [{\"name\", \"displayName\", \"position\", \"unitType\", "
-                    "\"unitFormat\", \"conversionFactor\"}...], \"formatTypes\": [{\"name\", \"helpText\", "
-                    "\"formats\": [{\"displayName\", \"formatString\", \"version\"}...]}...]}\n\n"
-                    "Numbers are JSON numbers (a conversion factor that is not finite is null), texts are "
+            .json = jsonShape() +
+                    "\n\nNumbers are JSON numbers (a conversion factor that is not finite is null), texts are "
                     "strings.",
             .rank = 30,
         }) {}

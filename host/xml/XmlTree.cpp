@@ -20,7 +20,6 @@
 #endif
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -518,7 +517,11 @@ public:
   }
 
 private:
-  static unsigned ones(unsigned bits) { return static_cast<unsigned>(std::popcount(bits)); }
+  static unsigned ones(unsigned bits) {
+    unsigned n = 0;
+    for (; bits != 0; bits &= bits - 1) ++n;
+    return n;
+  }
 
 #if defined(__SSE2__)
   // The first `take` of the sixteen bytes at `p`.

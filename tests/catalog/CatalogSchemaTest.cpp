@@ -99,6 +99,15 @@ TEST_F(CatalogSchemaTest, RecordsStartAtTheFallbacksAndReadAbsentItemsAsTheSchem
   checkFallbacks<CTqFdUiUnit>("<Unit/>");
 }
 
+TEST_F(CatalogSchemaTest, EachNameIsOfElementsOrOfAttributesAlone) {
+  for (const Item& item : kItems) {
+    EXPECT_EQ(isElementName(item.name), item.kind == Kind::Element) << static_cast<int>(item.name);
+    EXPECT_TRUE(isElementName(item.parent)) << static_cast<int>(item.parent);
+  }
+  EXPECT_TRUE(isElementName(Tag::FieldCatalog));
+  EXPECT_FALSE(isElementName(Tag::ResId));
+}
+
 TEST_F(CatalogSchemaTest, EveryListHasOneKindOfRecordAndEveryMemberAKey) {
   for (const Item& item : kItems) {
     if (item.type != Type::List) continue;

@@ -236,6 +236,15 @@ constexpr const Item* find(Tag parent, Tag name) {
   return nullptr;
 }
 
+// True for a name of elements (the root, or an Element item), false for a
+// name of attributes.
+constexpr bool isElementName(Tag tag) {
+  if (tag == kRoot) return true;
+  for (const Item& item : kItems)
+    if (item.name == tag) return item.kind == Kind::Element;
+  return false;
+}
+
 // The element of a list's records (its Each item), or Tag::Count for none.
 constexpr Tag recordOf(Tag list) {
   for (const Item& item : kItems)

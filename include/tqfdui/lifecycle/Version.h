@@ -2,6 +2,8 @@
 // against (the macros) and the one it runs with (the functions).
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 
 #define TQFDUI_VERSION_MAJOR 0

@@ -2,6 +2,8 @@
 // against (the macros) and the one it runs with (the functions).
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 
 #define TQHOST_VERSION_MAJOR 0

@@ -1,6 +1,8 @@
 // What a host program sets up before it loads plug-ins.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <functional>
 #include <string>
 #include <vector>

@@ -162,26 +162,22 @@ endforeach()
 # The README's example, built as the README says (pkg-config) against those
 # packages alone: it finds the field; with no catalog it fails and says why on
 # standard error.
-string(FIND "${readme}" "### An example" at)
+# The README's example: its first ```cpp block.
+string(FIND "${readme}" "```cpp\n" at)
 set(example)
 if(at GREATER -1)
-  string(SUBSTRING "${readme}" ${at} -1 example)
-  string(FIND "${example}" "```cpp\n" at)
-endif()
-if(at GREATER -1)
   math(EXPR at "${at} + 7")
-  string(SUBSTRING "${example}" ${at} -1 example)
+  string(SUBSTRING "${readme}" ${at} -1 example)
   string(FIND "${example}" "```" at)
 endif()
 if(at LESS 1)
-  message(FATAL_ERROR "no ```cpp block under the README's \"### An example\"")
+  message(FATAL_ERROR "no ```cpp block in the README")
 endif()
 string(SUBSTRING "${example}" 0 ${at} example)
 file(WRITE ${WORK_DIR}/example/app.cpp "${example}")
-string(REGEX MATCH "\nc\\+\\+ -std=c\\+\\+20 app\\.cpp \\$\\(pkg-config --cflags --libs ([a-z-]+)\\) -o app\n" ignored
-       "${readme}")
+string(REGEX MATCH "c\\+\\+ -std=c\\+\\+20 app\\.cpp \\$\\(pkg-config --cflags --libs ([a-z-]+)\\)" ignored "${readme}")
 if(NOT CMAKE_MATCH_1)
-  message(FATAL_ERROR "no line 'c++ -std=c++20 app.cpp $(pkg-config --cflags --libs ...) -o app' in the README")
+  message(FATAL_ERROR "no 'c++ -std=c++20 app.cpp $(pkg-config --cflags --libs ...)' in the README")
 endif()
 set(lib ${readme_root}/usr/${libdir})
 set(pkg_env PKG_CONFIG_PATH=${lib}/pkgconfig PKG_CONFIG_LIBDIR=${lib}/pkgconfig)
@@ -190,15 +186,33 @@ tq_run("pkg-config for the README's example" OUTPUT flags ENV ${pkg_env}
 separate_arguments(flags UNIX_COMMAND "${flags}")
 tq_run("the README's example: build" COMMAND ${CXX} -std=c++20 ${WORK_DIR}/example/app.cpp ${flags}
        -o ${WORK_DIR}/example/app)
-tq_run("the README's example: run" OUTPUT out ENV LD_LIBRARY_PATH=${lib}
-       COMMAND ${WORK_DIR}/example/app ${readme_root}/usr/share/tqfields)
-tq_expect("${out}" MATCHES "^1001 Date\n$" "the README's example")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${lib} ${WORK_DIR}/example/app ${WORK_DIR}/nowhere
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(rc EQUAL 0 OR NOT err MATCHES "^\\[(error|warning|message)\\] [^\n]+")
-  message(FATAL_ERROR "the README's example without a catalog: exit ${rc}, no message on standard error:\n"
-                      "${out}\n---\n${err}")
+# And with CMake, as the README says: tq::TqFdUi after find_package(TqFields <minor>).
+string(REGEX MATCH "find_package\\(TqFields ([0-9]+\\.[0-9]+)\\)" ignored "${readme}")
+if(NOT CMAKE_MATCH_1)
+  message(FATAL_ERROR "no 'find_package(TqFields MAJOR.MINOR)' in the README")
 endif()
+file(WRITE ${WORK_DIR}/example/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
+project(ReadmeExample LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 20)
+find_package(TqFields ${CMAKE_MATCH_1} REQUIRED)
+add_executable(app-cmake app.cpp)
+target_link_libraries(app-cmake PRIVATE tq::TqFdUi)
+")
+tq_run("the README's example: configure (find_package)" COMMAND ${CMAKE_COMMAND} -S ${WORK_DIR}/example
+       -B ${WORK_DIR}/example/build -G Ninja -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_PREFIX_PATH=${readme_root}/usr)
+tq_run("the README's example: build (find_package)" COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/example/build)
+foreach(app ${WORK_DIR}/example/app ${WORK_DIR}/example/build/app-cmake)
+  tq_run("the README's example: run ${app}" OUTPUT out ENV LD_LIBRARY_PATH=${lib}
+         COMMAND ${app} ${readme_root}/usr/share/tqfields)
+  tq_expect("${out}" MATCHES "^1001 Date\n$" "the README's example")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${lib} ${app} ${WORK_DIR}/nowhere
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  tq_regex_escape(nowhere "${WORK_DIR}/nowhere/Support/TqFields.fdc")
+  if(rc EQUAL 0 OR NOT err MATCHES "^\\[(error|warning|message)\\] [^\n]*${nowhere}")
+    message(FATAL_ERROR "the README's example without a catalog: exit ${rc}, no message on standard error:\n"
+                        "${out}\n---\n${err}")
+  endif()
+endforeach()
 tq_check_consumers(${readme_root}/usr ${libdir} ${WORK_DIR}/readme-consumers WITHOUT_DIALOG WITHOUT_PROGRAM)
 
 # Every package unpacked: the layout, the testing face, the program.

@@ -50,6 +50,14 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg-buildpackage failed (${rc}); the end of ${WORK_DIR}/build.log:\n${log}")
 endif()
 
+# A snapshot's symbols may differ from the release's symbols files: shown, not failed.
+file(STRINGS ${WORK_DIR}/build.log symbol_warnings
+     REGEX "^dpkg-gensymbols: warning: |^[-+] [^ ]+@Base |^\\+#MISSING: ")
+if(symbol_warnings)
+  list(JOIN symbol_warnings "\n" symbol_warnings)
+  message(WARNING "the libraries' symbols differ from debian/*.symbols:\n${symbol_warnings}")
+endif()
+
 # The packages: name, Multi-Arch, and whether it has a -dbgsym package.
 set(packages
   "libtqhost${so} same dbgsym" "libtqfdui${so} same dbgsym" "libtqhosttesting${so} same dbgsym"

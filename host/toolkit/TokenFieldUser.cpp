@@ -258,3 +258,11 @@ bool TqTokenFieldUser::chooseItemAtIndex(NSInteger index) {
 void TqTokenFieldUser::closeMenu() {
   TqEventCycle::run([this] { menu_ = nullptr; });
 }
+
+bool TqTokenFieldUser::undo() { return false; }
+
+bool TqTokenFieldUser::redo() { return false; }
+
+bool TqTokenFieldUser::canUndo() const { return false; }
+
+bool TqTokenFieldUser::canRedo() const { return false; }

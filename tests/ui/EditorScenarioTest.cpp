@@ -98,7 +98,8 @@ TEST_F(EditorScenario, TypingInsertingCopyingPastingConvertingAndUpdatingEndInTh
   ASSERT_TRUE(editor->user->click());
   ASSERT_TRUE(editor->user->paste());
   ASSERT_TRUE(editor->user->leave());
-  EXPECT_EQ(shownTokens(*editor).back(), L"Rev. C, final");
+  // The field shows what the stored code reads back as: the pasted text joins the text before it.
+  EXPECT_EQ(shownTokens(*editor).back(), L" by Rev. C, final");
   EXPECT_EQ(codeOf(id), L"Drawing " + fileName + L", printed " + date + L" by " + author + L", printed 3/14/2026 by " +
                             pasted + L"Rev. C, final");
   EXPECT_EQ(shownByText(textId), seen + L"Rev. C, final");

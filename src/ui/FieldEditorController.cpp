@@ -14,6 +14,7 @@
 #include <tqhost/toolkit/NSTextView.h>
 #include <tqhost/toolkit/NSWindow.h>
 #include "ui/FieldFailureMessage.h"
+#include "ui/FieldPasteboardManager.h"
 #include "ui/TokenPositions.h"
 
 namespace {
@@ -116,7 +117,9 @@ void TqOCFdFieldEditorController::setValue_forKey(NSObject* value, std::wstring_
     if (!tokens) return;
     Ref<TqOCFdFieldEditorController> self = holdAlive(this);
     std::shared_ptr<Saved> saved = saveContent();
-    setFieldTokens(tokens);
+    NSMutableArray* made = NSMutableArray::array();
+    setFieldTokens(tokensAsReadBack(tokens, made));
+    deleteUnownedCopies(made);
     recordChange(saved);
     reloadTokens();
     return;

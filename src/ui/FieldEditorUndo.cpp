@@ -4,15 +4,61 @@
 
 #include <string>
 
+#include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqfdui/ui/FieldObject.h>
 #include <tqfdui/ui/FieldPasteboard.h>
+#include <tqhost/database/DbField.h>
+#include <tqhost/database/FieldMarkers.h>
 #include <tqhost/toolkit/NSArray.h>
 #include <tqhost/toolkit/NSString.h>
 #include <tqhost/toolkit/NSUndoManager.h>
 #include "ui/FieldPasteboardManager.h"
 
 namespace {
+
 constexpr std::wstring_view kFieldTokensKey = L"fieldTokens";
+
+// True when the text holds a start marker with an end marker after it.
+bool mayHoldFieldCode(std::wstring_view text) {
+  const wchar_t* start = nullptr;
+  const wchar_t* end = nullptr;
+  tqdbGetFieldMarkers(start, end);
+  const std::size_t at = text.find(start);
+  return at != std::wstring_view::npos && text.find(end, at + std::wstring_view(start).size()) != std::wstring_view::npos;
+}
+
+// Appends the tokens that `text` reads back as when it stands in a code: its
+// text and, for each field code between the markers, a new in-memory sub-field
+// (put in `made` too). False, and nothing appended, when it holds no field code.
+bool appendReadBack(NSMutableArray* tokens, NSMutableArray* made, NSString* text) {
+  auto* scratch = new TqDbField;
+  scratch->setFieldCode(text->stdWString().c_str(), 0);  // no child list: the markers make sub-fields
+  auto* wrapper = new TqField;
+  wrapper->attach(scratch);
+  Ref<TqOCField> read = adopt(alloc<TqOCField>()->initWithPointer(wrapper));
+  NSMutableArray* pieces = read->fieldTokens();
+  bool any = false;
+  for (NSObject* piece : *pieces) any = any || piece->isKindOfClass<TqOCField>();
+  if (any) {
+    for (NSObject* piece : *pieces) {
+      auto* sub = dynamic_cast<TqOCField*>(piece);
+      if (!sub) {
+        tokens->addObject(piece);
+        continue;
+      }
+      Ref<NSObject> copy = adopt(sub->copy());
+      if (copy) {
+        tokens->addObject(copy.get());
+        made->addObject(copy.get());
+      }
+      sub->getPointer()->detach();  // its field goes with the scratch field below
+    }
+  }
+  wrapper->detach();
+  delete scratch;
+  return any;
+}
+
 }  // namespace
 
 // An in-memory copy of the content with its code; the copy's host field goes with it.
@@ -84,6 +130,16 @@ void TqOCFdFieldEditorController::putBack(const std::shared_ptr<Saved>& saved) {
   deleteUnownedCopies(copies);
   recordChange(now);
   reloadTokens();
+}
+
+NSArray* TqOCFdFieldEditorController::tokensAsReadBack(NSArray* tokens, NSMutableArray* made) {
+  NSMutableArray* out = NSMutableArray::array();
+  for (NSObject* token : *tokens) {
+    auto* text = dynamic_cast<NSString*>(token);
+    if (text && mayHoldFieldCode(text->view()) && appendReadBack(out, made, text)) continue;
+    out->addObject(token);
+  }
+  return out;
 }
 
 void TqOCFdFieldEditorController::reloadTokens() {

@@ -18,6 +18,7 @@ class NSArray;
 class NSEvent;
 class NSMenu;
 class NSMenuItem;
+class NSMutableArray;
 class NSPasteboard;
 class NSTokenField;
 class TqOCField;
@@ -167,6 +168,10 @@ private:
   TQFD_LOCAL void putBack(const std::shared_ptr<Saved>& saved);
   // Shows the token field the content's tokens read again.
   TQFD_LOCAL void reloadTokens();
+  // The tokens with each text piece that holds a field code between the
+  // markers read as the code would be: its text and new in-memory sub-fields,
+  // which are also put in `made`.
+  TQFD_LOCAL static NSArray* tokensAsReadBack(NSArray* tokens, NSMutableArray* made);
 
   // The content as a field object; nil when none is set.
   TQFD_LOCAL TqOCField* contentField() const;

@@ -287,9 +287,10 @@ int main(int argc, char** argv) {
   };
   if (!f.empty() && dynamic_cast<benchmark::ConsoleReporter*>(recorder.shown)) {
     std::printf("\nmedian of %d paired runs, varied fields of %d and %d sub-fields\n", kRounds, kSmall, kLarge);
-    std::printf("a key (typing, deleting, caret moves, selecting, with the screen's pieces): %.2f us at %d, %.2f us "
-                "at %d: %.2fx (target at most 2)\n",
-                at("key_us_100"), kSmall, at("key_us_10k"), kLarge, at("fig_key_cost_10k_over_100"));
+    std::printf(
+        "a key (typing, deleting, caret moves, selecting, with the screen's pieces): %.2f us at %d, %.2f us "
+        "at %d: %.2fx (target at most 2)\n",
+        at("key_us_100"), kSmall, at("key_us_10k"), kLarge, at("fig_key_cost_10k_over_100"));
     std::printf("start-up (interface, content, first screen): %.3f ms at %d, %.3f ms at %d: %.2fx (target at most 2)\n",
                 at("startup_ms_100"), kSmall, at("startup_ms_10k"), kLarge, at("fig_startup_10k_over_100"));
   }

@@ -130,11 +130,11 @@ TEST_F(FieldLayoutTest, TextWrapsAtBlanksAndNeverInsideAMarker) {
     std::vector<std::wstring> rows;
   };
   const Case cases[] = {
-      {{L"ab cd ef"}, 5, {L"ab ", L"cd ef"}},                               // the word that does not fit goes down
-      {{L"abcdefgh ij"}, 4, {L"abcd", L"efgh", L" ij"}},                    // a word longer than the row breaks
-      {{L"abc<<d"}, 4, {L"abc", L"<<d"}},                                   // not between the two "<"
+      {{L"ab cd ef"}, 5, {L"ab ", L"cd ef"}},             // the word that does not fit goes down
+      {{L"abcdefgh ij"}, 4, {L"abcd", L"efgh", L" ij"}},  // a word longer than the row breaks
+      {{L"abc<<d"}, 4, {L"abc", L"<<d"}},                 // not between the two "<"
       {{L"x >>y"}, 4, {L"x ", L">>y"}},
-      {{L"ab", L"[x]", L"cd"}, 4, {L"ab", L"\u27E8x\u27E9", L"cd"}},        // a token stands apart
+      {{L"ab", L"[x]", L"cd"}, 4, {L"ab", L"\u27E8x\u27E9", L"cd"}},  // a token stands apart
       {{L"one two ", L"[x]", L" three"}, 9, {L"one two ", L"\u27E8x\u27E9 three"}},
   };
   for (const Case& c : cases) {
@@ -186,9 +186,7 @@ TEST_F(FieldLayoutTest, FollowingEditsGivesTheRowsOfAFreshLayout) {
   for (int width : {4, 7, 16}) {
     std::wstring text = randomText(300);
     auto current = std::make_shared<std::vector<Piece>>(piecesOfText(text));
-    FieldLayout followed(
-        [current](NSRange range) { return sliceOf(*current, range); },
-        text.size(), width);
+    FieldLayout followed([current](NSRange range) { return sliceOf(*current, range); }, text.size(), width);
     for (int edit = 0; edit < 200; ++edit) {
       const std::size_t from = random() % (text.size() + 1);
       const std::size_t to = std::min(text.size(), from + random() % 6);

@@ -66,7 +66,8 @@ NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells) const
   wchar_t previous = 0;
   bool previousToken = false;
   while (p < length_) {
-    while (k < pieces.size() && pieces[k].start + pieces[k].width <= p && !(pieces[k].width == 0 && pieces[k].start == p))
+    while (k < pieces.size() && pieces[k].start + pieces[k].width <= p &&
+           !(pieces[k].width == 0 && pieces[k].start == p))
       ++k;
     if (k >= pieces.size()) {
       if (!more()) break;
@@ -159,7 +160,8 @@ void FieldLayout::update(const NSTokenField::ShownChange& change, NSUInteger len
   std::vector<NSUInteger> meet;
   const long long moved = static_cast<long long>(change.newEnd) - static_cast<long long>(change.oldEnd);
   for (NSUInteger s : rowStarts_) {
-    if (s >= change.oldEnd && s > change.from) meet.push_back(static_cast<NSUInteger>(static_cast<long long>(s) + moved));
+    if (s >= change.oldEnd && s > change.from)
+      meet.push_back(static_cast<NSUInteger>(static_cast<long long>(s) + moved));
   }
   length_ = length;
   // From the row before the change's: a word there may fit on it now.

@@ -60,7 +60,7 @@ protected:
   void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
 };
 
-TEST_F(FieldLayoutTest, TextWrapsAtAnyCharacterAndATokenNeverBreaks) {
+TEST_F(FieldLayoutTest, TextWrapsAtBlanksNeverInsideAMarkerAndATokenNeverBreaks) {
   struct Case {
     std::vector<std::wstring> pieces;
     int width;
@@ -68,12 +68,18 @@ TEST_F(FieldLayoutTest, TextWrapsAtAnyCharacterAndATokenNeverBreaks) {
   };
   const Case cases[] = {
       {{L"ab", L"[x]", L"cd"}, 20, {L"ab\u27E8x\u27E9cd"}},
-      {{L"abcdef"}, 4, {L"abcd", L"ef"}},
+      {{L"abcdef"}, 4, {L"abcd", L"ef"}},                   // a word longer than the row breaks where the row ends
       {{L"abc", L"[xy]"}, 6, {L"abc", L"\u27E8xy\u27E9"}},  // the token goes to the next row whole
       {{L"[abcdefghij]"}, 6, {L"\u27E8abc\u2026\u27E9"}},   // a token longer than a row is cut
       {{L"abc\u4E2D"}, 4, {L"abc", L"\u4E2D"}},             // a wide character takes two columns
       {{L"e\u0301x"}, 2, {L"e\u0301x"}},                    // a combining character takes none
       {{}, 10, {L""}},
+      {{L"ab cd ef"}, 5, {L"ab ", L"cd ef"}},             // the word that does not fit goes down
+      {{L"abcdefgh ij"}, 4, {L"abcd", L"efgh", L" ij"}},  // a word longer than the row breaks
+      {{L"abc<<d"}, 4, {L"abc", L"<<d"}},                 // not between the two "<"
+      {{L"x >>y"}, 4, {L"x ", L">>y"}},
+      {{L"ab", L"[x]", L"cd"}, 4, {L"ab", L"\u27E8x\u27E9", L"cd"}},  // a token stands apart
+      {{L"one two ", L"[x]", L" three"}, 9, {L"one two ", L"\u27E8x\u27E9 three"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
@@ -121,26 +127,6 @@ TEST_F(FieldLayoutTest, AClickPutsTheCaretByTheHalfOfTheCellItHits) {
   EXPECT_EQ(layout.cellAt(0, 3), 2u) << "the token under the pointer";
   EXPECT_EQ(layout.cellAt(1, 2), 5u);
   EXPECT_EQ(layout.cellAt(1, 4), NSNotFound);
-}
-
-TEST_F(FieldLayoutTest, TextWrapsAtBlanksAndNeverInsideAMarker) {
-  struct Case {
-    std::vector<std::wstring> pieces;
-    int width;
-    std::vector<std::wstring> rows;
-  };
-  const Case cases[] = {
-      {{L"ab cd ef"}, 5, {L"ab ", L"cd ef"}},             // the word that does not fit goes down
-      {{L"abcdefgh ij"}, 4, {L"abcd", L"efgh", L" ij"}},  // a word longer than the row breaks
-      {{L"abc<<d"}, 4, {L"abc", L"<<d"}},                 // not between the two "<"
-      {{L"x >>y"}, 4, {L"x ", L">>y"}},
-      {{L"ab", L"[x]", L"cd"}, 4, {L"ab", L"\u27E8x\u27E9", L"cd"}},  // a token stands apart
-      {{L"one two ", L"[x]", L" three"}, 9, {L"one two ", L"\u27E8x\u27E9 three"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.width);
-    EXPECT_EQ(rowsOf(FieldLayout(piecesOf(c.pieces), c.width)), c.rows);
-  }
 }
 
 TEST_F(FieldLayoutTest, ATokenWithoutTextShowsItsPlaceholder) {

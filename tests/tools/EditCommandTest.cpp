@@ -220,6 +220,16 @@ TEST_F(EditCommand, AResizeKeepsTheContentAndWrapsIt) {
   EXPECT_EQ(quitAndRead(*editor), words + " <<\\TqText \"mu\">> nu\n");
 }
 
+TEST_F(EditCommand, ASubFieldWithoutAValueShowsItsNameAndTheCaretStandsBesideIt) {
+  auto editor = startEditor({"Report <<\\TqDocProp \\p \"Title\">> end"});
+  ASSERT_TRUE(editor->waitForText("Report \u27E8Title\u27E9 end")) << editor->screen();
+  // The caret goes to just after the token, and typing lands there.
+  editor->keys({"Left", "Left", "Left", "Left"});
+  editor->type("X");
+  ASSERT_TRUE(editor->waitForText("\u27E8Title\u27E9X end")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), "Report <<\\TqDocProp \\p \"Title\">>X end\n");
+}
+
 TEST_F(EditCommand, QuittingCommitsWhatIsTypedAndAScriptGetsTheCode) {
   TerminalSession::Options options;
   options.substitution = true;  // code=$(tqfields edit ...)

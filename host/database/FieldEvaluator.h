@@ -1,12 +1,45 @@
-// The field evaluator: what a field's code shows. Private to the host library.
+// The field evaluator: what a field's code shows, and why it shows "####" when
+// it cannot be evaluated; and the lexer of a code's own text, which the dialog
+// module uses too. Private to the host's library and its modules.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <tqhost/base/HostExport.h>
 
 class TqDbDatabase;
 
 namespace TqHost {
+
+// One piece of a code.
+struct CodeToken {
+  enum Kind {
+    kName,           // a backslash and a word (letters, digits, "_"): \TqDate, \f, \File
+    kLoneBackslash,  // a backslash followed by no word
+    kQuoted,         // a quoted text, its doubled quotes read as one
+    kUnclosedQuote,  // a quote that no quote closes: the text to the end
+    kSubField,       // characters of a sub-field
+    kBare,           // any other run of characters up to a blank
+  };
+  Kind kind = kBare;
+  std::size_t start = 0;  // the first character
+  std::size_t end = 0;    // just after the last
+  std::wstring text;      // the word without its backslash, the quoted text, the characters
+};
+
+// The pieces of `code` in order, blanks between them left out. `fromChild`
+// (one flag per character, or empty for none) marks the characters of
+// sub-fields: they are never syntax, and a run of them is one piece, or part
+// of a quoted text.
+TQHOST_API std::vector<CodeToken> readCodeTokens(std::wstring_view code, const std::vector<bool>& fromChild);
+
+// What evaluating a code gives: the text shown, and why it is "####" when it is.
+struct Evaluation {
+  std::wstring text;
+  std::wstring reason;  // "" when the code evaluates
+};
 
 // The text a field shows. `code` is the field's code with each sub-field replaced
 // by its evaluated text; `fromChild` marks the characters that came from
@@ -15,8 +48,13 @@ namespace TqHost {
 // [\f "path" | \f "noext"], \TqText "text", \TqDocProp \p "name" (names and
 // switches without regard to case; a quote inside a quoted text is written
 // twice). An unknown evaluator, a malformed argument, or no drawing where one is
-// needed gives "####". Any other code shows as it stands.
-std::wstring evaluateCode(const std::wstring& code, const std::vector<bool>& fromChild, TqDbDatabase* database);
+// needed gives "####", with the reason. Any other code shows as it stands.
+Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bool>& fromChild,
+                                  TqDbDatabase* database);
+inline std::wstring evaluateCode(const std::wstring& code, const std::vector<bool>& fromChild,
+                                 TqDbDatabase* database) {
+  return evaluateCodeWithReason(code, fromChild, database).text;
+}
 
 // What a field that cannot be evaluated shows.
 inline constexpr const wchar_t* kUnevaluableText = L"####";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <tqhost/database/DbField.h>
+#include <tqhost/database/FieldEvaluation.h>
 #include "CatalogFields.h"
 #include "terminal/TerminalText.h"
 
@@ -37,17 +38,28 @@ public:
   // Places the window again after the screen changed size.
   void place() {
     if (window_) delwin(window_);
-    const int h = std::max(3, std::min(wantedHeight_, LINES));
+    // Below the program's title row and above its status lines and key bar.
+    const int room = std::max(3, LINES - 1 - TqTerminal::statusAreaRows());
+    const int h = std::max(3, std::min(wantedHeight_, room));
     const int w = std::max(10, std::min(wantedWidth_, COLS));
-    window_ = newwin(h, w, std::max(0, (LINES - h) / 2), std::max(0, (COLS - w) / 2));
+    window_ = newwin(h, w, 1 + std::max(0, (room - h) / 2), std::max(0, (COLS - w) / 2));
     if (window_) keypad(window_, TRUE);
   }
 
   // Reads a key. After a change of the screen's size (KEY_RESIZE) the window
-  // is placed again, and the caller draws it again.
+  // is placed again, and the caller draws it again. Ctrl-Q is given back to
+  // the program, which quits, and closes the dialog as Esc does.
   Key read() {
     if (!window_) return Key{};
     Key key = TqTerminal::readKey(window_);
+    if (key.is(TqTerminal::control('q'))) {
+      unget_wch(TqTerminal::control('q'));
+      Key escape;
+      escape.ok = true;
+      escape.isCharacter = true;
+      escape.code = TqTerminal::kEscape;
+      return escape;
+    }
     if (key.isKey(KEY_RESIZE)) {
       touchwin(stdscr);
       wnoutrefresh(stdscr);
@@ -66,7 +78,10 @@ public:
     return window_;
   }
 
-  void show() {
+  // Shows the window, and the dialog's keys in the program's key bar.
+  void show(const std::vector<std::wstring>& keys) {
+    TqTerminal::drawKeyBar(stdscr, TqTerminal::keyBarRow(), COLS, keys.data(), keys.size(), L"^Q quit");
+    wnoutrefresh(stdscr);
     wnoutrefresh(window_);
     doupdate();
   }
@@ -117,7 +132,8 @@ void drawList(WINDOW* window, int top, int left, int rows, int columns, const st
                         : chosen          ? A_BOLD
                                           : A_NORMAL;
     TqTerminal::fill(window, top + row, left, columns, attributes);
-    TqTerminal::drawText(window, top + row, left, (chosen ? L"> " : L"  ") + entries[static_cast<std::size_t>(i)],
+    TqTerminal::drawText(window, top + row, left,
+                         TqTerminal::fitted((chosen ? L"> " : L"  ") + entries[static_cast<std::size_t>(i)], columns),
                          columns, attributes);
   }
 }
@@ -175,11 +191,9 @@ int browseCatalog(TqDbField*& field) {
     } else if (!groups.empty()) {
       TqTerminal::drawText(w, infoTop, 2, L"Choose a category, then one of its fields.", width);
     }
-    TqTerminal::drawText(w, dialog.height() - 2, 2,
-                         inFields ? L"Up/Down choose  Enter insert  Left categories  Esc cancel"
-                                  : L"Up/Down choose  Enter or Right fields  Esc cancel",
-                         width, A_DIM);
-    dialog.show();
+    dialog.show(inFields ? std::vector<std::wstring>{L"Up/Down choose", L"Enter insert", L"Left categories",
+                                                     L"Esc cancel"}
+                         : std::vector<std::wstring>{L"Up/Down choose", L"Enter fields", L"Esc cancel"});
 
     const Key key = dialog.read();
     if (!key.ok || isEscape(key)) return kDialogCancelled;
@@ -225,6 +239,7 @@ int editField(TqDbField* field) {
   const int formatCount = static_cast<int>(formats.choices.size());
   DialogWindow dialog(L"Edit Field", formatCount > 0 ? std::min(22, formatCount + 8) : 7, 78);
   int scroll = 0;  // the first character of the code shown
+  bool confirming = false;  // Enter was pressed on a code that cannot be evaluated
   for (;;) {
     WINDOW* w = dialog.begin();
     if (!w) return kDialogCancelled;
@@ -250,25 +265,45 @@ int editField(TqDbField* field) {
     TqTerminal::drawText(w, 1, codeLeft, std::wstring_view(code).substr(static_cast<std::size_t>(scroll)), codeColumns,
                          A_UNDERLINE);
     drawLine(w, 2, 2, width, L"Shows: ", shownText(code));
+    // Why the code cannot be evaluated, before it is applied.
+    const std::wstring reason = tqdbUnevaluableReason(code.c_str(), nullptr);
+    if (confirming)
+      TqTerminal::drawText(w, 3, 2, L"Apply a code that shows ####? Enter applies, Esc goes back.", width,
+                           TqTerminal::colorOf(TqTerminal::kPairWarning) | A_BOLD);
+    else if (!reason.empty())
+      TqTerminal::drawText(w, 3, 2, TqTerminal::fitted(L"Shows ####: " + reason, width), width,
+                           TqTerminal::colorOf(TqTerminal::kPairWarning) | A_BOLD);
     const int listRows = std::max(1, dialog.height() - 7);
     if (formatCount > 0) {
-      TqTerminal::drawText(w, 3, 2, L"Format (" + formats.formatType + L"):", width, A_BOLD);
-      drawList(w, 4, 2, listRows, width, formatNames, chosen, true);
+      TqTerminal::drawText(w, 4, 2, L"Format (" + formats.formatType + L"):", width, A_BOLD);
+      drawList(w, 5, 2, listRows, width, formatNames, chosen, true);
     }
-    TqTerminal::drawText(w, dialog.height() - 2, 2,
-                         formatCount > 0 ? L"Type to edit the code  Up/Down format  Enter apply  Esc cancel"
-                                         : L"Type to edit the code  Enter apply  Esc cancel",
-                         width, A_DIM);
     const int caretColumn = codeLeft + TqTerminal::columnsOf(std::wstring_view(code).substr(
                                            static_cast<std::size_t>(scroll), caret - static_cast<std::size_t>(scroll)));
     wmove(w, 1, std::min(caretColumn, dialog.width() - 2));
     curs_set(1);
-    dialog.show();
+    if (confirming)
+      dialog.show({L"Enter apply anyway", L"Esc back"});
+    else if (formatCount > 0)
+      dialog.show({L"Up/Down format", L"Enter apply", L"Esc cancel", L"type to edit the code"});
+    else
+      dialog.show({L"Enter apply", L"Esc cancel", L"type to edit the code"});
 
     const Key key = dialog.read();
-    if (!key.ok || isEscape(key)) return kDialogCancelled;
+    if (!key.ok) return kDialogCancelled;
     if (key.isKey(KEY_RESIZE)) continue;
+    if (confirming) {
+      confirming = false;
+      if (!isEnter(key)) continue;
+      field->setFieldCode(code.c_str(), TqDbField::kTakeChildren, nullptr);
+      return kDialogDone;
+    }
+    if (isEscape(key)) return kDialogCancelled;
     if (isEnter(key)) {
+      if (!reason.empty()) {
+        confirming = true;
+        continue;
+      }
       field->setFieldCode(code.c_str(), TqDbField::kTakeChildren, nullptr);
       return kDialogDone;
     }

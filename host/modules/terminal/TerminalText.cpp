@@ -1,7 +1,10 @@
 // Text on a curses terminal.
 #include "TerminalText.h"
 
+#include <algorithm>
 #include <cwchar>
+
+#include <tqhost/runtime/FieldDialogSettings.h>
 
 namespace TqTerminal {
 
@@ -114,14 +117,39 @@ void drawFrame(WINDOW* window, std::wstring_view title, attr_t attributes) {
 }
 
 Key readKey(WINDOW* window) {
-  Key key;
-  wint_t code = 0;
-  const int status = wget_wch(window, &code);
-  if (status == ERR) return key;
-  key.ok = true;
-  key.isCharacter = status == OK;
-  key.code = code;
-  return key;
+  // A terminal that went away gives up at once on every read; anything else
+  // that makes curses give up (a signal, an input it made nothing of) passes.
+  constexpr int kFailuresOfAGoneTerminal = 100;
+  for (int failures = 0; failures < kFailuresOfAGoneTerminal; ++failures) {
+    if (tqHostStopRequested()) break;
+    wint_t code = 0;
+    const int status = wget_wch(window, &code);
+    if (status == ERR) continue;
+    Key key;
+    key.ok = true;
+    key.isCharacter = status == OK;
+    key.code = code;
+    return key;
+  }
+  Key gone;
+  gone.gone = true;
+  return gone;
+}
+
+int statusAreaRows() { return 1 + std::max(1, LINES / 4); }
+
+void drawKeyBar(WINDOW* window, int y, int columns, const std::wstring* entries, std::size_t count,
+                const std::wstring& last) {
+  const attr_t bar = colorOf(kPairBar) | (has_colors() ? A_NORMAL : A_REVERSE);
+  fill(window, y, 0, columns, bar);
+  const int lastColumns = columnsOf(last);
+  int x = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int width = columnsOf(entries[i]);
+    if (x + width + 2 + lastColumns > columns - 1) break;
+    x += drawText(window, y, x, entries[i], width, bar) + 2;
+  }
+  drawText(window, y, std::max(0, std::min(x, columns - 1 - lastColumns)), last, columns, bar);
 }
 
 }  // namespace TqTerminal

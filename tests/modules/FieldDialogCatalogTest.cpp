@@ -132,6 +132,11 @@ TEST(FieldCodeFormats, TheFormatSwitchIsReadAndSetOnlyInTheCodesOwnText) {
       {L"\\TqText \"a \\f b\"", nullptr, L"d", L"\\TqText \"a \\f b\" \\f \"d\""},
       {L"\\TqFileSize \\f", L"", L"%pr0", L"\\TqFileSize \\f \"%pr0\""},
       {L"\\TqDate \\f <<\\TqText \"M\">> x", L"<<\\TqText \"M\">>", L"d", L"\\TqDate \\f \"d\" x"},
+      // A word that begins as the switch does is no switch, and stays when one is set.
+      {L"\\TqDate \\File", nullptr, L"d", L"\\TqDate \\File \\f \"d\""},
+      {L"\\TqDate \\f2 \\f \"M\"", L"M", L"d", L"\\TqDate \\f2 \\f \"d\""},
+      // An unclosed quote: the value runs to the end.
+      {L"\\TqDate \\f \"M/d", L"M/d", L"d", L"\\TqDate \\f \"d\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(TqUt::toUtf8(c.code));

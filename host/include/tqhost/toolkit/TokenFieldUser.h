@@ -102,6 +102,8 @@ public:
 
 private:
   bool ensureEditing();
+  // Undoes (redoes) the last group of the field's undo manager, as one event cycle.
+  bool stepBack(bool undoing);
   // Remembers the caret while the field is being edited, for resume.
   void noteSelection();
   NSMenu* showTokenMenu(NSUInteger index);

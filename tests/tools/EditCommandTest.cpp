@@ -608,6 +608,61 @@ TEST_F(EditCommand, DragSelectsAndADoubleClickOnATokenEditsIt) {
   EXPECT_EQ(quitAndRead(*editor), "aXef <<\\TqText \"A1\">>\n");
 }
 
+// A session that types, deletes, pastes, converts and changes a format, each
+// step committed: Ctrl-Z undoes each back to the start and Ctrl-Y redoes each,
+// the code right at every step.
+TEST_F(EditCommand, EveryStepOfASessionUndoesAndRedoes) {
+  auto editor = startEditor({"A " + kDateCode});
+  ASSERT_TRUE(editor->waitForText("A \u27E8" + kDate + "\u27E9")) << editor->screen();
+  struct Step {
+    const char* what;
+    std::vector<std::string> keys;
+    std::string typed;
+  };
+  const Step steps[] = {
+      {"typing", {"End"}, "B"},
+      {"deleting", {"Home", "DC"}, ""},
+      {"pasting a token", {"End", "S-Left", "S-Left", "C-c", "End", "C-v"}, ""},
+      {"converting to text", {"End", "Left", "F2", "Down", "Down", "Enter"}, ""},
+      {"changing the format", {"Home", "Right", "F2", "Enter", "Down", "Enter"}, ""},
+  };
+  const std::string date2 = "<<\\TqDate \\f \"MM/dd/yyyy\">>";
+  const std::vector<std::string> codes = {
+      "A " + kDateCode,
+      "A " + kDateCode + "B",
+      " " + kDateCode + "B",
+      " " + kDateCode + "B" + kDateCode + "B",
+      " " + kDateCode + "B" + kDate + "B",
+      " " + date2 + "B" + kDate + "B",
+  };
+  auto codeIs = [&](const std::string& code) {
+    return editor->waitFor([&](const std::string& shown) { return shownCode(shown) == code; });
+  };
+  for (std::size_t k = 0; k < std::size(steps); ++k) {
+    SCOPED_TRACE(steps[k].what);
+    editor->keys(steps[k].keys);
+    if (!steps[k].typed.empty()) editor->type(steps[k].typed);
+    if (std::string(steps[k].what) != "converting to text" && std::string(steps[k].what) != "changing the format")
+      editor->keys({"Enter"});
+    ASSERT_TRUE(codeIs(codes[k + 1])) << editor->screen();
+  }
+  for (std::size_t k = std::size(steps); k-- > 0;) {
+    SCOPED_TRACE(std::string("undoing ") + steps[k].what);
+    editor->keys({"C-z"});
+    ASSERT_TRUE(codeIs(codes[k])) << editor->screen();
+  }
+  editor->keys({"C-z"});
+  ASSERT_TRUE(editor->waitForText("Nothing to undo.")) << editor->screen();
+  for (std::size_t k = 0; k < std::size(steps); ++k) {
+    SCOPED_TRACE(std::string("redoing ") + steps[k].what);
+    editor->keys({"C-y"});
+    ASSERT_TRUE(codeIs(codes[k + 1])) << editor->screen();
+  }
+  editor->keys({"C-y"});
+  ASSERT_TRUE(editor->waitForText("Nothing to redo.")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), codes.back() + "\n");
+}
+
 // ---- message boxes of the library's start-up, with the resource module missing
 
 // The program with the libraries (by their SONAMEs) and the dialog module in its

@@ -134,6 +134,24 @@ std::vector<CatalogGroup> browsableCatalog() {
   return groups;
 }
 
+std::vector<CatalogEntry> matchingEntries(const std::vector<CatalogGroup>& groups, const std::wstring& filter) {
+  auto lowered = [](std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return text;
+  };
+  const std::wstring wanted = lowered(filter);
+  std::vector<CatalogEntry> out;
+  for (const CatalogGroup& group : groups) {
+    for (const CatalogEntry& entry : group.entries) {
+      if (lowered(entry.displayName).find(wanted) == std::wstring::npos) continue;
+      bool listed = false;
+      for (const CatalogEntry& e : out) listed = listed || e.field == entry.field;
+      if (!listed) out.push_back(entry);
+    }
+  }
+  return out;
+}
+
 TqDbField* newFieldWithCode(const std::wstring& code) {
   auto* field = new TqDbField;
   field->setFieldCode(code.c_str(), TqDbField::kTakeChildren, nullptr);

@@ -98,6 +98,29 @@ TEST_F(FieldDialogCatalog, FormatChoicesComeFromTheFormatTypeOfTheCodesEvaluator
   }
 }
 
+TEST_F(FieldDialogCatalog, TypingFindsTheFieldsOfEveryCategoryByName) {
+  const std::vector<CatalogGroup> groups = browsableCatalog();
+  struct Case {
+    const wchar_t* filter;
+    std::vector<std::wstring> names;
+  };
+  const Case cases[] = {
+      {L"date", {L"Date", L"Long Date", L"Create Date", L"Save Date", L"Plot Date"}},  // Plot Date once
+      {L"FILENAME", {L"Filename", L"Filename Without Extension"}},
+      {L"name", {L"Filename", L"Filename Without Extension", L"Layout Name", L"Page Setup Name"}},
+      {L"no such field", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TqUt::toUtf8(c.filter));
+    std::vector<std::wstring> names;
+    for (const CatalogEntry& entry : matchingEntries(groups, c.filter)) names.push_back(entry.displayName);
+    EXPECT_EQ(names, c.names);
+  }
+  std::size_t listed = 0;
+  for (const CatalogGroup& group : groups) listed += group.entries.size();
+  EXPECT_LT(matchingEntries(groups, L"").size(), listed) << "every field once, though some are in two categories";
+}
+
 TEST(FieldCodeFormats, TheEvaluatorIsTheCodesFirstName) {
   struct Case {
     const wchar_t* code;

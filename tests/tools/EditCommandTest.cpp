@@ -123,6 +123,10 @@ TEST_F(EditCommand, ASessionFromTypingToQuittingEndsInThePrintedCode) {
   ASSERT_TRUE(editor->waitForText("> Date ")) << editor->screen();
   ASSERT_TRUE(editor->waitForText("Shows: " + kDate)) << editor->screen();
   EXPECT_NE(editor->screen().find("\\TqDate \\f \"M/d/yyyy\""), std::string::npos) << editor->screen();
+  // Its formats, each with a sample, the catalog's own chosen.
+  editor->keys({"Enter"});
+  ASSERT_TRUE(editor->waitForText("Date: format (Date)")) << editor->screen();
+  EXPECT_TRUE(std::regex_search(editor->screen(), std::regex("> " + kDate + " +M/d/yyyy"))) << editor->screen();
   editor->keys({"Enter"});
   ASSERT_TRUE(editor->waitForText("printed \u27E8" + kDate + "\u27E9")) << editor->screen();
   screen = editor->screen();
@@ -177,6 +181,35 @@ TEST_F(EditCommand, CancellingTheCatalogBrowserChangesNothing) {
   ASSERT_TRUE(editor->waitUntilGone("Insert Field")) << editor->screen();
   EXPECT_EQ(fieldRow(editor->screen()), "Hello \u27E8A\u27E9");
   EXPECT_EQ(quitAndRead(*editor), "Hello <<\\TqText \"A\">>\n");
+}
+
+TEST_F(EditCommand, TypingInTheBrowserFindsFieldsAndTheirFormatsComeBeforeTheyGoIn) {
+  auto editor = startEditor({"x "});
+  ASSERT_TRUE(editor->waitForText("^Q quit")) << editor->screen();
+  editor->keys({"C-f"});
+  ASSERT_TRUE(editor->waitForText("> Date & Time")) << editor->screen();
+  editor->type("exten");
+  ASSERT_TRUE(editor->waitForText("> Filename Without Extension")) << editor->screen();
+  // The way back: Backspace to the list, typing again, Esc to the list.
+  editor->keys({"BSpace", "BSpace", "BSpace", "BSpace", "BSpace"});
+  ASSERT_TRUE(editor->waitForText("Categories")) << editor->screen();
+  editor->type("path");
+  ASSERT_TRUE(editor->waitForText("> Full Path")) << editor->screen();
+  editor->keys({"Escape"});
+  ASSERT_TRUE(editor->waitForText("Categories")) << editor->screen();
+  editor->type("without");
+  ASSERT_TRUE(editor->waitForText("> Filename Without Extension")) << editor->screen();
+  editor->keys({"Enter"});
+  ASSERT_TRUE(editor->waitForText("format (Filename)")) << editor->screen();
+  EXPECT_TRUE(std::regex_search(editor->screen(), std::regex("> File name without extension +e\\.g\\. Drawing1\\b")))
+      << editor->screen();
+  editor->keys({"Escape"});  // back to the list, then the format step again
+  ASSERT_TRUE(editor->waitForText("> Filename Without Extension")) << editor->screen();
+  editor->keys({"Enter"});
+  ASSERT_TRUE(editor->waitForText("format (Filename)")) << editor->screen();
+  editor->keys({"Down", "Enter"});
+  ASSERT_TRUE(editor->waitUntilGone("Insert Field")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), "x <<\\TqFileName \\f \"path\">>\n");
 }
 
 TEST_F(EditCommand, TheEditDialogEditsTheSubFieldsCodeAndOffersItsFormats) {

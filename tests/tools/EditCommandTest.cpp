@@ -460,6 +460,39 @@ TEST_F(EditCommand, TheKeyBarShowsTheKeysOfWhatIsOnTopAndF1AllOfThem) {
   EXPECT_EQ(quitAndRead(*editor), "Due " + kDateCode + "\n");
 }
 
+// The rows of the screen from `first` on (from 0).
+std::string rowsFrom(const std::string& screen, int first) {
+  std::size_t at = 0;
+  for (int row = 0; row < first && at != std::string::npos; ++row) at = screen.find('\n', at) + 1;
+  return at == std::string::npos ? "" : screen.substr(at);
+}
+
+TEST_F(EditCommand, DialogsAndMenusLeaveTheStatusLinesFreeAndLongNamesEndInAnEllipsis) {
+  TerminalSession::Options options;
+  options.columns = 50;
+  options.rows = 20;  // the last 6 rows: the status lines and the key bar
+  auto editor = startEditor({"Due " + kDateCode}, options);
+  ASSERT_TRUE(editor->waitForText("^Q quit")) << editor->screen();
+  editor->keys({"C-v"});  // something on the status line
+  ASSERT_TRUE(editor->waitForText("Nothing to paste")) << editor->screen();
+  const std::vector<std::vector<std::string>> openings = {{"End", "F2"}, {"Enter"}, {"Escape", "C-f"}};
+  const char* shown[] = {"Convert Field to Text", "Format (Date):", "Insert Field"};
+  for (std::size_t i = 0; i < openings.size(); ++i) {
+    SCOPED_TRACE(shown[i]);
+    editor->keys(openings[i]);
+    ASSERT_TRUE(editor->waitForText(shown[i])) << editor->screen();
+    const std::string bottom = rowsFrom(editor->screen(), 20 - 6);
+    for (const char* frame : {"\u2502", "\u2514", "\u2518"})
+      EXPECT_EQ(bottom.find(frame), std::string::npos) << "a window over the status lines:\n" << editor->screen();
+  }
+  // In the narrow browser a category's name is cut with an ellipsis.
+  ASSERT_TRUE(editor->waitForText("> Date & Time")) << editor->screen();
+  EXPECT_NE(editor->screen().find("Document Inf\u2026"), std::string::npos) << editor->screen();
+  editor->keys({"Escape"});
+  ASSERT_TRUE(editor->waitUntilGone("Insert Field")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), "Due " + kDateCode + "\n");
+}
+
 TEST_F(EditCommand, CopyCutAndPasteSayWhatTheyDidAndACommitSaysHowToGoOn) {
   auto editor = startEditor({"ab <<\\TqText \"A1\">>"});
   ASSERT_TRUE(editor->waitForText("ab \u27E8A1\u27E9")) << editor->screen();

@@ -1,4 +1,4 @@
-// The field evaluator and the lexer of a code's own text.
+// The field evaluator.
 #include "database/FieldEvaluator.h"
 
 #include <cwctype>
@@ -13,59 +13,6 @@
 #include <tqhost/database/FieldEvaluation.h>
 #include <tqhost/database/FieldMarkers.h>
 #include "database/DatabaseState.h"
-
-namespace TqHost {
-
-std::vector<CodeToken> readCodeTokens(std::wstring_view code, const std::vector<bool>& fromChild) {
-  auto own = [&](std::size_t i) { return i >= fromChild.size() || !fromChild[i]; };
-  auto isWord = [&](std::size_t i) {
-    return own(i) && (std::iswalnum(static_cast<wint_t>(code[i])) || code[i] == L'_');
-  };
-  std::vector<CodeToken> tokens;
-  std::size_t at = 0;
-  while (at < code.size()) {
-    if (own(at) && std::iswspace(static_cast<wint_t>(code[at]))) {
-      ++at;
-      continue;
-    }
-    CodeToken token;
-    token.start = at;
-    if (!own(at)) {
-      token.kind = CodeToken::kSubField;
-      while (at < code.size() && !own(at)) token.text += code[at++];
-    } else if (code[at] == L'\\') {
-      ++at;
-      while (at < code.size() && isWord(at)) token.text += code[at++];
-      token.kind = token.text.empty() ? CodeToken::kLoneBackslash : CodeToken::kName;
-    } else if (code[at] == L'"') {
-      token.kind = CodeToken::kUnclosedQuote;
-      for (++at; at < code.size(); ++at) {
-        if (!own(at) || code[at] != L'"') {
-          token.text += code[at];
-          continue;
-        }
-        if (at + 1 < code.size() && own(at + 1) && code[at + 1] == L'"') {
-          token.text += L'"';  // a doubled quote inside a quoted text
-          ++at;
-          continue;
-        }
-        ++at;
-        token.kind = CodeToken::kQuoted;
-        break;
-      }
-    } else {
-      token.kind = CodeToken::kBare;
-      while (at < code.size() && own(at) && !std::iswspace(static_cast<wint_t>(code[at])) && code[at] != L'"' &&
-             code[at] != L'\\')
-        token.text += code[at++];
-    }
-    token.end = at;
-    tokens.push_back(std::move(token));
-  }
-  return tokens;
-}
-
-}  // namespace TqHost
 
 namespace {
 
@@ -110,12 +57,8 @@ bool readArguments(const std::vector<CodeToken>& tokens, std::vector<Argument>& 
       case CodeToken::kUnclosedQuote:
         reason = L"the quote before \"" + token->text + L"\" is never closed";
         return false;
-      case CodeToken::kBare:
-        reason = L"\"" + token->text + L"\" is not in quotes";
-        return false;
-      default:
-        reason = L"a switch where its value should be";
-        return false;
+      case CodeToken::kBare: reason = L"\"" + token->text + L"\" is not in quotes"; return false;
+      default: reason = L"a switch where its value should be"; return false;
     }
   }
   return true;

@@ -3,11 +3,10 @@
 // module uses too. Private to the host's library and its modules.
 #pragma once
 
+#include <cwctype>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <tqhost/base/HostExport.h>
 
 class TqDbDatabase;
 
@@ -33,7 +32,56 @@ struct CodeToken {
 // (one flag per character, or empty for none) marks the characters of
 // sub-fields: they are never syntax, and a run of them is one piece, or part
 // of a quoted text.
-TQHOST_API std::vector<CodeToken> readCodeTokens(std::wstring_view code, const std::vector<bool>& fromChild);
+// (Defined here, so that the host's modules read codes with the very same lexer
+// without the host exporting it.)
+inline std::vector<CodeToken> readCodeTokens(std::wstring_view code, const std::vector<bool>& fromChild) {
+  auto own = [&](std::size_t i) { return i >= fromChild.size() || !fromChild[i]; };
+  auto isWord = [&](std::size_t i) {
+    return own(i) && (std::iswalnum(static_cast<wint_t>(code[i])) || code[i] == L'_');
+  };
+  std::vector<CodeToken> tokens;
+  std::size_t at = 0;
+  while (at < code.size()) {
+    if (own(at) && std::iswspace(static_cast<wint_t>(code[at]))) {
+      ++at;
+      continue;
+    }
+    CodeToken token;
+    token.start = at;
+    if (!own(at)) {
+      token.kind = CodeToken::kSubField;
+      while (at < code.size() && !own(at)) token.text += code[at++];
+    } else if (code[at] == L'\\') {
+      ++at;
+      while (at < code.size() && isWord(at)) token.text += code[at++];
+      token.kind = token.text.empty() ? CodeToken::kLoneBackslash : CodeToken::kName;
+    } else if (code[at] == L'"') {
+      token.kind = CodeToken::kUnclosedQuote;
+      for (++at; at < code.size(); ++at) {
+        if (!own(at) || code[at] != L'"') {
+          token.text += code[at];
+          continue;
+        }
+        if (at + 1 < code.size() && own(at + 1) && code[at + 1] == L'"') {
+          token.text += L'"';  // a doubled quote inside a quoted text
+          ++at;
+          continue;
+        }
+        ++at;
+        token.kind = CodeToken::kQuoted;
+        break;
+      }
+    } else {
+      token.kind = CodeToken::kBare;
+      while (at < code.size() && own(at) && !std::iswspace(static_cast<wint_t>(code[at])) && code[at] != L'"' &&
+             code[at] != L'\\')
+        token.text += code[at++];
+    }
+    token.end = at;
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
 
 // What evaluating a code gives: the text shown, and why it is "####" when it is.
 struct Evaluation {
@@ -49,10 +97,8 @@ struct Evaluation {
 // switches without regard to case; a quote inside a quoted text is written
 // twice). An unknown evaluator, a malformed argument, or no drawing where one is
 // needed gives "####", with the reason. Any other code shows as it stands.
-Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bool>& fromChild,
-                                  TqDbDatabase* database);
-inline std::wstring evaluateCode(const std::wstring& code, const std::vector<bool>& fromChild,
-                                 TqDbDatabase* database) {
+Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bool>& fromChild, TqDbDatabase* database);
+inline std::wstring evaluateCode(const std::wstring& code, const std::vector<bool>& fromChild, TqDbDatabase* database) {
   return evaluateCodeWithReason(code, fromChild, database).text;
 }
 

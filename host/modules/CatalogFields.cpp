@@ -78,8 +78,8 @@ std::optional<FormatSwitch> findFormatSwitch(const std::wstring& code) {
     if (i + 1 < tokens.size()) {
       const TqHost::CodeToken& value = tokens[i + 1];
       if (value.kind != TqHost::CodeToken::kName && value.kind != TqHost::CodeToken::kLoneBackslash) {
-        found.value = value.kind == TqHost::CodeToken::kSubField ? code.substr(value.start, value.end - value.start)
-                                                                 : value.text;
+        found.value =
+            value.kind == TqHost::CodeToken::kSubField ? code.substr(value.start, value.end - value.start) : value.text;
         found.end = value.end;
       }
     }

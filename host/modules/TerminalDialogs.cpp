@@ -156,7 +156,8 @@ int chooseFormat(DialogWindow& dialog, const CatalogEntry& entry, const FormatCh
   std::vector<std::wstring> names;
   std::vector<std::wstring> codes;
   int shownColumns = 0;
-  for (const FormatChoice& choice : formats.choices) shownColumns = std::max(shownColumns, TqTerminal::columnsOf(choice.shown));
+  for (const FormatChoice& choice : formats.choices)
+    shownColumns = std::max(shownColumns, TqTerminal::columnsOf(choice.shown));
   int choice = 0;
   for (int i = 0; i < n; ++i) {
     const FormatChoice& format = formats.choices[static_cast<std::size_t>(i)];
@@ -173,7 +174,8 @@ int chooseFormat(DialogWindow& dialog, const CatalogEntry& entry, const FormatCh
     if (!w) return kDialogCancelled;
     const int width = dialog.width() - 4;
     const int listRows = std::max(1, dialog.height() - 6);
-    TqTerminal::drawText(w, 1, 2, TqTerminal::fitted(entry.displayName + L": format (" + formats.formatType + L")", width),
+    TqTerminal::drawText(w, 1, 2,
+                         TqTerminal::fitted(entry.displayName + L": format (" + formats.formatType + L")", width),
                          width, A_BOLD);
     drawList(w, 2, 2, listRows, width, names, choice, true);
     drawLine(w, dialog.height() - 3, 2, width, L"Code:  ", codes[static_cast<std::size_t>(choice)]);
@@ -206,7 +208,8 @@ int browseCatalog(TqDbField*& field) {
     const int categoryColumns = std::max(8, width / 3);
     const int fieldLeft = 2 + categoryColumns + 2;
     const int fieldColumns = std::max(1, dialog.width() - 2 - fieldLeft);
-    const std::vector<CatalogEntry> matches = filter.empty() ? std::vector<CatalogEntry>() : matchingEntries(groups, filter);
+    const std::vector<CatalogEntry> matches =
+        filter.empty() ? std::vector<CatalogEntry>() : matchingEntries(groups, filter);
     filteredChoice = std::clamp(filteredChoice, 0, std::max(0, static_cast<int>(matches.size()) - 1));
     const CatalogEntry* entry = nullptr;
     if (!filter.empty()) {
@@ -324,7 +327,7 @@ int editField(TqDbField* field) {
   }
   const int formatCount = static_cast<int>(formats.choices.size());
   DialogWindow dialog(L"Edit Field", formatCount > 0 ? std::min(22, formatCount + 8) : 7, 78);
-  int scroll = 0;  // the first character of the code shown
+  int scroll = 0;           // the first character of the code shown
   bool confirming = false;  // Enter was pressed on a code that cannot be evaluated
   for (;;) {
     WINDOW* w = dialog.begin();

@@ -361,9 +361,9 @@ TEST_F(EditCommand, HelpListsTheKeys) {
   RunResult run = runProgram({tqfieldsPath(), "edit", "--help"});
   EXPECT_EQ(run.status, 0);
   // Every key of the editor's table, as the key bar and the man page list them too.
-  for (const char* text : {"Usage: tqfields [--base DIR] edit [CODE]", "Ctrl-Q", "F1", "F2 or Shift-F10", "Ctrl-F",
-                           "Enter or Tab", "Ctrl-X", "Ctrl-C", "Ctrl-V", "Ctrl-Z", "Ctrl-Y", "Esc",
-                           "double click edits"})
+  for (const char* text :
+       {"Usage: tqfields [--base DIR] edit [CODE]", "Ctrl-Q", "F1", "F2 or Shift-F10", "Ctrl-F", "Enter or Tab",
+        "Ctrl-X", "Ctrl-C", "Ctrl-V", "Ctrl-Z", "Ctrl-Y", "Esc", "double click edits"})
     EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
   RunResult man = runProgram({tqfieldsPath(), "--man"});
   EXPECT_EQ(man.status, 0);
@@ -605,8 +605,7 @@ TEST_F(EditCommand, TheEditDialogReadsTheFormatSwitchAsTheEvaluatorDoes) {
     ASSERT_TRUE(editor->waitForText("^Q quit")) << editor->screen();
     editor->keys({"F2", "Enter"});
     ASSERT_TRUE(editor->waitForText("Format (Date):")) << editor->screen();
-    EXPECT_FALSE(std::regex_search(editor->screen(), std::regex("> \\S"))) << "no format chosen\n"
-                                                                           << editor->screen();
+    EXPECT_FALSE(std::regex_search(editor->screen(), std::regex("> \\S"))) << "no format chosen\n" << editor->screen();
     editor->keys({c.key});
     ASSERT_TRUE(editor->waitForText(std::string("Code:  ") + c.after)) << editor->screen();
     editor->keys({"Escape"});

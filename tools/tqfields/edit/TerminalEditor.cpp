@@ -37,8 +37,8 @@ extern "C" void requestStop(int) { tqHostRequestStop(); }
 // what is typed is committed and printed.
 class StopSignals {
 public:
-  static constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                                     SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
+  static constexpr int kSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                     SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
   StopSignals() {
     tqHostClearStop();
     struct sigaction action {};
@@ -52,7 +52,7 @@ public:
   }
 
 private:
-  struct sigaction old_[std::size(kSignals)] {};
+  struct sigaction old_[std::size(kSignals)]{};
 };
 
 // The keys that move the caret, as the toolkit's key bindings read them.
@@ -202,24 +202,19 @@ bool TerminalEditor::handle(const Key& key) {
   if (user_.openMenu()) return handleMenuKey(key);
   const Command command = commandOf(editorKeys(), key);
   switch (command) {
-    case Command::kMouse:
-      handleMouse();
-      return true;
+    case Command::kMouse: handleMouse(); return true;
     case Command::kHelp:
       helpOpen_ = true;
       helpScroll_ = 0;
       return true;
-    case Command::kRevert:
-      revert();
-      return true;
+    case Command::kRevert: revert(); return true;
     case Command::kCommit:
       // Return and Tab commit: they end editing, which hands the tokens to the controller.
       if (user_.isEditing()) restingCaret_ = user_.selection().location;
       if (user_.pressKey(key.is(L'\t') ? L'\t' : L'\r'))
         notice_ = L"Committed: the drawing shows the field. Type or click to go on editing, ^Q to quit.";
       return true;
-    default:
-      break;
+    default: break;
   }
   if (key.isKey(KEY_BTAB)) {
     if (user_.isEditing()) restingCaret_ = user_.selection().location;
@@ -260,12 +255,8 @@ bool TerminalEditor::handle(const Key& key) {
         notice_ = L"Pasted " + countOf(interface_.tokenField()->shownPieces(), {before, after - before}) + L".";
       return true;
     }
-    case Command::kUndo:
-      notice_ = user_.undo() ? L"Undone. ^Y redoes it." : L"Nothing to undo.";
-      return true;
-    case Command::kRedo:
-      notice_ = user_.redo() ? L"Redone." : L"Nothing to redo.";
-      return true;
+    case Command::kUndo: notice_ = user_.undo() ? L"Undone. ^Y redoes it." : L"Nothing to undo."; return true;
+    case Command::kRedo: notice_ = user_.redo() ? L"Redone." : L"Nothing to redo."; return true;
     case Command::kInsertField:
       // The text menu's insert entry, chosen without showing the menu.
       if (user_.openTextMenu(user_.selection().location) && !user_.chooseItemWithAction(SEL("insertField:")))
@@ -280,8 +271,7 @@ bool TerminalEditor::handle(const Key& key) {
       else
         user_.pressDelete();
       return true;
-    default:
-      break;
+    default: break;
   }
   if (isPrintable(key)) {
     const wchar_t typed = static_cast<wchar_t>(key.code);
@@ -315,12 +305,8 @@ bool TerminalEditor::handleMenuKey(const Key& key) {
   NSMenu* menu = user_.openMenu();
   const int n = static_cast<int>(menu->numberOfItems());
   switch (commandOf(menuKeys(), key)) {
-    case Command::kRevert:
-      user_.closeMenu();
-      break;
-    case Command::kMouse:
-      handleMouse();
-      break;
+    case Command::kRevert: user_.closeMenu(); break;
+    case Command::kMouse: handleMouse(); break;
     case Command::kCommit:
       if (menuChoice_ >= 0) choose(menuChoice_);
       break;
@@ -337,8 +323,7 @@ bool TerminalEditor::handleMenuKey(const Key& key) {
         menuChoice_ = choosableItem(menu, n - 1, -1);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return true;
 }
@@ -648,8 +633,8 @@ void TerminalEditor::draw() {
   // The caret shows where typing goes on, after a commit too.
   bool showCaret = !helpOpen_ && (menuHidden_ || !user_.openMenu()) && user_.selection().length == 0;
   if (showCaret && !user_.isEditing()) {
-    const NSUInteger resting = std::min(restingCaret_ == NSNotFound ? layout_->length() : restingCaret_,
-                                        layout_->length());
+    const NSUInteger resting =
+        std::min(restingCaret_ == NSNotFound ? layout_->length() : restingCaret_, layout_->length());
     const auto [row, column] = layout_->caretAt(resting);
     caretY_ = fieldTop_ + row - scrollTop_;
     caretX_ = kFieldLeft + column;

@@ -9,8 +9,8 @@
 
 #include <tqhost/toolkit/TokenFieldUser.h>
 #include "EditorInterface.h"
-#include "FieldLayout.h"
 #include "EditorKeys.h"
+#include "FieldLayout.h"
 #include "StatusLine.h"
 #include "terminal/TerminalText.h"
 
@@ -62,10 +62,10 @@ private:
   bool menuHidden_ = false;  // the open menu is being chosen from and no longer drawn
   bool helpOpen_ = false;    // the keys window is shown
   int helpScroll_ = 0;
-  int scrollTop_ = 0;        // the first row of the field shown
-  std::wstring notice_;      // what the last action did, until the next key
+  int scrollTop_ = 0;                     // the first row of the field shown
+  std::wstring notice_;                   // what the last action did, until the next key
   NSUInteger restingCaret_ = NSNotFound;  // where the caret stood when editing last ended
-  NSUInteger dragFrom_ = NSNotFound;  // where the mouse button went down and is held
+  NSUInteger dragFrom_ = NSNotFound;      // where the mouse button went down and is held
   // Where the last frame put things, for the mouse.
   std::vector<NSTokenField::ShownPiece> shownPieces_;  // valid during the frame's event cycle
   std::optional<FieldLayout> layout_;

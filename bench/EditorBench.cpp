@@ -1,8 +1,9 @@
 // The field editor through the toolkit's user actions: what a key costs in a
 // field of 10,000 sub-fields against one of 100 (typing, deleting, moving the
 // caret and selecting, each key followed by fetching the pieces a screen
-// shows around the caret), and what start-up costs (making the token field
-// and its controller, showing the field and its first screen). Fields are
+// shows around the caret), and what start-up costs (the drawing's field made
+// from its code, the token field and its controller on it, the field shown
+// with its first screen). Fields are
 // varied: text runs of different lengths between sub-fields of several kinds,
 // some nested. Each figure is the median of paired runs, the two sizes
 // measured alternately, and is reported as a user counter named fig_*.
@@ -18,18 +19,11 @@
 #include <string>
 #include <vector>
 
-#include <tqfdui/fieldcode/FieldWrapper.h>
-#include <tqfdui/fieldcode/ObjectField.h>
-#include <tqfdui/ui/FieldEditorController.h>
-#include <tqfdui/ui/FieldObject.h>
-#include <tqfdui/ui/FieldTokenField.h>
-#include <tqhost/database/Database.h>
-#include <tqhost/database/DbField.h>
-#include <tqhost/database/DbText.h>
-#include <tqhost/database/Documents.h>
 #include <tqhost/testing/HostTesting.h>
 #include <tqhost/toolkit/TokenFieldUser.h>
 #include <tqhost/toolkit/Toolkit.h>
+
+#include "EditorInterface.h"
 
 namespace {
 
@@ -61,64 +55,26 @@ std::wstring variedCode(int subFields, unsigned seed) {
   return code + L" end";
 }
 
-// A text object of the working drawing with a field of the code; the field's id.
-TqDbObjectId drawingField(const std::wstring& code) {
-  TqDbDatabase* db = tqdbHostApplicationServices()->workingDatabase();
-  auto* text = new TqDbText;
-  TqDbObjectId textId;
-  db->addObject(text, textId);
-  TqDbField* field = nullptr;
-  TqDbObjectId id;
-  if (createOrGetFieldForObject(text, code.c_str(), field) && field) {
-    id = field->objectId();
-    field->close();
-  }
-  text->close();
-  return id;
-}
-
-// The editor's interface as a host program loads it, on a field of the drawing.
+// The editor as tqfields edit makes it: a text object of the working drawing
+// with a field of the code, and the interface on it; the user at its field.
 struct Editor {
-  Ref<NSWindow> window;
-  Ref<TqOCFdUiTokenField> field;
-  Ref<TqOCFdFieldEditorController> controller;
+  TqEdit::EditorInterface interface;
   std::unique_ptr<TqTokenFieldUser> user;
 
-  explicit Editor(TqDbObjectId id) {
-    TqEventCycle::run([&] {
-      auto* wrapper = new TqField;
-      wrapper->attach(id);
-      Ref<TqOCField> content = adopt(alloc<TqOCField>()->initWithPointer(wrapper));
-      window = adopt(alloc<NSWindow>()->init());
-      field = adopt(alloc<TqOCFdUiTokenField>()->init());
-      window->contentView()->addSubview(field.get());
-      controller = adopt(alloc<TqOCFdFieldEditorController>()->init());
-      controller->setValue_forKey(field.get(), L"fieldEditor");
-      field->setDelegate(controller.get());
-      field->bind_toObject_withKeyPath_options(NSValueBinding, controller.get(), L"fieldTokens", nullptr);
-      field->awakeFromNib();
-      controller->awakeFromNib();
-      controller->setContent(content.get());
-    });
-    user = std::make_unique<TqTokenFieldUser>(field.get());
+  explicit Editor(const std::wstring& code) : interface(code) {
+    user = std::make_unique<TqTokenFieldUser>(interface.tokenField());
   }
   ~Editor() {
-    TqEventCycle::run([&] {
-      user.reset();
-      field->removeFromSuperview();
-      field->unbind(NSValueBinding);
-      field = nullptr;
-      controller = nullptr;
-      window = nullptr;
-    });
+    TqEventCycle::run([&] { user.reset(); });
   }
+  NSTokenField* field() const { return interface.tokenField(); }
   // What a screen draws: the pieces around the caret.
   std::size_t screen() {
     std::size_t n = 0;
     TqEventCycle::run([&] {
       const NSUInteger caret = user->selection().location;
       const NSUInteger from = caret > kScreen / 2 ? caret - kScreen / 2 : 0;
-      n = field->shownPiecesInRange(NSRange{from, kScreen}).size();
+      n = field()->shownPiecesInRange(NSRange{from, kScreen}).size();
     });
     return n;
   }
@@ -138,7 +94,7 @@ double secondsOf(const std::function<void()>& run) {
 double keyBatch(Editor& editor, unsigned seed) {
   std::mt19937 random(seed);
   NSUInteger total = 0;
-  TqEventCycle::run([&] { total = editor.field->textLength(); });
+  TqEventCycle::run([&] { total = editor.field()->textLength(); });
   constexpr int kPlaces = 40;
   int keys = 0;
   const double seconds = secondsOf([&] {
@@ -168,11 +124,12 @@ double keyBatch(Editor& editor, unsigned seed) {
   return seconds / keys;
 }
 
-// Start-up: the interface made on the field, the field shown (clicked into) and its first screen fetched.
-double startup(TqDbObjectId id) {
+// Start-up: the drawing's field made from the code and the interface on it,
+// the field shown (clicked into) and its first screen fetched.
+double startup(const std::wstring& code) {
   std::unique_ptr<Editor> editor;
   const double seconds = secondsOf([&] {
-    editor = std::make_unique<Editor>(id);
+    editor = std::make_unique<Editor>(code);
     editor->user->click(0);
     benchmark::DoNotOptimize(editor->screen());
   });
@@ -193,26 +150,29 @@ int processors() {
 
 void KeyCost(benchmark::State& state) {
   TqHostTesting::reset();
-  Editor editor(drawingField(variedCode(static_cast<int>(state.range(0)), 3)));
+  Editor editor(variedCode(static_cast<int>(state.range(0)), 3));
   unsigned seed = 1;
   for (auto _ : state) benchmark::DoNotOptimize(keyBatch(editor, seed++));
 }
 
 void Startup(benchmark::State& state) {
   TqHostTesting::reset();
-  const TqDbObjectId id = drawingField(variedCode(static_cast<int>(state.range(0)), 5));
-  for (auto _ : state) benchmark::DoNotOptimize(startup(id));
+  const std::wstring code = variedCode(static_cast<int>(state.range(0)), 5);
+  for (auto _ : state) benchmark::DoNotOptimize(startup(code));
 }
+
+// The figures of the last run, for the summary.
+std::map<std::string, double> gFigures;
 
 void Figures(benchmark::State& state) {
   for (auto _ : state) {
     TqHostTesting::reset();
-    const TqDbObjectId smallId = drawingField(variedCode(kSmall, 11));
-    const TqDbObjectId largeId = drawingField(variedCode(kLarge, 13));
+    const std::wstring smallCode = variedCode(kSmall, 11);
+    const std::wstring largeCode = variedCode(kLarge, 13);
     std::vector<double> keyRatios, startRatios, smallKeys, largeKeys, smallStarts, largeStarts;
     {
-      Editor small(smallId);
-      Editor large(largeId);
+      Editor small(smallCode);
+      Editor large(largeCode);
       keyBatch(small, 99);  // warm
       keyBatch(large, 99);
       for (int r = 0; r < kRounds; ++r) {
@@ -231,17 +191,18 @@ void Figures(benchmark::State& state) {
         keyRatios.push_back(l / s);
       }
     }
-    startup(smallId);  // warm
-    startup(largeId);
+    startup(smallCode);  // warm
+    startup(largeCode);
     for (int r = 0; r < kRounds; ++r) {
       const bool smallFirst = r % 2 == 0;
-      double s = smallFirst ? startup(smallId) : 0;
-      const double l = startup(largeId);
-      if (!smallFirst) s = startup(smallId);
+      double s = smallFirst ? startup(smallCode) : 0;
+      const double l = startup(largeCode);
+      if (!smallFirst) s = startup(smallCode);
       smallStarts.push_back(s);
       largeStarts.push_back(l);
       startRatios.push_back(l / s);
     }
+    gFigures.clear();
     state.counters["fig_key_cost_10k_over_100"] = median(keyRatios);
     state.counters["fig_startup_10k_over_100"] = median(startRatios);
     state.counters["key_us_100"] = median(smallKeys) * 1e6;
@@ -249,6 +210,7 @@ void Figures(benchmark::State& state) {
     state.counters["startup_ms_100"] = median(smallStarts) * 1e3;
     state.counters["startup_ms_10k"] = median(largeStarts) * 1e3;
     state.counters["processors"] = processors();
+    for (const auto& [name, counter] : state.counters) gFigures[name] = counter.value;
   }
 }
 
@@ -256,42 +218,33 @@ BENCHMARK(KeyCost)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Startup)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(Figures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Keeps the counters of the figures' run, and hands every run on to the
-// reporter that --benchmark_format asks for.
-class Recorder : public benchmark::BenchmarkReporter {
-public:
-  bool ReportContext(const Context& context) override { return shown->ReportContext(context); }
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && run.benchmark_name() == "Figures/iterations:1")
-        for (const auto& [name, counter] : run.counters) figures[name] = counter.value;
-    shown->ReportRuns(runs);
-  }
-  void Finalize() override { shown->Finalize(); }
-
-  BenchmarkReporter* const shown = benchmark::CreateDefaultDisplayReporter();
-  std::map<std::string, double> figures;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The summary follows a table for people, never JSON or CSV on standard output.
+  bool console = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind("--benchmark_format=", 0) == 0 && argument != "--benchmark_format=console") console = false;
+  }
   benchmark::Initialize(&argc, argv);
-  std::printf("processors this process may use: %d\n", processors());
-  Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  const auto& f = recorder.figures;
+  if (console) std::printf("processors this process may use: %d\n", processors());
+  benchmark::RunSpecifiedBenchmarks();
+  const auto& f = gFigures;
   auto at = [&f](const char* name) {
     auto it = f.find(name);
     return it == f.end() ? 0.0 : it->second;
   };
-  if (!f.empty() && dynamic_cast<benchmark::ConsoleReporter*>(recorder.shown)) {
+  if (console && !f.empty()) {
     std::printf("\nmedian of %d paired runs, varied fields of %d and %d sub-fields\n", kRounds, kSmall, kLarge);
-    std::printf("a key (typing, deleting, caret moves, selecting, with the screen's pieces): %.2f us at %d, %.2f us "
-                "at %d: %.2fx (target at most 2)\n",
-                at("key_us_100"), kSmall, at("key_us_10k"), kLarge, at("fig_key_cost_10k_over_100"));
-    std::printf("start-up (interface, content, first screen): %.3f ms at %d, %.3f ms at %d: %.2fx (target at most 2)\n",
-                at("startup_ms_100"), kSmall, at("startup_ms_10k"), kLarge, at("fig_startup_10k_over_100"));
+    std::printf(
+        "a key (typing, deleting, caret moves, selecting, with the screen's pieces): %.2f us at %d, %.2f us "
+        "at %d: %.2fx (target at most 2)\n",
+        at("key_us_100"), kSmall, at("key_us_10k"), kLarge, at("fig_key_cost_10k_over_100"));
+    std::printf(
+        "start-up (the drawing's field from its code, the interface, the first screen): %.3f ms at %d, %.3f ms at %d: "
+        "%.2fx (target at most 2)\n",
+        at("startup_ms_100"), kSmall, at("startup_ms_10k"), kLarge, at("fig_startup_10k_over_100"));
   }
   benchmark::Shutdown();
   return 0;

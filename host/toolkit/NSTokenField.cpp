@@ -553,7 +553,7 @@ NSUInteger NSTokenField::replaceRange(NSRange range, const std::vector<Ref<NSObj
   for (const Part& part : parts) {
     const NSUInteger p = part.p;
     const NSUInteger q = part.q;
-    if (q == p) continue;  // an empty text piece strictly inside the range goes
+    if (q == p) continue;            // an empty text piece strictly inside the range goes
     if (s <= p && q <= e) continue;  // wholly inside the range
     // A text piece that the range cuts (or the caret splits).
     Ref<NSString> editing = part.isText ? editingStringOf(part.object.get()) : Ref<NSString>();

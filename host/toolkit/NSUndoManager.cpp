@@ -58,13 +58,9 @@ void NSUndoManager::endUndoGrouping() {
   if (!undoList_.empty() && undoList_.back().steps.empty()) undoList_.pop_back();
 }
 
-bool NSUndoManager::canUndo() const {
-  return explicitLevel_ == 0 && !undoing_ && !redoing_ && !undoList_.empty();
-}
+bool NSUndoManager::canUndo() const { return explicitLevel_ == 0 && !undoing_ && !redoing_ && !undoList_.empty(); }
 
-bool NSUndoManager::canRedo() const {
-  return explicitLevel_ == 0 && !undoing_ && !redoing_ && !redoList_.empty();
-}
+bool NSUndoManager::canRedo() const { return explicitLevel_ == 0 && !undoing_ && !redoing_ && !redoList_.empty(); }
 
 void NSUndoManager::undo() {
   if (canUndo()) run(undoList_, true);

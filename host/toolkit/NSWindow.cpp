@@ -5,7 +5,9 @@
 #include <tqhost/toolkit/NSView.h>
 
 NSWindow::NSWindow()
-    : contentView_(adopt(alloc<NSView>()->init())), undoManager_(adopt(alloc<NSUndoManager>()->init())) { contentView_->setWindowOfTree(this); }
+    : contentView_(adopt(alloc<NSView>()->init())), undoManager_(adopt(alloc<NSUndoManager>()->init())) {
+  contentView_->setWindowOfTree(this);
+}
 
 NSWindow::~NSWindow() {
   // The focused responder hears that it loses the focus, as when the window closes.

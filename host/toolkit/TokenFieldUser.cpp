@@ -215,8 +215,8 @@ NSMenu* TqTokenFieldUser::openContextMenu() {
     if (!editor) return;
     field_->objectValue();  // reading the value ends the piece being typed, as a menu does
     selected = editor->selectedRange();
-    const std::vector<NSTokenField::ShownPiece> pieces = field_->shownPiecesInRange(
-        NSRange{selected.location > 0 ? selected.location - 1 : 0, 2});
+    const std::vector<NSTokenField::ShownPiece> pieces =
+        field_->shownPiecesInRange(NSRange{selected.location > 0 ? selected.location - 1 : 0, 2});
     if (selected.length == 1) {
       index = tokenAt(pieces, selected.location);
     } else if (selected.length == 0) {

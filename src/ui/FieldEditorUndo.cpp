@@ -24,7 +24,8 @@ bool mayHoldFieldCode(std::wstring_view text) {
   const wchar_t* end = nullptr;
   tqdbGetFieldMarkers(start, end);
   const std::size_t at = text.find(start);
-  return at != std::wstring_view::npos && text.find(end, at + std::wstring_view(start).size()) != std::wstring_view::npos;
+  return at != std::wstring_view::npos &&
+         text.find(end, at + std::wstring_view(start).size()) != std::wstring_view::npos;
 }
 
 // Appends the tokens that `text` reads back as when it stands in a code: its

@@ -846,7 +846,7 @@ TEST_F(TokenFieldPasteboard, PlainTextWithRunsOfTokenEndingCharactersPastesNoEmp
     Words value;
   };
   const Case cases[] = {
-      {L"x,y", {L"ab", L"x", L"y"}}, {L"x,,y", {L"ab", L"x", L"y"}}, {L",x", {L"ab", L"x"}},
+      {L"x,y", {L"ab", L"x", L"y"}}, {L"x,,y", {L"ab", L"x", L"y"}},     {L",x", {L"ab", L"x"}},
       {L"x,", {L"ab", L"x"}},        {L",,x,,,y,", {L"ab", L"x", L"y"}}, {L",,", {L"ab"}},
   };
   for (const Case& c : cases) {
@@ -1055,8 +1055,7 @@ TEST_F(TokenFieldUndo, EachEditIsOneStepBackAndForthAndARunOfTypingIsOne) {
   }
   EXPECT_FALSE(user.redo());
   // The token that undo puts back is the very object that was removed.
-  while (user.undo()) {
-  }
+  while (user.undo()) {}
   TqEventCycle::run([&] {
     NSArray* value = editor.field->objectValue();
     EXPECT_NE(value->indexOfObjectIdenticalTo(token), NSNotFound);
@@ -1092,13 +1091,14 @@ TEST_F(TokenFieldUndo, ShownPiecesInARangeAndTheChangeSinceAVersionFollowTheEdit
     Words texts;
   };
   const Case cases[] = {
-      {{0, 1}, {L"ab"}}, {{2, 1}, {L"ab", L"x", L"cd"}}, {{3, 0}, {L"x", L"cd"}},
-      {{4, 2}, {L"cd", L"y"}}, {{6, 5}, {L"y"}},
+      {{0, 1}, {L"ab"}}, {{2, 1}, {L"ab", L"x", L"cd"}}, {{3, 0}, {L"x", L"cd"}}, {{4, 2}, {L"cd", L"y"}},
+      {{6, 5}, {L"y"}},
   };
   for (const Case& c : cases) {
     Words texts;
     TqEventCycle::run([&] {
-      for (const NSTokenField::ShownPiece& piece : editor.field->shownPiecesInRange(c.range)) texts.push_back(piece.text);
+      for (const NSTokenField::ShownPiece& piece : editor.field->shownPiecesInRange(c.range))
+        texts.push_back(piece.text);
     });
     EXPECT_EQ(texts, c.texts) << c.range.location << "+" << c.range.length;
   }

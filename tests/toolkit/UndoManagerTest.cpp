@@ -41,7 +41,7 @@ TEST_F(UndoManager, StepsOfOneEventCycleAreOneGroupAndUndoRegistersTheRedo) {
     bool canUndo, canRedo;
   };
   const Turn turns[] = {
-      {true, 11, true, true}, {true, 0, false, true},  {false, 11, true, true},
+      {true, 11, true, true},    {true, 0, false, true}, {false, 11, true, true},
       {false, 111, true, false}, {true, 11, true, true},
   };
   for (const Turn& turn : turns) {

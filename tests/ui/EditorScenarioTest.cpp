@@ -131,8 +131,10 @@ TEST_F(EditorUndo, EverythingASessionDoesUndoesStepByStepAndRedoes) {
   const Step steps[] = {
       {"typing, then the commit", [&] { user.click(), user.type(L"xy"), user.pressKey(L'\r'); }},
       {"inserting a field", [&] { user.openTextMenu(0), user.choose(L"Insert Field..."); }},
-      {"converting a field to text", [&] { user.openTokenMenu(fieldTokenIndex(*editor, 1)), user.choose(L"Convert Field to Text"); }},
-      {"the edit dialog's change", [&] { user.openTokenMenu(fieldTokenIndex(*editor, 0)), user.choose(L"Edit Field..."); }},
+      {"converting a field to text",
+       [&] { user.openTokenMenu(fieldTokenIndex(*editor, 1)), user.choose(L"Convert Field to Text"); }},
+      {"the edit dialog's change",
+       [&] { user.openTokenMenu(fieldTokenIndex(*editor, 0)), user.choose(L"Edit Field..."); }},
       {"deleting, then the commit", [&] { user.click(1), user.pressDelete(), user.leave(); }},
       {"pasting field tokens", [&] { user.select(0, 2), user.copy(), user.click(), user.paste(), user.leave(); }},
   };

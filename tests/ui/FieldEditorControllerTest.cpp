@@ -628,7 +628,10 @@ TEST_F(EditorController, TypedTextIsCommittedAsItsCodeReadsBack) {
   };
   const Case cases[] = {
       {L"<<\\TqText \"x\">>", {L"[\\TqText \"x\"]"}, 1, L"x"},
-      {L"a <<\\TqText \"x\">> b <<\\TqText \"y\">>", {L"a ", L"[\\TqText \"x\"]", L" b ", L"[\\TqText \"y\"]"}, 2, L"a x b y"},
+      {L"a <<\\TqText \"x\">> b <<\\TqText \"y\">>",
+       {L"a ", L"[\\TqText \"x\"]", L" b ", L"[\\TqText \"y\"]"},
+       2,
+       L"a x b y"},
       {L"<<\\TqText \"x\"", {L"<<\\TqText \"x\""}, 0, L"<<\\TqText \"x\""},  // unclosed: stays text
       {L"x >> y <<", {L"x >> y <<"}, 0, L"x >> y <<"},
   };

@@ -4,9 +4,12 @@
 #include <csignal>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
+#include <tqfdui/catalog/FieldCatalog.h>
 #include <tqfdui/fieldcode/FieldWrapper.h>
+#include <tqfdui/manager/FieldManager.h>
 #include <tqfdui/ui/FieldObject.h>
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/database/DbField.h>
@@ -104,6 +107,41 @@ attr_t attributesOfMessage(unsigned style) {
   if ((style & 0xF0) == MB_ICONERROR) return colorOf(TqTerminal::kPairError) | A_BOLD;
   if ((style & 0xF0) == MB_ICONWARNING) return colorOf(TqTerminal::kPairWarning) | A_BOLD;
   return A_NORMAL;
+}
+
+// What a token whose value is empty shows, dimmed, so that the caret can be put
+// against it: the catalog's display name of its field (the field whose code
+// begins with the same word), else that word.
+std::wstring placeholderOf(const NSTokenField::ShownPiece& piece) {
+  auto* token = dynamic_cast<TqOCField*>(piece.object);
+  if (!token) return L"";
+  std::wstring code = token->fieldCodeText()->stdWString();
+  auto firstWord = [](std::wstring_view text) {
+    const std::size_t from = text.find_first_not_of(L" <");
+    if (from == std::wstring_view::npos) return std::wstring();
+    const std::size_t to = text.find_first_of(L" \\\">", from + 1);
+    return std::wstring(text.substr(from, to == std::wstring_view::npos ? std::wstring_view::npos : to - from));
+  };
+  const std::wstring word = firstWord(code);
+  if (word.empty()) return L"";
+  static std::map<std::wstring, std::wstring> names;
+  auto known = names.find(word);
+  if (known != names.end()) return known->second;
+  std::wstring name = word.substr(word.front() == L'\\' ? 1 : 0);
+  if (CTqFdUiFieldCatalog* catalog = TqFdUiGetFieldCatalog()) {
+    for (int i = 0; i < catalog->GetFieldCount(); ++i) {
+      CTqFdUiField* field = catalog->GetFieldAt(i);
+      if (!field) continue;
+      field->fieldCode.LoadFromResource(nullptr);
+      const wchar_t* text = field->fieldCode.GetText();
+      if (!text || firstWord(text) != word) continue;
+      field->displayName.LoadFromResource(nullptr);
+      if (const wchar_t* shown = field->displayName.GetText(); shown && *shown) name = shown;
+      break;
+    }
+  }
+  names.emplace(word, name);
+  return name;
 }
 
 // The first item of a menu that can be chosen from `from` on, going by `step`; -1 when none.
@@ -234,7 +272,7 @@ bool TerminalEditor::handle(const Key& key) {
     case Command::kCut:
     case Command::kCopy: {
       const NSRange selection = user_.selection();
-      const std::wstring what = countOf(interface_.tokenField()->shownPieces(), selection);
+      const std::wstring what = countOf(interface_.tokenField()->shownPiecesInRange(selection), selection);
       const bool cut = command == Command::kCut;
       if (selection.length == 0)
         notice_ = cut ? L"Nothing to cut: select with Shift and the arrows, or drag."
@@ -248,11 +286,14 @@ bool TerminalEditor::handle(const Key& key) {
       const NSUInteger lengthBefore = interface_.tokenField()->textLength();
       const NSUInteger replaced = user_.selection().length;
       user_.paste();
-      const NSUInteger after = user_.selection().location;
+      const NSUInteger after = std::max(before, user_.selection().location);
       if (after == before && interface_.tokenField()->textLength() + replaced == lengthBefore)
         notice_ = L"Nothing to paste: cut or copy something first.";
       else
-        notice_ = L"Pasted " + countOf(interface_.tokenField()->shownPieces(), {before, after - before}) + L".";
+        notice_ =
+            L"Pasted " +
+            countOf(interface_.tokenField()->shownPiecesInRange({before, after - before}), {before, after - before}) +
+            L".";
       return true;
     }
     case Command::kUndo: notice_ = user_.undo() ? L"Undone. ^Y redoes it." : L"Nothing to undo."; return true;
@@ -413,13 +454,14 @@ void TerminalEditor::editTokenAt(NSUInteger position) {
 std::wstring TerminalEditor::problemAtCaret() {
   if (!user_.isEditing()) return {};
   const NSRange selection = user_.selection();
-  const std::vector<NSTokenField::ShownPiece> pieces = interface_.tokenField()->shownPieces();
+  // Only the pieces at the caret: a long field costs no more than a short one.
+  const NSUInteger from = selection.location > 0 ? selection.location - 1 : 0;
+  const std::vector<NSTokenField::ShownPiece> pieces =
+      interface_.tokenField()->shownPiecesInRange(NSRange{from, NSMaxRange(selection) + 1 - from});
   // The token at the caret: the one selected, else the one after the caret, else the one before it.
   const NSTokenField::ShownPiece* token = nullptr;
   for (const NSTokenField::ShownPiece& piece : pieces) {
-    if (piece.isText) continue;
-    if (selection.length == 1 && piece.start == selection.location) token = &piece;
-    if (!token && selection.length == 0 && piece.start == selection.location) token = &piece;
+    if (!piece.isText && piece.start == selection.location && selection.length <= 1) token = &piece;
   }
   for (const NSTokenField::ShownPiece& piece : pieces) {
     if (!token && !piece.isText && selection.length == 0 && piece.start + 1 == selection.location) token = &piece;
@@ -428,8 +470,9 @@ std::wstring TerminalEditor::problemAtCaret() {
     const std::wstring code = codeOfToken(token->object);
     const std::wstring reason =
         code.empty() ? L"" : tqdbUnevaluableReason(code.c_str(), tqdbHostApplicationServices()->workingDatabase());
-    if (!reason.empty()) return L"This field shows " + std::wstring(L"####") + L": " + reason;
+    if (!reason.empty()) return L"This field shows ####: " + reason;
   }
+  // A marker typed into the text piece at the caret that makes no field.
   for (const NSTokenField::ShownPiece& piece : pieces) {
     if (!piece.isText) continue;
     const std::wstring marker = unclosedMarkerIn(piece.text);
@@ -470,8 +513,18 @@ int TerminalEditor::drawWrapped(int top, int maxRows, const std::wstring& label,
 }
 
 void TerminalEditor::drawField(int top, int rows) {
-  shownPieces_ = interface_.tokenField()->shownPieces();
-  layout_.emplace(shownPieces_, COLS - 2 * kFieldLeft);
+  NSTokenField* field = interface_.tokenField();
+  const int width = std::max(4, COLS - 2 * kFieldLeft);
+  // The layout follows the field's changes since the last frame: the rows are
+  // laid out again from the change on, and only the rows on screen are drawn.
+  const std::uint64_t version = field->contentVersion();
+  if (!layout_ || layout_->width() != width) {
+    layout_.emplace([field](NSRange range) { return field->shownPiecesInRange(range); }, field->textLength(), width,
+                    placeholderOf);
+  } else if (version != layoutVersion_) {
+    layout_->update(field->changeSince(layoutVersion_), field->textLength());
+  }
+  layoutVersion_ = version;
   fieldTop_ = top;
   fieldRows_ = rows;
   const bool editing = user_.isEditing();
@@ -485,22 +538,29 @@ void TerminalEditor::drawField(int top, int rows) {
   scrollTop_ = std::clamp(scrollTop_, 0, std::max(0, std::max(layout_->rows(), caretRow + 1) - rows));
   caretY_ = top + caretRow - scrollTop_;
   caretX_ = kFieldLeft + caretColumn;
+  // The pieces on screen, for the menu's place.
+  const NSUInteger shownFrom = layout_->rowStart(scrollTop_);
+  shownPieces_ = field->shownPiecesInRange(NSRange{shownFrom, layout_->rowStart(scrollTop_ + rows) - shownFrom});
 
-  const std::vector<Cell>& cells = layout_->cells();
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const Cell& cell = cells[i];
-    if (cell.width == 0) continue;  // drawn with the character before it
-    const int y = top + cell.row - scrollTop_;
-    if (y < top || y >= top + rows) continue;
-    std::wstring text = cell.text;
-    for (std::size_t k = i + 1; k < cells.size() && cells[k].width == 0; ++k) text += cells[k].text;
-    const bool selected =
-        selection.length > 0 && cell.position >= selection.location && cell.position < NSMaxRange(selection);
-    attr_t attributes = cell.token ? colorOf(TqTerminal::kPairToken) : A_NORMAL;
-    if (selected) attributes |= A_REVERSE;
-    TqTerminal::drawText(stdscr, y, kFieldLeft + cell.column, text, cell.width, attributes);
+  bool any = false;
+  for (int row = scrollTop_; row < scrollTop_ + rows && row < layout_->rows(); ++row) {
+    const std::vector<Cell> cells = layout_->rowCells(row);
+    const int y = top + row - scrollTop_;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const Cell& cell = cells[i];
+      if (cell.width == 0) continue;  // drawn with the character before it
+      any = true;
+      std::wstring text = cell.text;
+      for (std::size_t k = i + 1; k < cells.size() && cells[k].width == 0; ++k) text += cells[k].text;
+      const bool selected =
+          selection.length > 0 && cell.position >= selection.location && cell.position < NSMaxRange(selection);
+      attr_t attributes = cell.token ? colorOf(TqTerminal::kPairToken) : A_NORMAL;
+      if (cell.placeholder) attributes |= A_DIM;
+      if (selected) attributes |= A_REVERSE;
+      TqTerminal::drawText(stdscr, y, kFieldLeft + cell.column, text, cell.width, attributes);
+    }
   }
-  if (cells.empty() && !editing)
+  if (!any && layout_->length() == 0 && !editing)
     TqTerminal::drawText(stdscr, top, kFieldLeft, L"(empty)", COLS - 2 * kFieldLeft, A_DIM);
 }
 

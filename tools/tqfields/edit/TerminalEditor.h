@@ -3,6 +3,7 @@
 // toolkit's state; what a key does is what the library and the toolkit do.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,8 +68,9 @@ private:
   NSUInteger restingCaret_ = NSNotFound;  // where the caret stood when editing last ended
   NSUInteger dragFrom_ = NSNotFound;      // where the mouse button went down and is held
   // Where the last frame put things, for the mouse.
-  std::vector<NSTokenField::ShownPiece> shownPieces_;  // valid during the frame's event cycle
+  std::vector<NSTokenField::ShownPiece> shownPieces_;  // those on screen, valid during the frame's event cycle
   std::optional<FieldLayout> layout_;
+  std::uint64_t layoutVersion_ = 0;  // the field's content version the layout follows
   int fieldTop_ = 0;
   int fieldRows_ = 0;
   int menuTop_ = 0;

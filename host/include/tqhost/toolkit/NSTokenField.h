@@ -253,8 +253,8 @@ private:
     std::uint64_t version;
     NSUInteger from, oldEnd, newEnd;
   };
-  std::vector<Change> changes_;  // the last changes, oldest first
-  std::uint64_t everythingAt_ = 0;  // the version of the last change of everything
+  std::vector<Change> changes_;             // the last changes, oldest first
+  std::uint64_t everythingAt_ = 0;          // the version of the last change of everything
   const NSObject* askedAddress_ = nullptr;  // the delegate that answered for the pieces
   WeakRef<NSObject> askedDelegate_;
   bool endedPiece_ = false;  // a token-ending character was typed at the caret

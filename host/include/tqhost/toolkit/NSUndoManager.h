@@ -83,7 +83,7 @@ private:
   std::vector<Group> redoList_;
   std::vector<Group> building_;  // the groups that undo or redo is filling
   std::size_t explicitLevel_ = 0;
-  bool explicitOpen_ = false;    // the last group of the list is an explicit one still open
+  bool explicitOpen_ = false;  // the last group of the list is an explicit one still open
   bool groupsByEvent_ = true;
   bool undoing_ = false;
   bool redoing_ = false;

@@ -386,28 +386,47 @@ TEST_F(EditCommand, NoUnexpectedInputEndsTheEditor) {
   editor->type("\x1b[99~");
   editor->keys({"F12", "C-b", "C-t"});
   editor->resize(80, 24);
+  // With a menu open, and in a dialog: a resize, a lone release, an unknown sequence.
+  editor->keys({"F2"});
+  ASSERT_TRUE(editor->waitForText("Insert Field...")) << editor->screen();
+  editor->type(mouseEvent(3, 30, 10) + "\x1b[99~");
+  editor->resize(70, 22);
+  ASSERT_TRUE(editor->waitForText("Insert Field...")) << editor->screen();
+  editor->keys({"End", "Enter"});  // the insert entry, the last: the catalog browser
+  ASSERT_TRUE(editor->waitForText("> Date & Time")) << editor->screen();
+  editor->type(mouseEvent(3, 30, 10) + "\x1b[99~");
+  editor->resize(80, 24);
+  ASSERT_TRUE(editor->waitForText("> Date & Time")) << editor->screen();
+  editor->keys({"Escape"});
+  ASSERT_TRUE(editor->waitUntilGone("Insert Field")) << editor->screen();
   editor->type("!");
   ASSERT_TRUE(editor->waitForText("!")) << editor->screen();
-  const std::string printed = quitAndRead(*editor);
-  EXPECT_NE(printed.find("!"), std::string::npos) << printed;
-  EXPECT_NE(printed.find("<<\\TqText \"A1\">>"), std::string::npos) << printed;
+  // The click put the caret before the first "e"; nothing else was typed.
+  EXPECT_EQ(quitAndRead(*editor), "Sh!eet <<\\TqText \"A1\">> of\n");
 }
 
 TEST_F(EditCommand, CtrlQQuitsFromEveryDialogAndEscRevertsTyping) {
-  // From the catalog browser and from the edit dialog, the typing kept.
-  for (const char* where : {"browser", "edit dialog"}) {
-    SCOPED_TRACE(where);
+  // From every dialog and each of its steps, the typing kept.
+  struct Case {
+    const char* where;
+    std::vector<std::string> keys;  // after typing at the start
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"the browser", {"C-f"}, "> Date & Time"},
+      {"the browser's search", {"C-f", "f", "i", "l", "e"}, "> Filename"},
+      {"the format step", {"C-f", "Enter", "Enter"}, "Date: format (Date)"},
+      {"the edit dialog", {"End", "F2", "Enter"}, "Format (Date):"},
+      {"the edit dialog's question", {"End", "F2", "Enter", "BSpace", "Enter"}, "Apply a code that shows ####?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
     auto editor = startEditor({"Due " + kDateCode});
     ASSERT_TRUE(editor->waitForText("Due \u27E8" + kDate + "\u27E9")) << editor->screen();
     editor->keys({"Home"});
     editor->type("X");
-    if (std::string(where) == "browser") {
-      editor->keys({"C-f"});
-      ASSERT_TRUE(editor->waitForText("> Date & Time")) << editor->screen();
-    } else {
-      editor->keys({"End", "F2", "Enter"});
-      ASSERT_TRUE(editor->waitForText("Format (Date):")) << editor->screen();
-    }
+    editor->keys(c.keys);
+    ASSERT_TRUE(editor->waitForText(c.shown)) << editor->screen();
     EXPECT_EQ(quitAndRead(*editor), "XDue " + kDateCode + "\n");
   }
   // Esc with nothing open drops what was typed since the last commit, and only that.

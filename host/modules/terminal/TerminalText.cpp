@@ -116,6 +116,37 @@ void drawFrame(WINDOW* window, std::wstring_view title, attr_t attributes) {
   }
 }
 
+namespace {
+
+// After an escape that curses did not make a key of: the rest of a control
+// sequence the terminal sent with it (ESC [ ... final, or ESC O final), which
+// no program here knows, is read and dropped; true when there was one. A lone
+// escape (the Esc key), or one before another key (Alt and a key), stays.
+bool skipUnknownSequence(WINDOW* window) {
+  wtimeout(window, 10);  // the rest of a sequence comes with its escape
+  wint_t next = 0;
+  int status = wget_wch(window, &next);
+  bool skipped = false;
+  if (status == OK && (next == L'[' || next == L'O')) {
+    skipped = true;
+    const bool csi = next == L'[';
+    // Parameters and intermediates (0x20 to 0x3F) up to the final character (0x40 to 0x7E).
+    for (int n = 0; n < 64; ++n) {
+      status = wget_wch(window, &next);
+      if (status == ERR) break;
+      if (!csi || status != OK || (next >= 0x40 && next <= 0x7E)) break;
+    }
+  } else if (status == KEY_CODE_YES) {
+    ungetch(static_cast<int>(next));  // the key after the escape is read next
+  } else if (status == OK) {
+    unget_wch(static_cast<wchar_t>(next));
+  }
+  wtimeout(window, -1);
+  return skipped;
+}
+
+}  // namespace
+
 Key readKey(WINDOW* window) {
   // A terminal that went away gives up at once on every read; anything else
   // that makes curses give up (a signal, an input it made nothing of) passes.
@@ -125,6 +156,10 @@ Key readKey(WINDOW* window) {
     wint_t code = 0;
     const int status = wget_wch(window, &code);
     if (status == ERR) continue;
+    if (status == OK && code == kEscape && skipUnknownSequence(window)) {
+      failures = -1;  // a sequence read and dropped is no failure
+      continue;
+    }
     Key key;
     key.ok = true;
     key.isCharacter = status == OK;

@@ -524,8 +524,11 @@ TEST_F(EditCommand, CopyCutAndPasteSayWhatTheyDidAndACommitSaysHowToGoOn) {
   ASSERT_TRUE(editor->waitForText("Pasted 1 field and 1 character.")) << editor->screen();
   editor->keys({"Home", "S-Right", "C-x"});
   ASSERT_TRUE(editor->waitForText("Cut 1 character.")) << editor->screen();
+  // After Enter the caret stays where it was (before "b", after the margin).
   editor->keys({"Enter"});
   ASSERT_TRUE(editor->waitForText("Type or click to go on editing")) << editor->screen();
+  EXPECT_TRUE(editor->waitFor([&](const std::string&) { return editor->cursorShown() && editor->cursorColumn() == 2; }))
+      << editor->cursorColumn();
   EXPECT_EQ(quitAndRead(*editor), "b <<\\TqText \"A1\">> <<\\TqText \"A1\">>\n");
 }
 

@@ -95,6 +95,10 @@ int TerminalSession::cursorColumn() const {
   return shown.empty() ? -1 : std::atoi(shown.c_str());
 }
 
+bool TerminalSession::cursorShown() const {
+  return tmux({"display-message", "-p", "-t", "tq", "#{cursor_flag}"}).out.rfind("1", 0) == 0;
+}
+
 void TerminalSession::resize(int columns, int rows) {
   tmux({"resize-window", "-t", "tq", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }

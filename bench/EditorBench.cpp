@@ -8,7 +8,6 @@
 // some nested. Each figure is the median of paired runs, the two sizes
 // measured alternately, and is reported as a user counter named fig_*.
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +23,13 @@
 #include <tqhost/toolkit/Toolkit.h>
 
 #include "EditorInterface.h"
+#include "Median.h"
+// GCC 12 at -O3 takes the processor list's string concatenation here for an
+// overlapping copy (a known false -Wrestrict report).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#include "Processors.h"
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -137,16 +143,10 @@ double startup(const std::wstring& code) {
   return seconds;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using TqBench::median;
 
-int processors() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
-}
+// The processors this process may use, as main found them.
+TqBench::Processors gProcessors;
 
 void KeyCost(benchmark::State& state) {
   TqHostTesting::reset();
@@ -209,7 +209,7 @@ void Figures(benchmark::State& state) {
     state.counters["key_us_10k"] = median(largeKeys) * 1e6;
     state.counters["startup_ms_100"] = median(smallStarts) * 1e3;
     state.counters["startup_ms_10k"] = median(largeStarts) * 1e3;
-    state.counters["processors"] = processors();
+    state.counters["processors"] = gProcessors.count;
     for (const auto& [name, counter] : state.counters) gFigures[name] = counter.value;
   }
 }
@@ -228,7 +228,11 @@ int main(int argc, char** argv) {
     if (argument.rfind("--benchmark_format=", 0) == 0 && argument != "--benchmark_format=console") console = false;
   }
   benchmark::Initialize(&argc, argv);
-  if (console) std::printf("processors this process may use: %d\n", processors());
+  // One processor for the whole run, as the other benchmarks measure.
+  gProcessors = TqBench::pinToOneProcessor();
+  if (console) TqBench::printProcessors(gProcessors);
+  benchmark::AddCustomContext("processors_allowed", gProcessors.allowed);
+  benchmark::AddCustomContext("processors_allowed_count", std::to_string(gProcessors.count));
   benchmark::RunSpecifiedBenchmarks();
   const auto& f = gFigures;
   auto at = [&f](const char* name) {

@@ -56,7 +56,9 @@ public:
   NSUInteger textMenuIndex = NSNotFound;
   std::vector<NSRange> selectionsWhenRead;  // the editor's selection each time paste asked
 
+  int displayAsks = 0;  // how often the field asked for a display string
   NSString* tokenField_displayStringForRepresentedObject(NSTokenField*, NSObject* object) override {
+    ++displayAsks;
     if (auto* s = dynamic_cast<NSString*>(object)) return s;
     if (auto* c = dynamic_cast<Chip*>(object)) return str(c->label().c_str());
     return nullptr;
@@ -1079,6 +1081,29 @@ TEST_F(TokenFieldUndo, ANewValueDropsTheFieldsStepsAndAFieldInNoWindowHasNone) {
   EXPECT_FALSE(looseUser.canUndo());
   EXPECT_FALSE(looseUser.undo());
   EXPECT_FALSE(looseUser.redo());
+}
+
+// An edit asks the delegate about what it changes, never about the rest of a
+// long value: a key costs the same in a small field and a large one.
+TEST_F(TokenFieldKeys, KeysInALongValueAskTheDelegateOnlyAboutWhatTheyChange) {
+  Editor editor;
+  Words words;
+  for (int i = 0; i < 2000; ++i) words.push_back(i % 2 ? L"[t" + std::to_wstring(i) + L"]" : L"text ");
+  editor.show(words);
+  TokenFieldUser user(editor.field.get());
+  ASSERT_TRUE(user.click(3000));
+  editor.delegate->displayAsks = 0;
+  ASSERT_TRUE(user.type(L"abc"));
+  ASSERT_TRUE(user.pressKey(NSLeftArrowFunctionKey));
+  ASSERT_TRUE(user.pressKey(NSRightArrowFunctionKey, NSEventModifierFlagShift));
+  ASSERT_TRUE(user.pressDelete());
+  ASSERT_TRUE(user.pressDelete());
+  ASSERT_TRUE(user.pressForwardDelete());
+  ASSERT_TRUE(user.select(100, 5));
+  ASSERT_TRUE(user.type(L"z"));
+  TqEventCycle::run([&] { editor.field->shownPiecesInRange(NSRange{2900, 200}); });
+  EXPECT_LT(editor.delegate->displayAsks, 20) << "asked about objects the keys did not change";
+  EXPECT_EQ(editor.field->textLength(), 1000u * 5 + 1000 + 3 - 3 - 5 + 1);
 }
 
 TEST_F(TokenFieldUndo, ShownPiecesInARangeAndTheChangeSinceAVersionFollowTheEdits) {

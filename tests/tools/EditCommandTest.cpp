@@ -254,6 +254,16 @@ TEST_F(EditCommand, AResizeKeepsTheContentAndWrapsIt) {
   EXPECT_EQ(quitAndRead(*editor), words + " <<\\TqText \"mu\">> nu\n");
 }
 
+TEST_F(EditCommand, ASubFieldWithoutAValueShowsItsNameAndTheCaretStandsBesideIt) {
+  auto editor = startEditor({"Report <<\\TqDocProp \\p \"Title\">> end"});
+  ASSERT_TRUE(editor->waitForText("Report \u27E8Title\u27E9 end")) << editor->screen();
+  // The caret goes to just after the token, and typing lands there.
+  editor->keys({"Left", "Left", "Left", "Left"});
+  editor->type("X");
+  ASSERT_TRUE(editor->waitForText("\u27E8Title\u27E9X end")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), "Report <<\\TqDocProp \\p \"Title\">>X end\n");
+}
+
 TEST_F(EditCommand, QuittingCommitsWhatIsTypedAndAScriptGetsTheCode) {
   TerminalSession::Options options;
   options.substitution = true;  // code=$(tqfields edit ...)
@@ -762,7 +772,12 @@ protected:
     const fs::path lib = TQ_BUILD_LIB_DIR;
     libraries_ = fs::path(folder_.path()) / "lib";
     fs::create_directories(libraries_);
-    for (const char* file : {"libTqFdUi.so.0", "libTqHost.so.0"}) fs::copy_file(lib / file, libraries_ / file);
+    // The libraries under their SONAMEs (libX.so.<soversion>), which the program asks the loader for.
+    for (const fs::directory_entry& entry : fs::directory_iterator(lib)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_symlink() && (name.starts_with("libTqFdUi.so.") || name.starts_with("libTqHost.so.")))
+        fs::copy_file(fs::canonical(entry.path()), libraries_ / name);
+    }
     fs::create_directories(libraries_ / "tqfields");
     fs::copy_file(fs::path(TQ_BUILD_MODULE_DIR) / "TqField.bundle", libraries_ / "tqfields" / "TqField.bundle");
   }

@@ -18,6 +18,7 @@
 #include <tqhost/runtime/FieldDialogSettings.h>
 #include <tqhost/runtime/MessageBoxes.h>
 #include <tqhost/toolkit/EventCycle.h>
+#include <tqhost/toolkit/NSActionTable.h>
 #include <tqhost/toolkit/NSArray.h>
 #include <tqhost/toolkit/NSEvent.h>
 #include <tqhost/toolkit/NSMenu.h>
@@ -109,6 +110,19 @@ attr_t attributesOfMessage(unsigned style) {
   return A_NORMAL;
 }
 
+// Counts the controller's commits: the field's code and what the drawing shows
+// change only with one, and are read again only then.
+class CommitWatch : public NSObject {
+public:
+  std::uint64_t commits = 0;
+  void fieldEdited(NSObject*) { ++commits; }
+  const NSActionTable& actions() const override {
+    static const NSActionTable table(&NSObject::actions(),
+                                     {NSActionTable::action("fieldEdited:", &CommitWatch::fieldEdited)});
+    return table;
+  }
+};
+
 // What a token whose value is empty shows, dimmed, so that the caret can be put
 // against it: the catalog's display name of its field (the field whose code
 // begins with the same word), else that word.
@@ -116,6 +130,7 @@ std::wstring placeholderOf(const NSTokenField::ShownPiece& piece) {
   auto* token = dynamic_cast<TqOCField*>(piece.object);
   if (!token) return L"";
   std::wstring code = token->fieldCodeText()->stdWString();
+  if (code.size() >= 4 && code.starts_with(L"<<") && code.ends_with(L">>")) code = code.substr(2, code.size() - 4);
   auto firstWord = [](std::wstring_view text) {
     const std::size_t from = text.find_first_not_of(L" <");
     if (from == std::wstring_view::npos) return std::wstring();
@@ -129,6 +144,12 @@ std::wstring placeholderOf(const NSTokenField::ShownPiece& piece) {
   if (known != names.end()) return known->second;
   std::wstring name = word.substr(word.front() == L'\\' ? 1 : 0);
   if (CTqFdUiFieldCatalog* catalog = TqFdUiGetFieldCatalog()) {
+    // The field whose code is this one, else the first whose code begins with its word.
+    CTqFdUiField* same = nullptr;
+    if (catalog->GetField(code.c_str(), &same, nullptr, 0) && same) {
+      same->displayName.LoadFromResource(nullptr);
+      if (const wchar_t* shown = same->displayName.GetText(); shown && *shown) return shown;
+    }
     for (int i = 0; i < catalog->GetFieldCount(); ++i) {
       CTqFdUiField* field = catalog->GetFieldAt(i);
       if (!field) continue;
@@ -642,6 +663,22 @@ void TerminalEditor::drawKeyBar() {
   TqTerminal::drawKeyBar(stdscr, TqTerminal::keyBarRow(), COLS, entries.data(), entries.size(), kQuitBarEntry);
 }
 
+void TerminalEditor::readStoredTexts() {
+  auto* watch = dynamic_cast<CommitWatch*>(commitWatch_.get());
+  if (!watch) {
+    commitWatch_ = adopt(alloc<CommitWatch>());
+    watch = static_cast<CommitWatch*>(commitWatch_.get());
+    interface_.controller()->setTarget(watch);
+    interface_.controller()->setDidEditAction(SEL("fieldEdited:"));
+  }
+  // A commit, or a new value shown (an insertion writes the field after its commit).
+  const bool reloaded = !layout_ || interface_.tokenField()->changeSince(layoutVersion_).everything;
+  if (watch->commits == seenCommits_ && !reloaded) return;
+  seenCommits_ = watch->commits;
+  storedCode_ = interface_.code();
+  storedShownText_ = interface_.shownText();
+}
+
 void TerminalEditor::draw() {
   const int width = COLS;
   const int height = LINES;
@@ -657,7 +694,8 @@ void TerminalEditor::draw() {
   const int statusCount = statusRows(width, note);
   const int keyRow = TqTerminal::keyBarRow();
   const int statusTop = keyRow - statusCount;
-  const std::wstring code = interface_.code();
+  readStoredTexts();
+  const std::wstring& code = storedCode_;
   const int codeRows = std::clamp(static_cast<int>(wrapped(oneLine(code), std::max(1, width - 9)).size()), 1, 3);
   const int codeTop = statusTop - codeRows;
   const int showsRow = codeTop - 1;
@@ -667,7 +705,7 @@ void TerminalEditor::draw() {
 
   mvwhline(stdscr, ruleRow, 0, ACS_HLINE, width);
   TqTerminal::drawText(stdscr, ruleRow, 2, user_.isEditing() ? L" editing " : L" committed ", width - 4, A_DIM);
-  drawWrapped(showsRow, 1, L"Shows: ", interface_.shownText(), A_NORMAL);
+  drawWrapped(showsRow, 1, L"Shows: ", storedShownText_, A_NORMAL);
   drawWrapped(codeTop, codeRows, L"Code:  ", code, A_NORMAL);
 
   drawKeyBar();

@@ -50,6 +50,8 @@ private:
 
   void draw();
   void drawField(int top, int rows);
+  // Reads the field's code and what the drawing shows again after a commit.
+  void readStoredTexts();
   void drawMenu();
   void drawHelp(int top, int bottom);
   void drawKeyBar();
@@ -71,6 +73,10 @@ private:
   std::vector<NSTokenField::ShownPiece> shownPieces_;  // those on screen, valid during the frame's event cycle
   std::optional<FieldLayout> layout_;
   std::uint64_t layoutVersion_ = 0;  // the field's content version the layout follows
+  Ref<NSObject> commitWatch_;        // the controller's target, counting its commits
+  std::uint64_t seenCommits_ = 0;
+  std::wstring storedCode_;
+  std::wstring storedShownText_;
   int fieldTop_ = 0;
   int fieldRows_ = 0;
   int menuTop_ = 0;

@@ -2,6 +2,8 @@
 // each shown as a token or as plain text, edited as a user edits it.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -131,9 +133,10 @@ public:
   // What the field shows now, in order, as a screen draws it. Reading it
   // changes nothing (the text being typed stays typed).
   std::vector<ShownPiece> shownPieces();
-  // The pieces that take a position of `range`, in order, with the empty
-  // pieces that stand inside it or at its start; for an empty range, the
-  // pieces that hold or touch its location.
+  // The pieces that take or touch the positions of `range`, in order: from
+  // the first that ends at its start or later to the last that starts at its
+  // end or earlier (empty pieces there included). Costs what it hands out, not
+  // the length of the value.
   std::vector<ShownPiece> shownPiecesInRange(NSRange range);
   // Counts each change of what the field shows (the typed text included).
   std::uint64_t contentVersion() const noexcept { return contentVersion_; }

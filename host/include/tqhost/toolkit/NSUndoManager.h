@@ -1,6 +1,8 @@
 // NSUndoManager: the steps a user can take back (undo) and take again (redo).
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>

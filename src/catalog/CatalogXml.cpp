@@ -6,6 +6,10 @@
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/runtime/MessageBoxes.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
 namespace {
 
 constexpr unsigned kCatalogNotParsed = 1001;
@@ -77,7 +81,13 @@ bool GetChildNode(TqXmlNode* node, const wchar_t* name, TqXmlNode** out) {
   return child != nullptr;
 }
 
-CFStringRef GetTreeValue(TqXmlNode* node) { return TqXmlNodeGetFirstText(node); }
+CFStringRef GetTreeValue(TqXmlNode* node) {
+  for (int i = 0, n = TqXmlNodeGetChildCount(node); i < n; ++i) {
+    TqXmlNode* child = TqXmlNodeGetChildAtIndex(node, i);
+    if (TqXmlNodeGetKind(child) == TqXmlNodeKind::Text) return TqXmlNodeGetText(child);
+  }
+  return nullptr;
+}
 
 CFStringRef GetChildTreeValue(TqXmlNode* node, const wchar_t* name) {
   if (!node || !name) return nullptr;
@@ -149,6 +159,59 @@ namespace TqCatalogXml {
 bool IsElementNamed(TqXmlNode* node, const wchar_t* name) {
   TqCFTempString wanted(name);
   return TqXmlNodeIsElementNamed(node, wanted.ref());
+}
+
+NameSet::NameSet(const Name* names, int count) {
+  if (count < 0 || count > kMost) throw std::bad_alloc();
+  for (; count_ < count; ++count_) {
+    names_[count_] = CreateCFStringFromUTF32(names[count_].text);
+    if (!names_[count_]) {
+      while (count_ > 0) CFRelease(names_[--count_]);
+      throw std::bad_alloc();
+    }
+    isElement_[count_] = names[count_].element;
+  }
+}
+
+NameSet::~NameSet() {
+  for (int i = 0; i < count_; ++i) CFRelease(names_[i]);
+  count_ = 0;
+}
+
+template <class Match>
+int NameSet::lookup(CFStringRef treeName, bool element, Match&& match) {
+  if (!treeName) return -1;
+  Seen& seen = (element ? seenElements_ : seenAttributes_)[(reinterpret_cast<std::uintptr_t>(treeName) >> 4) % kSeen];
+  if (seen.treeName == treeName) return seen.index;
+  int index = -1;
+  for (int i = 0; i < count_ && index < 0; ++i)
+    if (isElement_[i] == element && match(names_[i])) index = i;
+  seen = Seen{treeName, index};
+  return index;
+}
+
+int NameSet::element(TqXmlNode* node) {
+  if (TqXmlNodeGetKind(node) != TqXmlNodeKind::Element) return -1;
+  return lookup(TqXmlNodeGetName(node), true, [&](CFStringRef name) { return TqXmlNodeIsElementNamed(node, name); });
+}
+
+void NameSet::children(TqXmlNode* node, TqXmlNode** found) {
+  std::fill(found, found + count_, nullptr);
+  for (int i = 0, n = TqXmlNodeGetChildCount(node); i < n; ++i) {
+    TqXmlNode* child = TqXmlNodeGetChildAtIndex(node, i);
+    const int index = element(child);
+    if (index >= 0 && !found[index]) found[index] = child;
+  }
+}
+
+void NameSet::attributes(TqXmlNode* node, CFStringRef* found) {
+  std::fill(found, found + count_, nullptr);
+  for (int i = 0, n = TqXmlNodeGetAttributeCount(node); i < n; ++i) {
+    CFStringRef name = TqXmlNodeGetAttributeName(node, i);
+    const int index =
+        lookup(name, false, [&](CFStringRef wanted) { return CFStringCompare(name, wanted, 0) == kCFCompareEqualTo; });
+    if (index >= 0 && !found[index]) found[index] = TqXmlNodeGetAttributeValue(node, i);
+  }
 }
 
 }  // namespace TqCatalogXml

@@ -1,15 +1,9 @@
 // CTqFdUiFieldCatalog: loading, categorisation and lookups.
 #include <tqfdui/catalog/FieldCatalog.h>
 
-#include <sched.h>
-
 #include <algorithm>
-#include <atomic>
 #include <locale>
 #include <string>
-#include <thread>
-#include <type_traits>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -33,92 +27,19 @@ struct CategoryHash {
   }
 };
 
-// Reads the records of `elements` into `made`, each at the place of its
-// element, on several threads at once: each thread reads a run of elements
-// with a reader of its own. Records whose reading touches nothing but the
-// tree and themselves alone are read so (no resource is loaded on the way).
-// Whatever a thread throws comes back to the caller as std::bad_alloc, once
-// every thread has ended; a thread that cannot be started leaves its run to
-// the caller's thread.
-template <class Record>
-void readInParallel(TqCatalogRead::Reader& names, const std::vector<TqXmlNode*>& elements,
-                    std::vector<std::unique_ptr<Record>>& made, unsigned threads) {
-  names.findEveryName();  // here, so that the threads only read the tree
-  std::atomic<bool> failed{false};
-  auto readRun = [&](std::size_t from, std::size_t to) noexcept {
-    try {
-      TqCatalogRead::Reader reader;
-      reader.takeNames(names);
-      for (std::size_t k = from; k < to && !failed.load(std::memory_order_relaxed); ++k) {
-        auto record = std::make_unique<Record>();
-        TqCatalogRead::read(reader, *record, elements[k]);
-        made[k] = std::move(record);
-      }
-    } catch (...) {
-      failed = true;
-    }
-  };
-  std::vector<std::thread> started;
-  started.reserve(threads);
-  const std::size_t n = elements.size();
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      started.emplace_back(readRun, n * t / threads, n * (t + 1) / threads);
-    } catch (...) {
-      readRun(n * t / threads, n * (t + 1) / threads);
-    }
-  }
-  readRun(0, n / threads);
-  for (std::thread& thread : started) thread.join();
-  if (failed) throw std::bad_alloc();
-}
-
-// How many processors this process may run on (its affinity mask, which a
-// container or taskset narrows), at least one.
-unsigned usableProcessors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
-// How many threads read a list of `count` records: one for a short list, where
-// starting threads costs more than it saves, and for records whose reading
-// loads resources; up to eight otherwise.
-template <class Record>
-unsigned readingThreads(std::size_t count) {
-  constexpr std::size_t kRecordsPerThread = 8192;
-  constexpr bool kTreeOnly = std::is_same_v<Record, CTqFdUiField> || std::is_same_v<Record, CTqFdUiFieldCategory>;
-  if (!kTreeOnly || count < 2 * kRecordsPerThread) return 1;
-  const unsigned cores = usableProcessors();
-  return static_cast<unsigned>(std::min<std::size_t>({cores, 8, count / kRecordsPerThread}));
-}
-
 // Reads every child of a list element that is named as the list's record, in
 // document order, into new records appended to the list.
 template <class List>
 void loadList(TqCatalogRead::Reader& reader, TqXmlNode* listElement, TqCatalogRead::Tag recordName, List& list) {
   using Record = typename List::value_type::element_type;
-  reader.enter(listElement);
-  const int count = TqXmlNodeGetChildCount(listElement);
+  const int count = GetChildCount(listElement);
   list.reserve(list.size() + static_cast<std::size_t>(count));
-  if (const unsigned threads = readingThreads<Record>(static_cast<std::size_t>(count)); threads > 1) {
-    std::vector<TqXmlNode*> elements;
-    elements.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      TqXmlNode* child = TqXmlNodeGetChildAtIndex(listElement, i);
-      if (reader.is(child, recordName)) elements.push_back(child);
-    }
-    std::vector<std::unique_ptr<Record>> made(elements.size());
-    readInParallel(reader, elements, made, threads);
-    for (auto& record : made) list.push_back(std::move(record));  // within the room reserved
-    return;
-  }
+  TqXmlNode* child = nullptr;
   for (int i = 0; i < count; ++i) {
-    TqXmlNode* child = TqXmlNodeGetChildAtIndex(listElement, i);
-    if (!reader.is(child, recordName)) continue;
+    if (!GetItemAtIndex(listElement, i, child) || !reader.is(child, recordName)) continue;
     auto record = std::make_unique<Record>();
     TqCatalogRead::read(reader, *record, child);
-    list.push_back(std::move(record));
+    list.push_back(std::move(record));  // within the room reserved
   }
 }
 
@@ -151,7 +72,6 @@ struct Lists {
 // when there is no Torquel.
 bool loadCatalog(TqCatalogRead::Reader& reader, TqXmlNode* catalogElement, const Lists& lists) {
   using TqCatalogRead::Tag;
-  reader.enter(catalogElement);
   TqXmlNode* torquel = reader.child(catalogElement, Tag::Torquel);
   if (!torquel) return false;
   if (TqXmlNode* list = reader.child(torquel, Tag::Fields)) loadList(reader, list, Tag::Field, lists.fields);
@@ -173,45 +93,6 @@ Result answer(Result failed, Lookup&& lookup) noexcept {
     return failed;
   }
 }
-
-// The lookup indexes of a catalog, built on a thread of their own from the
-// moment this is made; without one (a small catalog, or no thread to be had)
-// nothing is built, and take() gives null. The thread ends before this goes.
-class IndexAside {
-public:
-  IndexAside(const CTqFdUiFieldCatalog& catalog, bool aside) {
-    if (!aside) return;
-    try {
-      thread_ = std::thread([this, &catalog] {
-        try {
-          index_ = std::make_unique<TqCatalogIndex::LookupIndex>(catalog);
-        } catch (...) {
-          index_.reset();  // out of memory: the catalog builds them again, or walks its lists
-        }
-      });
-    } catch (...) {
-      // No thread: the catalog builds them itself.
-    }
-  }
-  IndexAside(const IndexAside&) = delete;
-  IndexAside& operator=(const IndexAside&) = delete;
-  ~IndexAside() {
-    if (thread_.joinable()) thread_.join();
-  }
-  // The indexes built, once the thread has ended; null when none were.
-  std::unique_ptr<TqCatalogIndex::LookupIndex> take() {
-    if (thread_.joinable()) thread_.join();
-    return std::move(index_);
-  }
-
-private:
-  std::unique_ptr<TqCatalogIndex::LookupIndex> index_;
-  std::thread thread_;
-};
-
-// From this many fields on, a catalog's lookup indexes are built beside its
-// categorisation.
-constexpr std::size_t kIndexAsideFields = 16384;
 
 // Releases the root element of a parsed catalog file when loading ends.
 struct RootGuard {
@@ -353,10 +234,6 @@ bool CTqFdUiFieldCatalog::DeleteFormatTypes() {
 
 bool CTqFdUiFieldCatalog::Categorize() {
   dropLookups();
-  // A large catalog builds its lookup indexes on a second thread meanwhile:
-  // they read the lists and the records, which categorising leaves as they
-  // are, and not the categories' members, which it fills.
-  IndexAside aside(*this, fields.size() >= kIndexAsideFields && usableProcessors() > 1);
   for (auto& category : categories)
     if (category) category->fields.RemoveAll();
   TqCatalogIndex::CategoryIndex index(categories);
@@ -400,8 +277,7 @@ bool CTqFdUiFieldCatalog::Categorize() {
     }
     for (std::uint32_t i = 0; i < memo->count; ++i) known[memo->first + i]->fields.Add(field.get());
   }
-  lookups_ = aside.take();
-  lookups();  // builds them here when no thread did
+  lookups();  // the lookup indexes, built here on the caller's thread
   return true;
 }
 

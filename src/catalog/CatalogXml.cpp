@@ -32,28 +32,8 @@ private:
 }  // namespace
 
 bool CreateDOMDocument(const wchar_t* path, TqXmlNode*& root) {
-  try {
-    TqXmlNode* document = nullptr;
-    {
-      Released<CFURLRef> url(CreateFieldXMLURL(path));
-      if (!url.get()) return false;
-      document = CFXMLTreeCreateWithDataFromURL(nullptr, url.get(), kCFXMLParserSkipWhitespace, 1);
-    }
-    if (!document) {
-      CStdStr message;
-      message.Fmt(LoadResourceString(kCatalogNotParsed, 1), path);
-      AfxMessageBox(message, MB_OK, 0);
-      return false;
-    }
-    Released<TqXmlNode*> held(document);
-    TqXmlNode* found = GetChildTree(document, XMLTAG_FIELDCATALOG);
-    root = found;
-    if (!found) return false;
-    CFRetain(found);  // the caller's reference; the document's own goes with `held`
-    return true;
-  } catch (...) {
-    return false;  // out of memory: nothing stays open
-  }
+  TqXmlParseResult parse;
+  return TqCatalogXml::OpenCatalog(path, root, parse);
 }
 
 void ReleaseDOMDocument(TqXmlNode* node) { CFRelease(node); }
@@ -155,6 +135,48 @@ CStdStr ConvertCFStringToCString(CFStringRef string) {
 }
 
 namespace TqCatalogXml {
+
+namespace {
+
+// Writes a status and its words without failing: words that find no memory stay empty.
+void noteParse(TqXmlParseResult& parse, TqXmlStatus status, const wchar_t* words) noexcept {
+  parse.status = status;
+  parse.line = 0;
+  parse.column = 0;
+  try {
+    parse.description = words;
+  } catch (...) {
+    parse.description.clear();
+  }
+}
+
+}  // namespace
+
+bool OpenCatalog(const wchar_t* path, TqXmlNode*& root, TqXmlParseResult& parse) noexcept {
+  if (!path) {
+    noteParse(parse, TqXmlStatus::NoPath, L"no path");
+    return false;
+  }
+  try {
+    TqXmlNode* document = TqXmlParseFile(path, kCFXMLParserSkipWhitespace, &parse);
+    if (!document) {
+      if (parse.status == TqXmlStatus::OutOfMemory) return false;
+      CStdStr message;
+      message.Fmt(LoadResourceString(kCatalogNotParsed, 1), path);
+      AfxMessageBox(message, MB_OK, 0);
+      return false;
+    }
+    Released<TqXmlNode*> held(document);
+    TqXmlNode* found = GetChildTree(document, XMLTAG_FIELDCATALOG);
+    root = found;
+    if (!found) return false;
+    CFRetain(found);  // the caller's reference; the document's own goes with `held`
+    return true;
+  } catch (...) {
+    noteParse(parse, TqXmlStatus::OutOfMemory, L"out of memory");  // nothing stays open
+    return false;
+  }
+}
 
 bool IsElementNamed(TqXmlNode* node, const wchar_t* name) {
   TqCFTempString wanted(name);

@@ -115,11 +115,29 @@ CTqFdUiFieldCatalog::~CTqFdUiFieldCatalog() { Reset(); }
 
 // Loading --------------------------------------------------------------------
 
+void CTqFdUiFieldCatalog::noteLoad(TqFdUiLoadStatus status, TqXmlParseResult& parse) noexcept {
+  loadResult_.status = status;
+  loadResult_.parse.status = parse.status;
+  loadResult_.parse.line = parse.line;
+  loadResult_.parse.column = parse.column;
+  loadResult_.parse.description.swap(parse.description);
+}
+
 bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
+  TqXmlParseResult parse;
   try {
-    if (!file || !PathFileExists(file)) return false;
+    if (!file || !PathFileExists(file)) {
+      noteLoad(TqFdUiLoadStatus::NoFile, parse);
+      return false;
+    }
     RootGuard guard;
-    if (!CreateDOMDocument(file, guard.root)) return false;
+    if (!TqCatalogXml::OpenCatalog(file, guard.root, parse)) {
+      noteLoad(parse.status == TqXmlStatus::OutOfMemory ? TqFdUiLoadStatus::OutOfMemory
+               : parse.status == TqXmlStatus::Ok        ? TqFdUiLoadStatus::NoFieldCatalog
+                                                        : TqFdUiLoadStatus::NotParsed,
+               parse);
+      return false;
+    }
     // The new content is built apart and takes the place of the old one only
     // when it is complete, so a load that fails on the way (out of memory)
     // leaves the catalog as it was.
@@ -143,8 +161,11 @@ bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
     std::swap(unitList, fresh.unitList);
     formatTypes.swap(fresh.formatTypes);
     lookups_.swap(fresh.lookups_);
+    noteLoad(TqFdUiLoadStatus::Loaded, parse);
     return true;  // the old records go with `fresh`
   } catch (...) {
+    parse.description.clear();
+    noteLoad(TqFdUiLoadStatus::OutOfMemory, parse);
     return false;
   }
 }

@@ -70,6 +70,13 @@ TQFD_API CStdStr ConvertCFStringToCString(CFStringRef string);
 
 namespace TqCatalogXml {
 
+// CreateDOMDocument with the outcome of its parse in `parse`: its status (Ok
+// when the file was parsed, whether or not it holds a FieldCatalog element),
+// and where and why a file that is not well-formed failed. Message 1001 is
+// shown for a file that cannot be read or parsed, but not when memory ran out
+// (the file is then not known to be at fault); never throws.
+bool OpenCatalog(const wchar_t* path, TqXmlNode*& root, TqXmlParseResult& parse) noexcept;
+
 // True for an element whose name equals `name` without regard to case, the
 // test that the record readers apply to the children of a list.
 bool IsElementNamed(TqXmlNode* node, const wchar_t* name);

@@ -126,7 +126,17 @@ void CTqFdUiFieldCatalog::noteLoad(TqFdUiLoadStatus status, TqXmlParseResult& pa
 bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
   TqXmlParseResult parse;
   try {
-    if (!file || !PathFileExists(file)) {
+    if (!file) {
+      noteLoad(TqFdUiLoadStatus::NoFile, parse);
+      return false;
+    }
+    // PathFileExists also says no when memory runs out as it converts the
+    // path. The path converted here first, a second no, and a path that this
+    // side cannot convert again tell an absent file from memory that ran out
+    // (a conversion that fails throws).
+    (void)TqUt::toUtf8(file);
+    if (!PathFileExists(file) && !PathFileExists(file)) {
+      (void)TqUt::toUtf8(file);
       noteLoad(TqFdUiLoadStatus::NoFile, parse);
       return false;
     }

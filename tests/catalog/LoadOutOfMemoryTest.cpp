@@ -120,6 +120,8 @@ protected:
       EXPECT_EQ(summary(catalog), wanted) << "allocation " << n << ": a load that succeeds holds the file";
     } else {
       EXPECT_EQ(summary(catalog), before) << "allocation " << n << ": a failed load keeps the old catalog";
+      // Named for what it was, whichever allocation failed.
+      EXPECT_EQ(catalog.GetLoadResult().status, TqFdUiLoadStatus::OutOfMemory) << "allocation " << n;
     }
     return loaded;
   }

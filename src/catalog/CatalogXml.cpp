@@ -203,12 +203,15 @@ NameSet::~NameSet() {
 template <class Match>
 int NameSet::lookup(CFStringRef treeName, bool element, Match&& match) {
   if (!treeName) return -1;
-  Seen& seen = (element ? seenElements_ : seenAttributes_)[(reinterpret_cast<std::uintptr_t>(treeName) >> 4) % kSeen];
+  const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(treeName);
+  Seen* table = element ? seenElements_ : seenAttributes_;
+  Seen& seen = table[(key >> 4) % kSeen];
   if (seen.treeName == treeName) return seen.index;
   int index = -1;
   for (int i = 0; i < count_ && index < 0; ++i)
     if (isElement_[i] == element && match(names_[i])) index = i;
-  seen = Seen{treeName, index};
+  seen.treeName = treeName;
+  seen.index = index;
   return index;
 }
 

@@ -10,6 +10,14 @@
 
 namespace {
 
+constexpr bool sameName(const wchar_t* wide, std::string_view narrow) {
+  std::size_t i = 0;
+  for (; wide[i] && i < narrow.size(); ++i)
+    if (wide[i] != static_cast<unsigned char>(narrow[i])) return false;
+  return !wide[i] && i == narrow.size();
+}
+static_assert(sameName(kTqResStringIdAttribute, "resId"));
+
 // A resource id as the attribute writes it: decimal digits only, 1 to 65535.
 std::int32_t parseResourceId(std::string_view text) {
   if (text.empty() || text.size() > 5) return 0;
@@ -33,7 +41,9 @@ bool TqUtResString::Load(const TqXmlNode* element) {
 }
 
 bool TqUtResString::loadElement(const TqXmlNode* element) {
-  TqCFTempString attribute(kTqResStringIdAttribute);
+  // The attribute's name as the tree holds names, made without a conversion.
+  static constexpr std::string_view kIdAttribute = "resId";
+  TqCFTempString attribute(kIdAttribute);
   CFStringRef resourceId = TqXmlNodeFindAttribute(element, attribute.ref());
   // The usual element holds one text: it is converted as it is; several
   // pieces (text around a comment, CDATA sections) are joined first.

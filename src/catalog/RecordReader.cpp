@@ -179,6 +179,13 @@ bool Reader::sharedChildText(TqXmlNode* element, Tag name, CStdStr& out) {
     return entry.key == text || (entry.hash == hash && entry.key && TqCFStringGetUtf8(entry.key) == bytes);
   });
   if (!slot) {
+    if (!hashMetOnce_) hashMetOnce_ = std::make_unique<std::uint64_t[]>(kMetOnce);
+    std::uint64_t& met = hashMetOnce_[hash % kMetOnce];
+    if (met != hash) {
+      met = hash;  // the first time: converted, not kept
+      out = converted(text);
+      return true;
+    }
     CStdStr made = converted(text);
     slot = &shared_.add(hash);
     *slot = Shared{hash, text, std::move(made)};
@@ -197,6 +204,12 @@ CStdStr Reader::convert(CFStringRef text) {
   const std::uint64_t hash = addressHash(text);
   Converted* slot = converted_.find(hash, [&](const Converted& entry) { return entry.key == text; });
   if (!slot) {
+    if (!metOnce_) metOnce_ = std::make_unique<CFStringRef[]>(kMetOnce);
+    CFStringRef& met = metOnce_[hash % kMetOnce];
+    if (met != text) {
+      met = text;  // the first time: converted, not kept
+      return converted(text);
+    }
     CStdStr made = converted(text);
     slot = &converted_.add(hash);
     *slot = Converted{text, std::move(made)};

@@ -130,6 +130,13 @@ private:
   static constexpr std::size_t kSharedMax = 256;    // longer texts are converted each time
   static constexpr std::size_t kTags = static_cast<std::size_t>(Tag::Count);
 
+  // The strings of the tree met once: a text is kept converted only when it
+  // comes a second time, so that texts met once cost no place in `converted_`.
+  static constexpr std::size_t kMetOnce = 4096;
+  std::unique_ptr<CFStringRef[]> metOnce_;
+  // The same for the contents of shared texts, by their hashes.
+  std::unique_ptr<std::uint64_t[]> hashMetOnce_;
+
   TqCatalogXml::NameSet names_;
   TqXmlNode* attributesFor_ = nullptr;
   TqXmlNode* childrenFor_ = nullptr;

@@ -216,6 +216,13 @@ void installHandlers(XML_Parser parser, Builder& builder) {
   XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
+// Writes why the input is refused or why feeding it stopped, and stops the parse.
+XML_Status refuse(TqXmlParseResult& fed, TqXmlStatus status, std::wstring words) {
+  fed.status = status;
+  fed.description = std::move(words);
+  return XML_STATUS_ERROR;
+}
+
 // Hands a document of `size` bytes to the parser, whole or in pieces. A piece
 // ends a token only by chance: the parser keeps what it could not finish and
 // reads it again with the next piece, so when that much grows large (a long
@@ -227,10 +234,7 @@ template <class Read>
 XML_Status feedDocument(XML_Parser parser, Builder& builder, TqXmlParseResult& fed, std::uint64_t size, Read&& read) {
   auto bufferFor = [&](std::size_t bytes) -> char* {
     void* buffer = XML_GetBuffer(parser, static_cast<int>(bytes));
-    if (!buffer) {
-      fed.status = TqXmlStatus::OutOfMemory;
-      fed.description = L"out of memory";
-    }
+    if (!buffer) refuse(fed, TqXmlStatus::OutOfMemory, L"out of memory");
     return static_cast<char*>(buffer);
   };
   const std::uint64_t whole =
@@ -326,28 +330,17 @@ TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResul
       std::wstring error;
       switch (file.open(path8, error)) {
         case TqSystem::OpenOutcome::Opened: break;
-        case TqSystem::OpenOutcome::NotFound:
-          fed.status = TqXmlStatus::CannotOpen;
-          fed.description = std::move(error);
-          return XML_STATUS_ERROR;
-        case TqSystem::OpenOutcome::NotAFile:
-          fed.status = TqXmlStatus::NotAFile;
-          fed.description = std::move(error);
-          return XML_STATUS_ERROR;
+        case TqSystem::OpenOutcome::NotFound: return refuse(fed, TqXmlStatus::CannotOpen, std::move(error));
+        case TqSystem::OpenOutcome::NotAFile: return refuse(fed, TqXmlStatus::NotAFile, std::move(error));
       }
-      if (file.size() > TqXmlTuning::kMaxDocument) {
-        fed.status = TqXmlStatus::TooLarge;
-        fed.description = L"file too large";
-        return XML_STATUS_ERROR;
-      }
+      if (file.size() > TqXmlTuning::kMaxDocument) return refuse(fed, TqXmlStatus::TooLarge, L"file too large");
       // Up to the size the file had when it was opened; a file that becomes
       // shorter meanwhile is parsed as far as it goes.
       std::uint64_t at = 0;
       return feedDocument(parser, builder, fed, file.size(), [&](char* buffer, std::size_t room) -> long long {
         std::size_t have = 0;
         if (!file.read(buffer, room, at, have, error)) {
-          fed.status = TqXmlStatus::ReadFailed;
-          fed.description = std::move(error);
+          refuse(fed, TqXmlStatus::ReadFailed, std::move(error));
           return -1;
         }
         at += have;
@@ -362,11 +355,7 @@ TqXmlNode* TqXmlParseFile(const wchar_t* path, unsigned options, TqXmlParseResul
 
 TqXmlNode* TqXmlParseMemory(std::string_view data, unsigned options, TqXmlParseResult* result) {
   return parseWith(options, result, [&](XML_Parser parser, Builder& builder, TqXmlParseResult& fed) -> XML_Status {
-    if (data.size() > TqXmlTuning::kMaxDocument) {
-      fed.status = TqXmlStatus::TooLarge;
-      fed.description = L"document too large";
-      return XML_STATUS_ERROR;
-    }
+    if (data.size() > TqXmlTuning::kMaxDocument) return refuse(fed, TqXmlStatus::TooLarge, L"document too large");
     std::size_t offset = 0;
     return feedDocument(parser, builder, fed, data.size(), [&](char* buffer, std::size_t room) -> long long {
       std::memcpy(buffer, data.data() + offset, room);

@@ -65,11 +65,11 @@ bool TqUtResString::loadElement(const TqXmlNode* element) {
   CStdStr source;
   if (pieces == 1 && !CFString2CString(only, source)) throw std::bad_alloc();
   if (pieces > 1) source = CStdStr(TqUt::fromUtf8(joined));
-  LoadParts(resourceId, std::move(source));
+  loadParts(resourceId, std::move(source));
   return true;
 }
 
-void TqUtResString::LoadParts(CFStringRef resourceId, CStdStr text) noexcept {
+void TqUtResString::loadParts(CFStringRef resourceId, CStdStr text) noexcept {
   mResourceId = parseResourceId(TqCFStringGetUtf8(resourceId));
   mSource = std::move(text);
   mOrigin = 1;

@@ -94,6 +94,15 @@ Result answer(Result failed, Lookup&& lookup) noexcept {
   }
 }
 
+// Records the outcome of a load; never fails (the texts are moved in).
+void noteLoad(TQFDUI_LOADRESULT& result, TqFdUiLoadStatus status, TqXmlParseResult& parse) noexcept {
+  result.status = status;
+  result.parse.status = parse.status;
+  result.parse.line = parse.line;
+  result.parse.column = parse.column;
+  result.parse.description.swap(parse.description);
+}
+
 // Releases the root element of a parsed catalog file when loading ends.
 struct RootGuard {
   TqXmlNode* root = nullptr;
@@ -115,19 +124,11 @@ CTqFdUiFieldCatalog::~CTqFdUiFieldCatalog() { Reset(); }
 
 // Loading --------------------------------------------------------------------
 
-void CTqFdUiFieldCatalog::noteLoad(TqFdUiLoadStatus status, TqXmlParseResult& parse) noexcept {
-  loadResult_.status = status;
-  loadResult_.parse.status = parse.status;
-  loadResult_.parse.line = parse.line;
-  loadResult_.parse.column = parse.column;
-  loadResult_.parse.description.swap(parse.description);
-}
-
 bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
   TqXmlParseResult parse;
   try {
     if (!file) {
-      noteLoad(TqFdUiLoadStatus::NoFile, parse);
+      noteLoad(loadResult_, TqFdUiLoadStatus::NoFile, parse);
       return false;
     }
     // PathFileExists also says no when memory runs out as it converts the
@@ -137,12 +138,13 @@ bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
     (void)TqUt::toUtf8(file);
     if (!PathFileExists(file) && !PathFileExists(file)) {
       (void)TqUt::toUtf8(file);
-      noteLoad(TqFdUiLoadStatus::NoFile, parse);
+      noteLoad(loadResult_, TqFdUiLoadStatus::NoFile, parse);
       return false;
     }
     RootGuard guard;
     if (!TqCatalogXml::OpenCatalog(file, guard.root, parse)) {
-      noteLoad(parse.status == TqXmlStatus::OutOfMemory ? TqFdUiLoadStatus::OutOfMemory
+      noteLoad(loadResult_,
+               parse.status == TqXmlStatus::OutOfMemory ? TqFdUiLoadStatus::OutOfMemory
                : parse.status == TqXmlStatus::Ok        ? TqFdUiLoadStatus::NoFieldCatalog
                                                         : TqFdUiLoadStatus::NotParsed,
                parse);
@@ -171,11 +173,11 @@ bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
     std::swap(unitList, fresh.unitList);
     formatTypes.swap(fresh.formatTypes);
     lookups_.swap(fresh.lookups_);
-    noteLoad(TqFdUiLoadStatus::Loaded, parse);
+    noteLoad(loadResult_, TqFdUiLoadStatus::Loaded, parse);
     return true;  // the old records go with `fresh`
   } catch (...) {
     parse.description.clear();
-    noteLoad(TqFdUiLoadStatus::OutOfMemory, parse);
+    noteLoad(loadResult_, TqFdUiLoadStatus::OutOfMemory, parse);
     return false;
   }
 }

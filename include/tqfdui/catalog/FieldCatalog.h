@@ -214,7 +214,5 @@ private:
   TqCatalogIndex::LookupIndex* lookups() const;
   void dropLookups() noexcept;
   mutable std::unique_ptr<TqCatalogIndex::LookupIndex> lookups_;
-  // Records the outcome of a load; never fails (the texts are moved in).
-  void noteLoad(TqFdUiLoadStatus status, TqXmlParseResult& parse) noexcept;
   TQFDUI_LOADRESULT loadResult_;
 };

@@ -2,6 +2,7 @@
 // builder. Private to the host's XML tree.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #if defined(__SSE2__)
@@ -53,11 +54,7 @@ public:
   }
 
 private:
-  static unsigned ones(unsigned bits) {
-    unsigned n = 0;
-    for (; bits != 0; bits &= bits - 1) ++n;
-    return n;
-  }
+  static unsigned ones(unsigned bits) { return static_cast<unsigned>(std::popcount(bits)); }
 
 #if defined(__SSE2__)
   // The first `take` of the sixteen bytes at `p`.

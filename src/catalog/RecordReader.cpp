@@ -6,7 +6,6 @@
 #include <string_view>
 #include <utility>
 
-#include <tqfdui/catalog/CatalogTags.h>
 #include <tqfdui/formats/WordMaps.h>
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/base/TqString.h>
@@ -14,59 +13,13 @@
 namespace TqCatalogRead {
 namespace {
 
-// The names of the tags, read from the exported constants, and whether each
-// names an element or an attribute.
+// The schema's names, each as an element's or an attribute's.
 struct TagNames {
-  TqCatalogXml::Name names[static_cast<std::size_t>(Tag::Count)];
+  TqCatalogXml::Name names[TqCatalogSchema::kTagCount];
   TagNames() {
-    const wchar_t* const texts[] = {
-        XMLTAG_TORQUEL,
-        XMLTAG_FIELDS,
-        XMLTAG_FIELD,
-        XMLTAG_CATEGORIES,
-        XMLTAG_CATEGORY,
-        XMLTAG_DATATYPES,
-        XMLTAG_DATATYPE,
-        XMLTAG_UNITS,
-        XMLTAG_UNIT,
-        XMLTAG_FORMATTYPES,
-        XMLTAG_FORMATTYPE,
-        XMLTAG_FORMATS,
-        XMLTAG_FORMAT,
-        XMLTAG_NAME,
-        XMLTAG_DISPLAYNAME,
-        XMLTAG_HELPTEXT,
-        XMLTAG_FORMATSTRING,
-        XMLTAG_VERSION,
-        XMLTAG_FIELDID,
-        XMLTAG_FIELDTYPE,
-        XMLTAG_EVALID,
-        XMLTAG_FIELDFORMATTYPE,
-        XMLTAG_FIELDFORMAT,
-        XMLTAG_EVALOPTION,
-        XMLTAG_VISIBLE,
-        XMLTAG_FIELDCODE,
-        XMLTAG_FIELDCATEGORIES,
-        XMLTAG_OPTIONDIALOG,
-        XMLTAG_CLASS,
-        XMLTAG_CATID,
-        XMLTAG_ATTRIB_DATATYPE,
-        XMLTAG_ATTRIB_UNITTYPE,
-        XMLTAG_ATTRIB_FORMATTYPE,
-        XMLTAG_ATTRIB_FORMAT,
-        XMLTAG_ATTRIB_POSITION,
-        XMLTAG_ATTRIB_UNITFORMAT,
-        XMLTAG_ATTRIB_CONVERSIONFACTOR,
-        kTqResStringIdAttribute,
-    };
-    static_assert(sizeof(texts) / sizeof(texts[0]) == static_cast<std::size_t>(Tag::Count));
-    // The tags up to the first attribute, and a few after it, are element names.
-    for (std::size_t i = 0; i < static_cast<std::size_t>(Tag::Count); ++i) {
+    for (std::size_t i = 0; i < TqCatalogSchema::kTagCount; ++i) {
       const auto tag = static_cast<Tag>(i);
-      const bool element = tag <= Tag::Format || tag == Tag::DisplayName || tag == Tag::HelpText ||
-                           tag == Tag::FormatString || tag == Tag::FieldCode || tag == Tag::FieldCategories ||
-                           tag == Tag::OptionDialog;
-      names[i] = TqCatalogXml::Name{texts[i], element};
+      names[i] = TqCatalogXml::Name{TqCatalogSchema::text(tag), TqCatalogSchema::isElementName(tag)};
     }
   }
 };
@@ -158,13 +111,6 @@ TqXmlNode* Reader::child(TqXmlNode* element, Tag name) {
 }
 
 bool Reader::is(TqXmlNode* node, Tag name) { return node && names_.element(node) == static_cast<int>(name); }
-
-bool Reader::childText(TqXmlNode* element, Tag name, CStdStr& out) {
-  CFStringRef text = GetTreeValue(child(element, name));
-  if (!text) return false;
-  out = convert(text);
-  return true;
-}
 
 bool Reader::sharedChildText(TqXmlNode* element, Tag name, CStdStr& out) {
   CFStringRef text = GetTreeValue(child(element, name));

@@ -18,52 +18,12 @@
 #include <tqhost/xml/CFString.h>
 #include <tqhost/xml/ResourceString.h>
 #include "catalog/RecentEntries.h"
+#include "catalog/schema/CatalogSchema.h"
 
 namespace TqCatalogRead {
 
-// The names that the records read, each spelled as its XMLTAG_ constant says
-// (ResId as the host's resource string attribute).
-enum class Tag : std::uint8_t {
-  Torquel,
-  Fields,
-  Field,
-  Categories,
-  Category,
-  DataTypes,
-  DataType,
-  Units,
-  Unit,
-  FormatTypes,
-  FormatType,
-  Formats,
-  Format,
-  Name,
-  DisplayName,
-  HelpText,
-  FormatString,
-  Version,
-  FieldId,
-  FieldType,
-  EvalId,
-  FieldFormatType,
-  FieldFormat,
-  EvalOption,
-  Visible,
-  FieldCode,
-  FieldCategories,
-  OptionDialog,
-  Class,
-  CatId,
-  AttribDataType,
-  AttribUnitType,
-  AttribFormatType,
-  AttribFormat,
-  AttribPosition,
-  AttribUnitFormat,
-  AttribConversionFactor,
-  ResId,
-  Count
-};
+// The names of the catalog file, as its schema spells them.
+using Tag = TqCatalogSchema::Tag;
 
 // Reads elements through the XML access functions, with their rules (element
 // names in any case, attribute names exactly, the first match in document
@@ -95,13 +55,11 @@ public:
   TqXmlNode* child(TqXmlNode* element, Tag name);
   // True for an element of that name in any case.
   bool is(TqXmlNode* node, Tag name);
-  // Copies the text of the node's first text child into out, as
-  // GetChildNodeValue does for the named child; false (out unchanged) when the
+  // Copies the text of the named child's first text node into out, as
+  // GetChildNodeValue does, for a text that many records repeat, however far
+  // apart (the categories that fields name): equal texts share one copy, so
+  // that categorisation works each one out once. False (out unchanged) when the
   // child or its text is missing.
-  bool childText(TqXmlNode* element, Tag name, CStdStr& out);
-  // The same for a text that many records repeat, however far apart (the
-  // categories that fields name): equal texts share one copy, so that
-  // categorisation works each one out once.
   bool sharedChildText(TqXmlNode* element, Tag name, CStdStr& out);
   // Reads an element into a resource string with the host's reader
   // (TqUtResString::Load).

@@ -37,7 +37,7 @@ void setOther(const MemberRef& member) {
     void operator()(std::int32_t* v) const { *v = 777; }
     void operator()(double* v) const { *v = 777; }
     void operator()(CStdStr* v) const { *v = L"other"; }
-    void operator()(TqUtResString* v) const { v->LoadParts(nullptr, CStdStr(L"other")); }
+    void operator()(TqUtResString* v) const { v->SetText(L"other"); }
     void operator()(TqString* v) const { *v = TqString(L"other"); }
   };
   std::visit(Value{}, member);

@@ -148,12 +148,16 @@ NoCaseKeys::NoCaseKeys(const std::locale& locale)
 wchar_t NoCaseKeys::lowered(wchar_t c) const {
   // The classic locale lowers exactly the letters A to Z among the ASCII characters.
   if (c >= 0 && c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
-  return ctype_->tolower(c);
+  // Greek's final sigma is the letter sigma, as the names' comparison has it.
+  const wchar_t lower = ctype_->tolower(c);
+  return lower == L'\u03C2' ? L'\u03C3' : lower;
 }
 
 void NoCaseKeys::makeKey(std::wstring_view text, std::wstring& key) const {
   key.assign(text);
   ctype_->tolower(key.data(), key.data() + key.size());
+  for (wchar_t& c : key)
+    if (c == L'\u03C2') c = L'\u03C3';
   key = collate_->transform(key.data(), key.data() + key.size());
 }
 

@@ -98,8 +98,8 @@ private:
   std::size_t at_ = 0;
 };
 
-// Compares names as the catalog compares them. Under the classic locale (the
-// program's), two names collate equal exactly when their characters, each
+// Compares names as the catalog compares them. Under the classic locale two
+// names collate equal exactly when their characters, each
 // lowered, are equal, so names are hashed and compared a character at a time
 // and never copied, however long; under another global locale the collation
 // keys are made.
@@ -146,7 +146,11 @@ private:
   static std::size_t mix(std::size_t h, wchar_t c) {
     return (h ^ static_cast<std::size_t>(static_cast<std::uint32_t>(c))) * 1099511628211ull;
   }
-  wchar_t lowered(wchar_t c) const { return ctype_.tolower(c); }
+  // Greek's final sigma lowered as sigma, as the library compares names.
+  wchar_t lowered(wchar_t c) const {
+    const wchar_t lower = ctype_.tolower(c);
+    return lower == L'\u03C2' ? L'\u03C3' : lower;
+  }
 
   bool streaming_;
   const std::ctype<wchar_t>& ctype_;

@@ -36,7 +36,7 @@ public:
             .examples = {"tqfields units", "tqfields units --json"},
             .exitStatuses = {{kExitOk, "the list was printed (it may be empty)"},
                              {kExitFailure, "the catalog did not load"},
-                             {kExitUsage, "a usage error"}},
+                             {kExitUsage, kUsageOrFileTrouble}},
             .json = "{\"units\": [{\"name\": TEXT, \"displayName\": TEXT, \"unitType\": N, \"unitTypeWords\": "
                     "\"Distance\", \"position\": N, \"conversionFactor\": NUMBER (null when not finite), "
                     "\"unitFormat\": N, \"unitFormatWords\": \"Feet,Decimal\"}...]}",

@@ -10,11 +10,17 @@
 #include <tqhost/base/CStdContainer.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/StringUtil.h>
+#include "CatalogInput.h"
 #include "CatalogTool.h"
 
 namespace TqTool {
 
-CatalogSession::CatalogSession(const GlobalOptions& options) {
+CatalogSession::CatalogSession(const GlobalOptions& options)
+    : session_([this](const wchar_t* text, unsigned style) { present(text, style); }) {
+  struct Release {
+    CatalogSession& session;
+    ~Release() { session.releaseMessages(); }
+  } release{*this};
   if (!session_.loaded()) {
     std::fprintf(stderr, "tqfields: the host could not load the field support library\n");
     return;
@@ -35,6 +41,10 @@ CatalogSession::CatalogSession(const GlobalOptions& options) {
   const CStdStr& path = TqFdUiGetImpFieldManager()->GetCatalogPath();
   path_ = utf8(path);
   if (TqFdUiGetFieldCatalog()->GetPath() != path) {
+    if (!plainFileReadable(path_)) {
+      status_ = kExitUsage;
+      return;
+    }
     explainLoadFailure(path_);
     return;
   }
@@ -42,6 +52,20 @@ CatalogSession::CatalogSession(const GlobalOptions& options) {
 }
 
 CTqFdUiFieldCatalog& CatalogSession::catalog() const { return *TqFdUiGetFieldCatalog(); }
+
+void CatalogSession::present(const wchar_t* text, unsigned style) {
+  if (!holding_) {
+    TqHostApplication::printMessage(text, style);
+    return;
+  }
+  held_.emplace_back(text ? text : L"", style);
+}
+
+void CatalogSession::releaseMessages() {
+  holding_ = false;
+  for (const auto& [text, style] : held_) TqHostApplication::printMessage(text.c_str(), style);
+  held_.clear();
+}
 
 bool parseNumber(const std::string& text, std::int32_t& out) {
   if (text.empty()) return false;

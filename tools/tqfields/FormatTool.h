@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqfdui/formats/DataTypeQueries.h>
@@ -20,22 +22,32 @@ namespace TqTool {
 class CatalogSession {
 public:
   // Loads the library and the catalog; on failure says why on standard error,
-  // and ready() is false.
+  // the cause first and the library's own messages after it, and ready() is
+  // false.
   explicit CatalogSession(const GlobalOptions& options);
   CatalogSession(const CatalogSession&) = delete;
   CatalogSession& operator=(const CatalogSession&) = delete;
 
   bool ready() const { return ready_; }
-  // The exit status of a session that is not ready.
-  int status() const { return ready_ ? kExitOk : kExitFailure; }
+  // The exit status of a session that is not ready: 2 when the catalog file
+  // itself cannot be read, 1 for any other failure.
+  int status() const { return ready_ ? kExitOk : status_; }
   CTqFdUiFieldCatalog& catalog() const;
   // The path of the catalog file that was loaded.
   const std::string& path() const { return path_; }
 
 private:
+  void present(const wchar_t* text, unsigned style);
+  void releaseMessages();
+
+  // The library's messages while the catalog loads, shown once the cause of a
+  // failure has been said.
+  std::vector<std::pair<std::wstring, unsigned>> held_;
+  bool holding_ = true;
   HostSession session_;
   std::string path_;
   bool ready_ = false;
+  int status_ = kExitFailure;
 };
 
 // Format records that a query hands a caller, deleted with the list as a caller deletes them.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "Help.h"
 #include "LintText.h"
 
 namespace {
@@ -36,7 +37,8 @@ public:
 
   int run(const GlobalOptions&) override {
     if (topic_.empty()) {
-      std::fputs(program_->help().c_str(), stdout);
+      // Not program_->help(), which would describe the command chosen: this one.
+      std::fputs(programHelp(*program_).c_str(), stdout);
       return kExitOk;
     }
     const Command* command = CommandRegistry::instance().find(topic_);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -208,7 +209,11 @@ int runProgram(int argc, char** argv) {
     program.parse(reversed);
   } catch (const CLI::ParseError& error) {
     if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
-      program.exit(error);
+      // Help and version through standard output's own buffer, whose failure
+      // finishOutput() reports with the system's reason.
+      std::ostringstream text;
+      program.exit(error, text, text);
+      std::fputs(text.str().c_str(), stdout);
       return TqTool::kExitOk;
     }
     return usageError(program, error, args);

@@ -123,7 +123,8 @@ TEST(Scripting, AFileThatCannotBeReadIsSaidFirstOnStandardErrorWithStatus2) {
       const TqfieldsOutcome o = run({args});
       EXPECT_EQ(o.status, 2);
       // lint's JSON document stays whole: the findings of the files it could read, here none.
-      EXPECT_EQ(o.out, args == std::vector<std::string>{"lint", "--json", c.path} ? "{\"findings\":[]}\n" : "");
+      const bool lintJson = command == std::vector<std::string>{"lint", "--json"};
+      EXPECT_EQ(o.out, lintJson ? "{\"findings\":[]}\n" : "");
       EXPECT_EQ(o.err.rfind("tqfields: " + c.path + ": " + c.reason + "\n", 0), 0u) << o.err;
     }
   }

@@ -351,7 +351,7 @@ std::string commandHelp(const CLI::App& command, const CommandHelp& help) {
 
 std::string manPage(const CLI::App& program, const std::string& version) {
   std::string out =
-      ".TH TQFIELDS 1 \"" + roff(TQ_MAN_DATE) + "\" \"tqfields " + roff(version) + "\" \"User Commands\"\n";
+      ".TH TQFIELDS 1 \"" + std::string(TQ_MAN_DATE) + "\" \"tqfields " + roff(version) + "\" \"User Commands\"\n";
   out += ".SH NAME\ntqfields \\- inspect and lint the field catalog of the field support library\n";
   out +=
       ".SH SYNOPSIS\n.B tqfields\n[\\fB\\-\\-base\\fR \\fIDIR\\fR] \\fICOMMAND\\fR [\\fIARGS\\fR...]\n.br\n"

@@ -31,11 +31,17 @@ std::locale named(const std::string& name) {
 
 bool isClassicLocaleName(const std::string& name) { return name == "C" || name == "POSIX"; }
 
+bool isCodePointCollation(const std::string& name) {
+  return isClassicLocaleName(name) || name == "C.UTF-8" || name == "C.utf8";
+}
+
 std::string useEnvironmentLocale() {
   const std::string ctype = localeFor(LC_CTYPE);
   const std::string collate = localeFor(LC_COLLATE);
   std::locale chosen(std::locale::classic(), named(ctype), std::locale::ctype);
-  chosen = std::locale(chosen, named(collate), std::locale::collate);
+  // C.UTF-8 sorts by code point, as the classic collation does, whose keys
+  // are the texts themselves: the catalog's lookups then make no keys.
+  if (!isCodePointCollation(collate)) chosen = std::locale(chosen, named(collate), std::locale::collate);
   // The C++ global locale, and through its name the C library's again.
   std::locale::global(chosen);
   std::setlocale(LC_CTYPE, ctype.c_str());

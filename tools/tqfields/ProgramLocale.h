@@ -17,5 +17,8 @@ std::string useEnvironmentLocale();
 
 // Whether a locale name is the classic locale's ("C", "POSIX").
 bool isClassicLocaleName(const std::string& name);
+// Whether the locale of that name collates by code point, as the classic one
+// does (the classic locale, C.UTF-8).
+bool isCodePointCollation(const std::string& name);
 
 }  // namespace TqTool

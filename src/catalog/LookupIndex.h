@@ -48,9 +48,9 @@ private:
   std::locale locale_;
   const std::ctype<wchar_t>* ctype_;
   const std::collate<wchar_t>* collate_;
-  bool lowerOnly_;    // the classic collation: the key is the lowered text
-  bool asciiAsIs_;    // A to Z lower to a to z, as in the classic locale
-  bool finalSigma_;   // final sigma lowers to sigma
+  bool lowerOnly_;   // the classic collation: the key is the lowered text
+  bool asciiAsIs_;   // A to Z lower to a to z, as in the classic locale
+  bool finalSigma_;  // final sigma lowers to sigma
   std::wstring first_;
   std::wstring second_;
 };

@@ -82,7 +82,8 @@ TEST_F(TqfieldsTest, LintGivesTheParseErrorAndItsPlace) {
   Outcome missing = run({"lint", folder_.path() + "/missing.fdc"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "tqfields: " + folder_.path() + "/missing.fdc: cannot open the file: No such file or directory\n");
+  EXPECT_EQ(missing.err,
+            "tqfields: " + folder_.path() + "/missing.fdc: cannot open the file: No such file or directory\n");
   std::wstring other = file("other.fdc", "<Catalog/>");
   Outcome wrong = run({"lint", TqUt::toUtf8(other)});
   EXPECT_EQ(wrong.status, 1);
@@ -239,7 +240,7 @@ TEST_F(TqfieldsTest, ShowLoadsTheCatalogOfTheBaseFolderAsAHostDoes) {
         "(in no category)", "Loose", "format type LUnits", "%lu4", "SQ. FT."})
     EXPECT_NE(o.out.find(text), std::string::npos) << text << "\n" << o.out;
   Outcome missing = run({"--base", folder_.path() + "/nowhere", "show"});
-  EXPECT_EQ(missing.status, 2);  // the catalog file itself is missing
+  EXPECT_EQ(missing.status, 2);                                                    // the catalog file itself is missing
   EXPECT_NE(missing.err.find("was not found"), std::string::npos) << missing.err;  // message 1002
   EXPECT_NE(missing.err.find("/nowhere/Support/TqFields.fdc"), std::string::npos) << missing.err;
 }

@@ -96,7 +96,8 @@ TEST(CodeCommand, WithoutACodeItFailsWithUsage) {
   TqfieldsOutcome outcome = runTqfields({"code"});
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_NE(outcome.err.find("Usage: tqfields [--base DIR] code [--json] [--file FILE] [CODE...]"), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("Usage: tqfields [--base DIR] code [--json] [--file FILE] [CODE...]"), std::string::npos)
+      << outcome.err;
 }
 
 }  // namespace

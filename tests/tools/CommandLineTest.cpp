@@ -96,8 +96,8 @@ TEST(CommandLine, EveryCommandHasHelpWithItsUsageAnExampleItsExitStatusesAndItsJ
                                              "code", "formats", "precisions", "units", "unit-type"};
   for (const std::string& name : expected)
     EXPECT_NE(std::find(commands.begin(), commands.end(), name), commands.end()) << name;
-  const std::vector<std::string> withJson = {"info",    "show",       "dump",  "lint",     "stats",
-                                             "code",    "formats",    "precisions", "units", "unit-type"};
+  const std::vector<std::string> withJson = {"info", "show",    "dump",       "lint",  "stats",
+                                             "code", "formats", "precisions", "units", "unit-type"};
   for (const std::string& name : commands) {
     SCOPED_TRACE(name);
     for (const char* flag : {"--help", "-h"}) {
@@ -335,14 +335,10 @@ struct ShellCase {
 };
 
 const ShellCase kShellCases[] = {
-    {"tqfields li", {"lint"}},
-    {"tqfields un", {"unit-type", "units"}},
-    {"tqfields he", {"help"}},
-    {"tqfields lint --j", {"--json"}},
-    {"tqfields code --f", {"--file"}},
-    {"tqfields formats --format-t", {"--format-type"}},
-    {"tqfields show --b", {"--base"}},
-    {"tqfields --base /tmp pre", {"precisions"}},
+    {"tqfields li", {"lint"}},         {"tqfields un", {"unit-type", "units"}},
+    {"tqfields he", {"help"}},         {"tqfields lint --j", {"--json"}},
+    {"tqfields code --f", {"--file"}}, {"tqfields formats --format-t", {"--format-type"}},
+    {"tqfields show --b", {"--base"}}, {"tqfields --base /tmp pre", {"precisions"}},
 };
 
 std::vector<std::string> sortedLines(const std::string& text, char cut) {
@@ -357,8 +353,8 @@ TEST(CommandLine, ZshCompletesCommandsAndOptions) {
   ASSERT_EQ(std::system("command -v zsh > /dev/null 2>&1"), 0) << "zsh is needed (the Makefile installs it)";
   for (const ShellCase& c : kShellCases) {
     SCOPED_TRACE(c.line);
-    TqfieldsOutcome o = tool_test::runProgram(
-        {"zsh", "-f", TQ_TEST_SOURCE_DIR "/CompleteInZsh.zsh", TQ_BUILD_TOOL_DIR, c.line});
+    TqfieldsOutcome o =
+        tool_test::runProgram({"zsh", "-f", TQ_TEST_SOURCE_DIR "/CompleteInZsh.zsh", TQ_BUILD_TOOL_DIR, c.line});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(sortedLines(o.out, '\n'), c.offered);
   }

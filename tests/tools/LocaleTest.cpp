@@ -30,7 +30,12 @@ TqfieldsOutcome runIn(const std::vector<std::string>& locale, const std::vector<
 
 // Environments that name the classic locale, none, one the system lacks, or a UTF-8 one.
 const std::vector<std::vector<std::string>> kEnvironments = {
-    {}, {"LC_ALL=C"}, {"LANG=POSIX"}, {"LANG=C", "LC_CTYPE=C"}, {"LC_ALL=xx_YY.UTF-8"}, {"LC_ALL=C.UTF-8"},
+    {},
+    {"LC_ALL=C"},
+    {"LANG=POSIX"},
+    {"LANG=C", "LC_CTYPE=C"},
+    {"LC_ALL=xx_YY.UTF-8"},
+    {"LC_ALL=C.UTF-8"},
     {"LANG=C.UTF-8"},
 };
 
@@ -51,9 +56,9 @@ TEST(Locale, CategoriesListTheFieldsThatNameThemInAnotherCase) {
       std::string field;     // the line of a field it lists
     };
     const Member members[] = {
-        {"  Latin Category  (name Café, id 10, 2 fields)\n", "Latin Field"},  // CAFÉ
-        {"  Latin Category  (name Café, id 10, 2 fields)\n", "Kniga Field"},  // café
-        {"  Greek Category  (name Σος, id 20, 1 field)\n", "Omega Field"},    // ΣΟΣ
+        {"  Latin Category  (name Café, id 10, 2 fields)\n", "Latin Field"},      // CAFÉ
+        {"  Latin Category  (name Café, id 10, 2 fields)\n", "Kniga Field"},      // café
+        {"  Greek Category  (name Σος, id 20, 1 field)\n", "Omega Field"},        // ΣΟΣ
         {"  Cyrillic Category  (name Журнал, id 30, 1 field)\n", "Kniga Field"},  // ЖУРНАЛ
     };
     for (const Member& m : members) {
@@ -100,7 +105,8 @@ TEST(Locale, FormatTypesAndCatalogWordsAreFoundInAnyCase) {
   // A word that only looks like a word of the map is none of its words.
   const TqfieldsOutcome lookalike = runIn({}, {"formats", "--base", kBase, "Doublé"});
   EXPECT_EQ(lookalike.status, 2);
-  EXPECT_TRUE(contains(lookalike.err, "value type 'Doublé' is neither a number nor a value type word")) << lookalike.err;
+  EXPECT_TRUE(contains(lookalike.err, "value type 'Doublé' is neither a number nor a value type word"))
+      << lookalike.err;
 }
 
 TEST(Locale, LintMatchesNamesAsTheCatalogDoes) {

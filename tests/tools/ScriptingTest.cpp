@@ -43,9 +43,9 @@ std::string sameFile(std::string text, const std::string& name) {
 
 struct Invocation {
   std::vector<std::string> args;
-  std::string stdinFile = "/dev/null";                   // standard input read from a file
+  std::string stdinFile = "/dev/null";                  // standard input read from a file
   std::optional<std::string> stdinText = std::nullopt;  // else through a pipe
-  std::string output = {};                               // a file for standard output; empty: collected
+  std::string output = {};                              // a file for standard output; empty: collected
 };
 
 TqfieldsOutcome run(const Invocation& r) {
@@ -142,13 +142,13 @@ TEST(Scripting, AFileThatCannotBeReadIsSaidFirstOnStandardErrorWithStatus2) {
   // The commands that load the catalog of the base folder as a host does: the
   // cause comes before the library's own message.
   const std::string catalog = missing + "/Support/TqFields.fdc";
-  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
-           {"show"},
-           {"show", "--json"},
-           {"units"},
-           {"formats", "Double:Distance"},
-           {"precisions", "Double:Distance", "%lu4"},
-           {"unit-type", "Double", "%lu2 SQ. FT."}}) {
+  for (const std::vector<std::string>& command :
+       std::vector<std::vector<std::string>>{{"show"},
+                                             {"show", "--json"},
+                                             {"units"},
+                                             {"formats", "Double:Distance"},
+                                             {"precisions", "Double:Distance", "%lu4"},
+                                             {"unit-type", "Double", "%lu2 SQ. FT."}}) {
     std::vector<std::string> args = command;
     args.insert(args.end(), {"--base", missing});
     SCOPED_TRACE(joinedArgs(args));
@@ -212,8 +212,7 @@ TEST(Scripting, CodesComeFromAFileOrStandardInputOneALine) {
   const TqfieldsOutcome fromFile = run({{"code", "--json", "first", "--file", codes}});
   EXPECT_EQ(fromFile.status, 0) << fromFile.err;
   EXPECT_EQ(nlohmann::json::parse(fromFile.out), expected);
-  const TqfieldsOutcome piped =
-      run({{"code", "--file", "-", "--json", "first"}, "/dev/null", readWholeFile(codes)});
+  const TqfieldsOutcome piped = run({{"code", "--file", "-", "--json", "first"}, "/dev/null", readWholeFile(codes)});
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(nlohmann::json::parse(piped.out), expected);
 

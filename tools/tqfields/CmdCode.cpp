@@ -103,9 +103,11 @@ public:
                          "tqfields code --json -- '-<<\\TqFileName>>'", "generate-codes | tqfields code --file -"},
             .exitStatuses = {{kExitOk, "every code was read"},
                              {kExitFailure, "a failure (out of memory)"},
-                             {kExitUsage, "a usage error (no code), a file of codes that cannot be read, or output "
-                                          "that cannot be written"}},
-            .json = "{\"codes\": [{\"code\": CODE, \"items\": [{\"kind\": \"text\", \"text\": TEXT} | {\"kind\": \"field\", "
+                             {kExitUsage,
+                              "a usage error (no code), a file of codes that cannot be read, or output "
+                              "that cannot be written"}},
+            .json = "{\"codes\": [{\"code\": CODE, \"items\": [{\"kind\": \"text\", \"text\": TEXT} | {\"kind\": "
+                    "\"field\", "
                     "\"code\": SUB-FIELD CODE}...], \"composed\": CODE, \"value\": TEXT}...]}: one object a "
                     "code, in the order given, those of the line first.",
             .rank = 60,
@@ -113,8 +115,7 @@ public:
 
   void declare(CLI::App& app) override {
     app.add_flag("--json", json_, "print the readings as JSON");
-    app.add_option("--file", file_, "read more codes from FILE, one a line; - reads standard input")
-        ->type_name("FILE");
+    app.add_option("--file", file_, "read more codes from FILE, one a line; - reads standard input")->type_name("FILE");
     app.add_option("CODE", codes_, "field codes, sub-fields between << and >>")->type_name("CODE");
   }
 

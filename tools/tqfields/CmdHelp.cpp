@@ -25,7 +25,8 @@ public:
                            "without one.",
             .examples = {"tqfields help lint"},
             .exitStatuses = {{kExitOk, "the help was printed"},
-                             {kExitUsage, "a usage error, such as an unknown command, or output that cannot be written"}},
+                             {kExitUsage,
+                              "a usage error, such as an unknown command, or output that cannot be written"}},
             .json = "",
             .rank = 100,
         }) {}

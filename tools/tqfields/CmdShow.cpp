@@ -84,8 +84,8 @@ void printJsonCatalog(const std::string& path, CTqFdUiFieldCatalog& catalog) {
     Json formats = Json::array();
     if (formatType)
       for (const auto& format : formatType->formats)
-        formats.push_back({{"displayName", resolved(format->displayName)},
-                           {"formatString", resolved(format->formatString)}});
+        formats.push_back(
+            {{"displayName", resolved(format->displayName)}, {"formatString", resolved(format->formatString)}});
     out.element({
         {"displayName", resolved(dataType->displayName)},
         {"dataType", dataTypeJson(dataType->dataType)},

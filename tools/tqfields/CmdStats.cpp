@@ -30,7 +30,8 @@ public:
             .exitStatuses = {{kExitOk, "the file loaded"},
                              {kExitFailure, "the file did not load"},
                              {kExitUsage, kUsageOrFileTrouble}},
-            .json = "{\"path\": FILE (<stdin> for standard input), \"fields\": N, \"categories\": N, \"categoryMemberships\": N, "
+            .json = "{\"path\": FILE (<stdin> for standard input), \"fields\": N, \"categories\": N, "
+                    "\"categoryMemberships\": N, "
                     "\"dataTypes\": N, \"units\": N, \"formatTypes\": N, \"formats\": N, \"loadTimeMs\": "
                     "milliseconds}",
             .rank = 50,

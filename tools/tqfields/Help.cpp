@@ -134,7 +134,8 @@ const std::vector<std::pair<int, std::string>> kProgramExitStatuses = {
 const std::vector<std::pair<std::string, std::string>> kEnvironment = {
     {"LC_ALL, LC_CTYPE, LC_COLLATE, LANG",
      "the locale whose letter case and collation the names of the catalog follow, so that accented, Greek and "
-     "Cyrillic names match in either case; where they name only the classic locale (C, POSIX) or none, C.UTF-8 is used. Numbers, dates "
+     "Cyrillic names match in either case; where they name only the classic locale (C, POSIX) or none, C.UTF-8 is "
+     "used. Numbers, dates "
      "and messages are written as in the classic locale whatever they say."},
     {"TQHOST_CLOCK",
      "a fixed local time for the host's clock, as 2026-03-14, 2026-03-14 09:30 or 2026-03-14T09:30:15, that "
@@ -266,7 +267,6 @@ std::string roffStatuses(const std::vector<std::pair<int, std::string>>& statuse
     out += ".TP\n.B " + std::to_string(status) + "\n" + roff(meaning) + "\n";
   return out;
 }
-
 
 // A text in single quotes for the shell: zsh and sh close the quote, escape
 // it and open it again; fish escapes the quote and the backslash inside.
@@ -487,8 +487,8 @@ std::string zshCompletion(const CLI::App& program) {
     descriptions += (descriptions.empty() ? "" : " ") + shQuoted(name + " -- " + command->help().summary);
     std::vector<std::string> options;
     for (const auto& [option, description] : shownOptions(*app)) options.push_back("--" + option);
-    perCommand += "  " + name + ") options=(" + joined(options, " ") + ") files=" + (takesFiles(*app) ? "1" : "0") +
-                  " ;;\n";
+    perCommand +=
+        "  " + name + ") options=(" + joined(options, " ") + ") files=" + (takesFiles(*app) ? "1" : "0") + " ;;\n";
   }
   std::vector<std::string> globals;
   for (const auto& [option, description] : shownOptions(program)) globals.push_back("--" + option);
@@ -579,8 +579,8 @@ std::string fishCompletion(const CLI::App& program) {
            fishQuoted(command->help().summary) + "\n";
     const std::string when = " -n " + fishQuoted("__tqfields_using " + name);
     for (const auto& [option, description] : shownOptions(*app))
-      out += "complete -c tqfields" + when + " -l " + option + valueSpec(option) + " -d " + fishQuoted(description) +
-             "\n";
+      out +=
+          "complete -c tqfields" + when + " -l " + option + valueSpec(option) + " -d " + fishQuoted(description) + "\n";
     if (takesFiles(*app)) out += "complete -c tqfields" + when + " -F\n";
   }
   return out;

@@ -139,6 +139,20 @@ TEST(Scripting, AFileThatCannotBeReadIsSaidFirstOnStandardErrorWithStatus2) {
   EXPECT_EQ(twice.status, 2);
   EXPECT_TRUE(contains(twice.err, "<stdin>: standard input is named twice; it is read once")) << twice.err;
 
+  // A file that does not parse: the cause, then the library's own message.
+  const std::string broken = folder.write("broken.fdc", "<FieldCatalog><Torquel>");
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{{"dump", "--json"}, {"stats"}}) {
+    std::vector<std::string> args = command;
+    args.push_back(broken);
+    SCOPED_TRACE(joinedArgs(args));
+    const TqfieldsOutcome o = run({args});
+    EXPECT_EQ(o.status, 1);
+    const std::vector<std::string> lines = linesOf(o.err);
+    ASSERT_EQ(lines.size(), 2u) << o.err;
+    EXPECT_EQ(lines[0], "tqfields: " + broken + ":1:24: no element found: Torquel opened at line 1 is not closed");
+    EXPECT_EQ(lines[1].rfind("[message] ", 0), 0u) << o.err;
+  }
+
   // The commands that load the catalog of the base folder as a host does: the
   // cause comes before the library's own message.
   const std::string catalog = missing + "/Support/TqFields.fdc";

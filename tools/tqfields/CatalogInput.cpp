@@ -34,6 +34,22 @@ struct Descriptor {
 
 }  // namespace
 
+TqHostApplication::MessagePresenter HeldMessages::presenter() {
+  return [this](const wchar_t* text, unsigned style) {
+    if (!holding_) {
+      TqHostApplication::printMessage(text, style);
+      return;
+    }
+    held_.emplace_back(text ? text : L"", style);
+  };
+}
+
+void HeldMessages::release() {
+  holding_ = false;
+  for (const auto& [text, style] : held_) TqHostApplication::printMessage(text.c_str(), style);
+  held_.clear();
+}
+
 bool readStream(int fd, std::string& text, std::string& reason) {
   // No further than the parser takes: a longer stream is refused as too large,
   // as a longer file is.

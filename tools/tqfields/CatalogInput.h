@@ -5,11 +5,34 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <tqhost/runtime/HostApplication.h>
 
 #include <tqfdui/catalog/FieldCatalog.h>
 #include "LintSource.h"
 
 namespace TqTool {
+
+// The host's messages held back while a catalog loads, so that the cause of a
+// failure is said first; shown on standard error as the host shows them when
+// released, at the latest when it goes.
+class HeldMessages {
+public:
+  HeldMessages() = default;
+  HeldMessages(const HeldMessages&) = delete;
+  HeldMessages& operator=(const HeldMessages&) = delete;
+  ~HeldMessages() { release(); }
+  // The presenter that holds the messages back until release().
+  TqHostApplication::MessagePresenter presenter();
+  // Shows what was held, and the messages after it as they come.
+  void release();
+
+private:
+  std::vector<std::pair<std::wstring, unsigned>> held_;
+  bool holding_ = true;
+};
 
 // The name a message and a JSON document give standard input.
 inline constexpr const char* kStdinName = "<stdin>";

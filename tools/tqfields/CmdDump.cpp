@@ -176,10 +176,12 @@ public:
                    file_.c_str());
       return kExitUsage;
     }
-    TqHostApplication app;  // the library's messages appear on standard error
+    HeldMessages messages;  // the library's, on standard error after the cause of a failure
+    TqHostApplication app(messages.presenter());
     CTqFdUiFieldCatalog catalog;
     std::string shownName;
     if (int status = loadCatalogArgument(file_, catalog, shownName)) return status;
+    messages.release();
     JsonObjectWriter out(stdout);
     out.member("path", catalog.GetPath().IsEmpty() ? Json(shownName) : jsonString(catalog.GetPath().view()));
     writeFields(out, catalog);

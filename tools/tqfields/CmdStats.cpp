@@ -43,11 +43,13 @@ public:
   }
 
   int run(const GlobalOptions&) override {
-    TqHostApplication app;  // the library's messages appear on standard error
+    HeldMessages messages;  // the library's, on standard error after the cause of a failure
+    TqHostApplication app(messages.presenter());
     CTqFdUiFieldCatalog catalog;
     std::string shownName;
     std::chrono::steady_clock::duration elapsed{};
     if (int status = loadCatalogArgument(file_, catalog, shownName, &elapsed)) return status;
+    messages.release();
 
     int memberships = 0;
     for (int i = 0; i < catalog.GetCategoryCount(); ++i) memberships += catalog.GetCategoryAt(i)->fields.GetSize();

@@ -15,12 +15,11 @@
 
 namespace TqTool {
 
-CatalogSession::CatalogSession(const GlobalOptions& options)
-    : session_([this](const wchar_t* text, unsigned style) { present(text, style); }) {
+CatalogSession::CatalogSession(const GlobalOptions& options) : session_(messages_.presenter()) {
   struct Release {
-    CatalogSession& session;
-    ~Release() { session.releaseMessages(); }
-  } release{*this};
+    HeldMessages& messages;
+    ~Release() { messages.release(); }
+  } release{messages_};
   if (!session_.loaded()) {
     std::fprintf(stderr, "tqfields: the host could not load the field support library\n");
     return;
@@ -52,20 +51,6 @@ CatalogSession::CatalogSession(const GlobalOptions& options)
 }
 
 CTqFdUiFieldCatalog& CatalogSession::catalog() const { return *TqFdUiGetFieldCatalog(); }
-
-void CatalogSession::present(const wchar_t* text, unsigned style) {
-  if (!holding_) {
-    TqHostApplication::printMessage(text, style);
-    return;
-  }
-  held_.emplace_back(text ? text : L"", style);
-}
-
-void CatalogSession::releaseMessages() {
-  holding_ = false;
-  for (const auto& [text, style] : held_) TqHostApplication::printMessage(text.c_str(), style);
-  held_.clear();
-}
 
 bool parseNumber(const std::string& text, std::int32_t& out) {
   if (text.empty()) return false;

@@ -5,12 +5,11 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqfdui/formats/DataTypeQueries.h>
 #include <tqhost/base/TqDataType.h>
+#include "CatalogInput.h"
 #include "Command.h"
 #include "HostSession.h"
 #include "Json.h"
@@ -37,13 +36,9 @@ public:
   const std::string& path() const { return path_; }
 
 private:
-  void present(const wchar_t* text, unsigned style);
-  void releaseMessages();
-
   // The library's messages while the catalog loads, shown once the cause of a
   // failure has been said.
-  std::vector<std::pair<std::wstring, unsigned>> held_;
-  bool holding_ = true;
+  HeldMessages messages_;
   HostSession session_;
   std::string path_;
   bool ready_ = false;

@@ -95,18 +95,7 @@ void printJsonCatalog(const std::string& path, CTqFdUiFieldCatalog& catalog) {
     });
   }
   out.beginList("units");
-  for (int i = 0; i < catalog.GetUnitCount(); ++i) {
-    CTqFdUiUnit* unit = catalog.GetUnitAt(i);
-    out.element({
-        {"name", jsonString(unit->name.str())},
-        {"displayName", jsonString(unit->displayName.str())},
-        {"unitType", unit->unitType},
-        {"unitTypeWords", bitWords(kTqUnitTypeWords, unit->unitType, "Unitless")},
-        {"conversionFactor", unit->conversionFactor},
-        {"unitFormat", unit->unitFormat},
-        {"unitFormatWords", bitWords(kTqUnitFormatWords, unit->unitFormat, "Formatless")},
-    });
-  }
+  for (int i = 0; i < catalog.GetUnitCount(); ++i) out.element(unitJson(*catalog.GetUnitAt(i)));
 }
 
 void printDataTypes(CTqFdUiFieldCatalog& catalog) {
@@ -169,7 +158,7 @@ public:
                     "\"dataType\": {\"valueType\", \"unitType\", \"text\"}, \"formatType\": NAME or null, "
                     "\"formatTypeFound\": true or false, \"formats\": [{\"displayName\", \"formatString\"}...]}"
                     "...], \"units\": [{\"name\", \"displayName\", \"unitType\", \"unitTypeWords\", "
-                    "\"conversionFactor\", \"unitFormat\", \"unitFormatWords\"}...]}, where a FIELD is "
+                    "\"position\", \"conversionFactor\", \"unitFormat\", \"unitFormatWords\"}...]}, where a FIELD is "
                     "{\"fieldId\", \"name\", \"displayName\", \"evalId\"}; texts resolved as the text output "
                     "shows them.",
             .rank = 20,

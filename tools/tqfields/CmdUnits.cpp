@@ -54,16 +54,7 @@ public:
       Json list = Json::array();
       for (const TqUnit* unit : units) {
         if (!unit) continue;
-        list.push_back({
-            {"name", jsonString(unit->name.str())},
-            {"displayName", jsonString(unit->displayName.str())},
-            {"unitType", unit->unitType},
-            {"unitTypeWords", bitWords(kTqUnitTypeWords, unit->unitType, "Unitless")},
-            {"position", unit->position},
-            {"conversionFactor", unit->conversionFactor},
-            {"unitFormat", unit->unitFormat},
-            {"unitFormatWords", bitWords(kTqUnitFormatWords, unit->unitFormat, "Formatless")},
-        });
+        list.push_back(unitJson(*unit));
       }
       printJson({{"units", std::move(list)}});
       return kExitOk;

@@ -10,6 +10,7 @@
 #include <tqfdui/formats/DataTypeQueries.h>
 #include <tqhost/base/TqDataType.h>
 #include "CatalogInput.h"
+#include "CatalogTool.h"
 #include "Command.h"
 #include "HostSession.h"
 #include "Json.h"
@@ -74,6 +75,22 @@ std::string dataTypeText(const TqDataType& type);
 
 // A data type as JSON: {"valueType": 2, "unitType": 1, "text": "Double/Distance"}.
 Json dataTypeJson(const TqDataType& type);
+
+// A unit as the JSON of units and show gives it, from the library's unit
+// list or from the catalog's records (which have the same members).
+template <class Unit>
+Json unitJson(const Unit& unit) {
+  return {
+      {"name", jsonString(unit.name.str())},
+      {"displayName", jsonString(unit.displayName.str())},
+      {"unitType", unit.unitType},
+      {"unitTypeWords", bitWords(kTqUnitTypeWords, unit.unitType, "Unitless")},
+      {"position", unit.position},
+      {"conversionFactor", unit.conversionFactor},
+      {"unitFormat", unit.unitFormat},
+      {"unitFormatWords", bitWords(kTqUnitFormatWords, unit.unitFormat, "Formatless")},
+  };
+}
 
 // What help says of a VALUETYPE[:UNITTYPE] argument: the accepted words.
 std::string dataTypeArgumentHelp();

@@ -210,13 +210,24 @@ TEST_F(EditCommand, AResizeKeepsTheContentAndWrapsIt) {
   editor->type(" nu");
   ASSERT_TRUE(editor->waitForText("\u27E8mu\u27E9 nu")) << editor->screen();
   editor->resize(30, 14);
-  // The text wraps to the narrow terminal (26 columns between the margins), and nothing of it is lost.
+  // The text wraps at blanks to the narrow terminal (26 columns between the
+  // margins): "epsilon" does not fit after "delta" and starts the next row. Nothing is lost.
   ASSERT_TRUE(editor->waitFor([&](const std::string& shown) {
-    return fieldRow(shown) == words.substr(0, 26) && shown.find("\u27E8mu\u27E9 nu") != std::string::npos;
+    return fieldRow(shown) == "alpha beta gamma delta" && shown.find("\u27E8mu\u27E9 nu") != std::string::npos;
   })) << editor->screen();
   editor->resize(100, 30);
   ASSERT_TRUE(editor->waitForText(words + " \u27E8mu\u27E9 nu")) << editor->screen();
   EXPECT_EQ(quitAndRead(*editor), words + " <<\\TqText \"mu\">> nu\n");
+}
+
+TEST_F(EditCommand, ASubFieldWithoutAValueShowsItsNameAndTheCaretStandsBesideIt) {
+  auto editor = startEditor({"Report <<\\TqDocProp \\p \"Title\">> end"});
+  ASSERT_TRUE(editor->waitForText("Report \u27E8Title\u27E9 end")) << editor->screen();
+  // The caret goes to just after the token, and typing lands there.
+  editor->keys({"Left", "Left", "Left", "Left"});
+  editor->type("X");
+  ASSERT_TRUE(editor->waitForText("\u27E8Title\u27E9X end")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), "Report <<\\TqDocProp \\p \"Title\">>X end\n");
 }
 
 TEST_F(EditCommand, QuittingCommitsWhatIsTypedAndAScriptGetsTheCode) {

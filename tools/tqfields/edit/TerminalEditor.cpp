@@ -4,10 +4,15 @@
 #include <csignal>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
+#include <tqfdui/catalog/FieldCatalog.h>
+#include <tqfdui/manager/FieldManager.h>
+#include <tqfdui/ui/FieldObject.h>
 #include <tqhost/runtime/MessageBoxes.h>
 #include <tqhost/toolkit/EventCycle.h>
+#include <tqhost/toolkit/NSActionTable.h>
 #include <tqhost/toolkit/NSEvent.h>
 #include <tqhost/toolkit/NSMenu.h>
 #include <tqhost/toolkit/NSMenuItem.h>
@@ -99,6 +104,61 @@ attr_t attributesOfMessage(unsigned style) {
   if ((style & 0xF0) == MB_ICONERROR) return colorOf(TqTerminal::kPairError) | A_BOLD;
   if ((style & 0xF0) == MB_ICONWARNING) return colorOf(TqTerminal::kPairWarning) | A_BOLD;
   return A_NORMAL;
+}
+
+// Counts the controller's commits: the field's code and what the drawing shows
+// change only with one, and are read again only then.
+class CommitWatch : public NSObject {
+public:
+  std::uint64_t commits = 0;
+  void fieldEdited(NSObject*) { ++commits; }
+  const NSActionTable& actions() const override {
+    static const NSActionTable table(&NSObject::actions(),
+                                     {NSActionTable::action("fieldEdited:", &CommitWatch::fieldEdited)});
+    return table;
+  }
+};
+
+// What a token whose value is empty shows, dimmed, so that the caret can be put
+// against it: the catalog's display name of its field (the field whose code
+// begins with the same word), else that word.
+std::wstring placeholderOf(const NSTokenField::ShownPiece& piece) {
+  auto* token = dynamic_cast<TqOCField*>(piece.object);
+  if (!token) return L"";
+  std::wstring code = token->fieldCodeText()->stdWString();
+  if (code.size() >= 4 && code.starts_with(L"<<") && code.ends_with(L">>")) code = code.substr(2, code.size() - 4);
+  auto firstWord = [](std::wstring_view text) {
+    const std::size_t from = text.find_first_not_of(L" <");
+    if (from == std::wstring_view::npos) return std::wstring();
+    const std::size_t to = text.find_first_of(L" \\\">", from + 1);
+    return std::wstring(text.substr(from, to == std::wstring_view::npos ? std::wstring_view::npos : to - from));
+  };
+  const std::wstring word = firstWord(code);
+  if (word.empty()) return L"";
+  static std::map<std::wstring, std::wstring> names;
+  auto known = names.find(word);
+  if (known != names.end()) return known->second;
+  std::wstring name = word.substr(word.front() == L'\\' ? 1 : 0);
+  if (CTqFdUiFieldCatalog* catalog = TqFdUiGetFieldCatalog()) {
+    // The field whose code is this one, else the first whose code begins with its word.
+    CTqFdUiField* same = nullptr;
+    if (catalog->GetField(code.c_str(), &same, nullptr, 0) && same) {
+      same->displayName.LoadFromResource(nullptr);
+      if (const wchar_t* shown = same->displayName.GetText(); shown && *shown) return shown;
+    }
+    for (int i = 0; i < catalog->GetFieldCount(); ++i) {
+      CTqFdUiField* field = catalog->GetFieldAt(i);
+      if (!field) continue;
+      field->fieldCode.LoadFromResource(nullptr);
+      const wchar_t* text = field->fieldCode.GetText();
+      if (!text || firstWord(text) != word) continue;
+      field->displayName.LoadFromResource(nullptr);
+      if (const wchar_t* shown = field->displayName.GetText(); shown && *shown) name = shown;
+      break;
+    }
+  }
+  names.emplace(word, name);
+  return name;
 }
 
 // The first item of a menu that can be chosen from `from` on, going by `step`; -1 when none.
@@ -292,8 +352,18 @@ int TerminalEditor::drawWrapped(int top, int maxRows, const std::wstring& label,
 }
 
 void TerminalEditor::drawField(int top, int rows) {
-  shownPieces_ = interface_.tokenField()->shownPieces();
-  layout_.emplace(shownPieces_, COLS - 2 * kFieldLeft);
+  NSTokenField* field = interface_.tokenField();
+  const int width = std::max(4, COLS - 2 * kFieldLeft);
+  // The layout follows the field's changes since the last frame: the rows are
+  // laid out again from the change on, and only the rows on screen are drawn.
+  const std::uint64_t version = field->contentVersion();
+  if (!layout_ || layout_->width() != width) {
+    layout_.emplace([field](NSRange range) { return field->shownPiecesInRange(range); }, field->textLength(), width,
+                    placeholderOf);
+  } else if (version != layoutVersion_) {
+    layout_->update(field->changeSince(layoutVersion_), field->textLength());
+  }
+  layoutVersion_ = version;
   fieldTop_ = top;
   fieldRows_ = rows;
   const bool editing = user_.isEditing();
@@ -307,22 +377,29 @@ void TerminalEditor::drawField(int top, int rows) {
   scrollTop_ = std::clamp(scrollTop_, 0, std::max(0, std::max(layout_->rows(), caretRow + 1) - rows));
   caretY_ = top + caretRow - scrollTop_;
   caretX_ = kFieldLeft + caretColumn;
+  // The pieces on screen, for the menu's place.
+  const NSUInteger shownFrom = layout_->rowStart(scrollTop_);
+  shownPieces_ = field->shownPiecesInRange(NSRange{shownFrom, layout_->rowStart(scrollTop_ + rows) - shownFrom});
 
-  const std::vector<Cell>& cells = layout_->cells();
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const Cell& cell = cells[i];
-    if (cell.width == 0) continue;  // drawn with the character before it
-    const int y = top + cell.row - scrollTop_;
-    if (y < top || y >= top + rows) continue;
-    std::wstring text = cell.text;
-    for (std::size_t k = i + 1; k < cells.size() && cells[k].width == 0; ++k) text += cells[k].text;
-    const bool selected =
-        selection.length > 0 && cell.position >= selection.location && cell.position < NSMaxRange(selection);
-    attr_t attributes = cell.token ? colorOf(TqTerminal::kPairToken) : A_NORMAL;
-    if (selected) attributes |= A_REVERSE;
-    TqTerminal::drawText(stdscr, y, kFieldLeft + cell.column, text, cell.width, attributes);
+  bool any = false;
+  for (int row = scrollTop_; row < scrollTop_ + rows && row < layout_->rows(); ++row) {
+    const std::vector<Cell> cells = layout_->rowCells(row);
+    const int y = top + row - scrollTop_;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const Cell& cell = cells[i];
+      if (cell.width == 0) continue;  // drawn with the character before it
+      any = true;
+      std::wstring text = cell.text;
+      for (std::size_t k = i + 1; k < cells.size() && cells[k].width == 0; ++k) text += cells[k].text;
+      const bool selected =
+          selection.length > 0 && cell.position >= selection.location && cell.position < NSMaxRange(selection);
+      attr_t attributes = cell.token ? colorOf(TqTerminal::kPairToken) : A_NORMAL;
+      if (cell.placeholder) attributes |= A_DIM;
+      if (selected) attributes |= A_REVERSE;
+      TqTerminal::drawText(stdscr, y, kFieldLeft + cell.column, text, cell.width, attributes);
+    }
   }
-  if (cells.empty() && !editing)
+  if (!any && layout_->length() == 0 && !editing)
     TqTerminal::drawText(stdscr, top, kFieldLeft, L"(empty)", COLS - 2 * kFieldLeft, A_DIM);
 }
 
@@ -367,6 +444,22 @@ void TerminalEditor::drawMenu() {
   delwin(box);
 }
 
+void TerminalEditor::readStoredTexts() {
+  auto* watch = dynamic_cast<CommitWatch*>(commitWatch_.get());
+  if (!watch) {
+    commitWatch_ = adopt(alloc<CommitWatch>());
+    watch = static_cast<CommitWatch*>(commitWatch_.get());
+    interface_.controller()->setTarget(watch);
+    interface_.controller()->setDidEditAction(SEL("fieldEdited:"));
+  }
+  // A commit, or a new value shown (an insertion writes the field after its commit).
+  const bool reloaded = !layout_ || interface_.tokenField()->changeSince(layoutVersion_).everything;
+  if (watch->commits == seenCommits_ && !reloaded) return;
+  seenCommits_ = watch->commits;
+  storedCode_ = interface_.code();
+  storedShownText_ = interface_.shownText();
+}
+
 void TerminalEditor::draw() {
   const int width = COLS;
   const int height = LINES;
@@ -381,7 +474,8 @@ void TerminalEditor::draw() {
   const int statusCount = statusRows(width);
   const int statusTop = height - statusCount;
   const int helpRow = statusTop - 1;
-  const std::wstring code = interface_.code();
+  readStoredTexts();
+  const std::wstring& code = storedCode_;
   const int codeRows = std::clamp(static_cast<int>(wrapped(oneLine(code), std::max(1, width - 9)).size()), 1, 3);
   const int codeTop = helpRow - codeRows;
   const int showsRow = codeTop - 1;
@@ -391,7 +485,7 @@ void TerminalEditor::draw() {
 
   mvwhline(stdscr, ruleRow, 0, ACS_HLINE, width);
   TqTerminal::drawText(stdscr, ruleRow, 2, user_.isEditing() ? L" editing " : L" committed ", width - 4, A_DIM);
-  drawWrapped(showsRow, 1, L"Shows: ", interface_.shownText(), A_NORMAL);
+  drawWrapped(showsRow, 1, L"Shows: ", storedShownText_, A_NORMAL);
   drawWrapped(codeTop, codeRows, L"Code:  ", code, A_NORMAL);
 
   TqTerminal::fill(stdscr, helpRow, 0, width, bar);

@@ -3,6 +3,7 @@
 // toolkit's state; what a key does is what the library and the toolkit do.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ private:
 
   void draw();
   void drawField(int top, int rows);
+  // Reads the field's code and what the drawing shows again after a commit.
+  void readStoredTexts();
   void drawMenu();
   int drawWrapped(int top, int maxRows, const std::wstring& label, const std::wstring& text, attr_t attributes);
   int statusRows(int width) const;
@@ -52,8 +55,13 @@ private:
   bool menuHidden_ = false;  // the open menu is being chosen from and no longer drawn
   int scrollTop_ = 0;        // the first row of the field shown
   // Where the last frame put things, for the mouse.
-  std::vector<NSTokenField::ShownPiece> shownPieces_;  // valid during the frame's event cycle
+  std::vector<NSTokenField::ShownPiece> shownPieces_;  // those on screen, valid during the frame's event cycle
   std::optional<FieldLayout> layout_;
+  std::uint64_t layoutVersion_ = 0;  // the field's content version the layout follows
+  Ref<NSObject> commitWatch_;        // the controller's target, counting its commits
+  std::uint64_t seenCommits_ = 0;
+  std::wstring storedCode_;
+  std::wstring storedShownText_;
   int fieldTop_ = 0;
   int fieldRows_ = 0;
   int menuTop_ = 0;

@@ -59,13 +59,16 @@ TEST_P(EditLocale, TheBrowserListsTheFieldsThatNameACategoryInAnotherCase) {
     editor->keys({"Escape"});
     ASSERT_TRUE(editor->waitUntilGone("Insert Field")) << editor->screen();
   }
-  // The Cyrillic field inserted: its code stands in the printed code as the catalog has it.
+  // The Cyrillic field inserted with its format: its code stands in the printed code as the catalog has it.
   editor->keys({"C-f"});
   ASSERT_TRUE(editor->waitForText("> Latin Category")) << editor->screen();
   editor->keys({"Down", "Down"});
   ASSERT_TRUE(editor->waitForText("> Cyrillic Category")) << editor->screen();
   editor->keys({"Enter"});
   ASSERT_TRUE(editor->waitForText("> Kniga Field")) << editor->screen();
+  editor->keys({"Enter"});
+  // Its format type, named журнал by the field, is the catalog's Журнал.
+  ASSERT_TRUE(editor->waitForText("> Cyrillic Format")) << editor->screen();
   editor->keys({"Enter"});
   ASSERT_TRUE(editor->waitUntilGone("Insert Field")) << editor->screen();
   editor->keys({"C-q"});

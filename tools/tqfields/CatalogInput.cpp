@@ -136,7 +136,7 @@ int loadCatalogArgument(const std::string& argument, CTqFdUiFieldCatalog& catalo
     const std::wstring path = wide(input.path);
     const bool loaded = catalog.Load(path.c_str());
     stopClock();
-    return loaded ? kExitOk : explainLoadFailure(input.path);
+    return loaded ? kExitOk : explainLoadFailure(input.path, catalog);
   }
   // A stream is parsed here, as the loader parses a file, and its catalog
   // element loaded.

@@ -44,7 +44,7 @@ CatalogSession::CatalogSession(const GlobalOptions& options) : session_(messages
       status_ = kExitUsage;
       return;
     }
-    explainLoadFailure(path_);
+    explainLoadFailure(path_, *TqFdUiGetFieldCatalog());
     return;
   }
   ready_ = true;

@@ -71,6 +71,8 @@ TEST_P(EditLocale, TheBrowserListsTheFieldsThatNameACategoryInAnotherCase) {
   ASSERT_TRUE(editor->waitForText("> Cyrillic Format")) << editor->screen();
   editor->keys({"Enter"});
   ASSERT_TRUE(editor->waitUntilGone("Insert Field")) << editor->screen();
+  // Its Cyrillic value draws as itself in every environment, not as '?'.
+  EXPECT_TRUE(editor->waitForText("\u043A\u043D\u0438\u0433\u0430")) << editor->screen();
   editor->keys({"C-q"});
   ASSERT_TRUE(editor->waitForExit()) << editor->screen();
   EXPECT_EQ(editor->exitStatus(), 0);

@@ -18,6 +18,8 @@ DEBIAN_PACKAGES += libxml2-utils
 # a test builds it too.
 DOCS_PACKAGES := doxygen python3
 DEBIAN_PACKAGES += $(DOCS_PACKAGES)
+# The completion tests complete a command line in zsh and in fish
+DEBIAN_PACKAGES += zsh fish
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run edit test deps build-release build-asan build-fuzz bench bench-deps fuzz memcheck format tidy coverage clean install package docs

@@ -25,21 +25,6 @@ struct TokenPlaceHolder {
   bool isStart;
 };
 
-// Appends to `out` the offset of each position of `block` (bit j: position
-// base + j) at which `marker` begins; the block's bits say that the marker's
-// first two characters (its only one, for a one-character marker) stand there.
-void addMatches(std::uint64_t block, std::size_t base, const wchar_t* code, std::size_t length,
-                std::wstring_view marker, std::vector<int>& out) {
-  while (block) {
-    const std::size_t p = base + static_cast<std::size_t>(std::countr_zero(block));
-    block &= block - 1;
-    if (marker.size() > 2 &&
-        (p + marker.size() > length || std::wmemcmp(code + p + 2, marker.data() + 2, marker.size() - 2) != 0))
-      continue;
-    out.push_back(static_cast<int>(p));
-  }
-}
-
 // The bits of the 64 positions from `at` (fewer at the end of the text) at
 // which `first` stands, followed by `second` unless `single` is set.
 std::uint64_t blockBits(const wchar_t* at, std::size_t count, wchar_t first, wchar_t second, bool single) {
@@ -66,38 +51,76 @@ std::uint64_t blockBits(const wchar_t* at, std::size_t count, wchar_t first, wch
   return bits;
 }
 
-// The offset of every occurrence of each marker in the code, overlapping ones
-// included, in ascending order. One pass looks for both markers 64 positions
-// at a time without a branch per character (marker characters are frequent in
-// codes, which makes a search that stops at each of them slow); the positions
-// whose first two characters match are then checked whole.
-void findMarkers(const CStdStr& code, std::wstring_view start, std::wstring_view end, std::vector<int>& starts,
-                 std::vector<int>& ends) {
-  const wchar_t* text = code.c_str();  // followed by a null character, which no marker holds
-  const std::size_t length = static_cast<std::size_t>(code.GetLength());
-  const wchar_t s1 = start.size() > 1 ? start[1] : L'\0';
-  const wchar_t e1 = end.size() > 1 ? end[1] : L'\0';
-  for (std::size_t base = 0; base < length; base += 64) {
-    const std::size_t count = length - base < 64 ? length - base : 64;
-    addMatches(blockBits(text + base, count, start[0], s1, start.size() == 1), base, text, length, start, starts);
-    addMatches(blockBits(text + base, count, end[0], e1, end.size() == 1), base, text, length, end, ends);
+// The occurrences of one marker in a code, overlapping ones included, in
+// ascending order. It looks 64 positions at a time without a branch per
+// character (marker characters are frequent in codes, which makes a search
+// that stops at each of them slow); the positions whose first two characters
+// match are then checked whole. Nothing is stored but the block at hand.
+class MarkerCursor {
+public:
+  // `text` is followed by a null character, which no marker holds.
+  MarkerCursor(const wchar_t* text, std::size_t length, std::wstring_view marker) noexcept
+      : text_(text),
+        length_(length),
+        marker_(marker),
+        second_(marker.size() > 1 ? marker[1] : L'\0') {}
+
+  // The offset of the next occurrence; false when there is none.
+  bool next(int& offset) noexcept {
+    for (;;) {
+      while (bits_ == 0) {
+        if (nextBase_ >= length_) return false;
+        base_ = nextBase_;
+        nextBase_ += 64;
+        const std::size_t count = length_ - base_ < 64 ? length_ - base_ : 64;
+        bits_ = blockBits(text_ + base_, count, marker_[0], second_, marker_.size() == 1);
+      }
+      const std::size_t p = base_ + static_cast<std::size_t>(std::countr_zero(bits_));
+      bits_ &= bits_ - 1;
+      if (marker_.size() > 2 &&
+          (p + marker_.size() > length_ || std::wmemcmp(text_ + p + 2, marker_.data() + 2, marker_.size() - 2) != 0))
+        continue;
+      offset = static_cast<int>(p);
+      return true;
+    }
   }
-}
+
+private:
+  const wchar_t* text_;
+  std::size_t length_;
+  std::wstring_view marker_;
+  wchar_t second_;
+  std::uint64_t bits_ = 0;
+  std::size_t base_ = 0;
+  std::size_t nextBase_ = 0;
+};
 
 // Walks the placeholder set of a code in text order (by offset; at equal
 // offsets an end before a start) and calls pair(a, b) for each start a that is
-// directly followed by an end b. Both lists are in order already, so a merge
-// orders them without sorting.
+// directly followed by an end b. Both markers' occurrences come in order from
+// their cursors, so a merge orders them without sorting or storing them.
 template <class Pair>
-void forEachCandidate(const std::vector<int>& starts, const std::vector<int>& ends, int endLength, Pair pair) {
-  std::size_t s = 0;
-  std::size_t e = 0;
+void forEachCandidate(const CStdStr& code, std::wstring_view start, std::wstring_view end, Pair pair) {
+  const auto length = static_cast<std::size_t>(code.GetLength());
+  MarkerCursor starts(code.c_str(), length, start);
+  MarkerCursor ends(code.c_str(), length, end);
+  const int endLength = static_cast<int>(end.size());
+  int s = 0;
+  int e = 0;
+  bool haveStart = starts.next(s);
+  bool haveEnd = ends.next(e);
   bool havePrevious = false;
   TokenPlaceHolder previous{0, false};
-  while (s < starts.size() || e < ends.size()) {
-    const bool takeEnd = e < ends.size() && (s >= starts.size() || ends[e] + endLength <= starts[s]);
-    const TokenPlaceHolder current =
-        takeEnd ? TokenPlaceHolder{ends[e++] + endLength, false} : TokenPlaceHolder{starts[s++], true};
+  while (haveStart || haveEnd) {
+    const bool takeEnd = haveEnd && (!haveStart || e + endLength <= s);
+    TokenPlaceHolder current{0, false};
+    if (takeEnd) {
+      current = {e + endLength, false};
+      haveEnd = ends.next(e);
+    } else {
+      current = {s, true};
+      haveStart = starts.next(s);
+    }
     if (havePrevious && previous.isStart && !current.isStart) pair(previous, current);
     previous = current;
     havePrevious = true;
@@ -139,13 +162,28 @@ void dropFrom(TqFieldItemArray& items, int from) noexcept {
   items.removeFrom(from);
 }
 
+// Asks for the memory at p ahead of its use (a hint: nothing is read).
+inline void readSoon(const void* p) noexcept {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  static_cast<void>(p);
+#endif
+}
+
+// How many items ahead the composer and the splitter ask for the memory they
+// will read: the items, the wrappers and the fields lie apart in the heap, and
+// waiting for each in turn costs more than the work done on them.
+constexpr int kAhead = 8;
+
 // Composes the items' code onto `code` and lists the sub-fields in `children`,
 // as fieldItemsToCode says; `childOffsets`, when not null, receives for each
 // entry of `children` the offset in `code` at which that child's code begins.
-// Each sub-field is opened once: its code is read from the opened field, which
-// then goes into the list. The output is sized before it is written. Out of
-// memory is thrown; the sub-fields opened by then are in `children`, and
-// `code` is as it was.
+// Each sub-field is opened once, and its code is read from the opened field,
+// which goes into the list: first every sub-field is opened and listed, in the
+// order of the items, then their codes are read, in the same order. The output
+// is sized before it is written. Out of memory is thrown; the sub-fields opened
+// by then are in `children`, and `code` is as it was.
 void composeItems(const TqFieldItemArray& items, CStdStr& code, TqArray<TqDbField*>& children,
                   TqArray<std::int32_t>* childOffsets) {
   // A piece of the output: a text item's characters, or (text null) a slice of
@@ -158,39 +196,60 @@ void composeItems(const TqFieldItemArray& items, CStdStr& code, TqArray<TqDbFiel
   };
   std::vector<Piece> pieces;
   pieces.reserve(static_cast<std::size_t>(items.length()));
-  std::wstring fieldCodes;
-  std::size_t total = 0;
-  const auto base = static_cast<std::size_t>(code.GetLength());
-  for (const TqFieldItem* item : items) {
+  const int n = items.length();
+  const int firstChild = children.length();
+  // The sub-fields, opened; a database field stays open for the host to take
+  // over, and its place in the list is made first, so that an opened field is
+  // always listed. A text item's length is taken on the way.
+  for (int i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n) readSoon(items[i + 2 * kAhead]);
+    if (i + kAhead < n)
+      if (const TqFieldItem* ahead = items[i + kAhead]) readSoon(ahead->data);
+    if (i + kAhead / 2 < n)
+      if (const TqField* ahead = items[i + kAhead / 2] ? items[i + kAhead / 2]->field() : nullptr)
+        readSoon(ahead->heldPointer());
+    const TqFieldItem* item = items[i];
     if (!item) continue;
     if (item->type == TqFieldItem::kText) {
       const wchar_t* text = item->text();
       const std::size_t length = std::wcslen(text);
       pieces.push_back({text, 0, length});
-      total += length;
       continue;
     }
     TqField* wrapper = item->field();
     if (!wrapper) continue;
-    // A database field stays open for the host to take over; its place in the
-    // list is made first, so that an opened field is always listed.
     const int slot = children.append(nullptr);
-    TqDbField* field = wrapper->openObject();
-    children[slot] = field;
-    const std::size_t from = fieldCodes.size();
+    children[slot] = wrapper->openObject();
+    pieces.push_back({nullptr, 0, 0});
+  }
+  // The sub-fields' codes, in the order of the list.
+  std::wstring fieldCodes;
+  int k = firstChild;
+  std::size_t offset = static_cast<std::size_t>(code.GetLength());
+  for (Piece& piece : pieces) {
+    if (piece.text) {
+      offset += piece.length;
+      continue;
+    }
+    if (k + kAhead < children.length()) readSoon(children[k + kAhead]);
+    TqDbField* field = children[k++];
+    piece.from = fieldCodes.size();
     if (field) fieldCodes += field->getFieldCode(TqDbField::kCodeForParent, nullptr, 0);
-    pieces.push_back({nullptr, from, fieldCodes.size() - from});
-    if (childOffsets) childOffsets->append(static_cast<std::int32_t>(base + total));
-    total += fieldCodes.size() - from;
+    piece.length = fieldCodes.size() - piece.from;
+    if (childOffsets) childOffsets->append(static_cast<std::int32_t>(offset));
+    offset += piece.length;
   }
-  std::wstring out;
-  out.reserve(total);
-  for (const Piece& piece : pieces) out.append(piece.text ? piece.text : fieldCodes.data() + piece.from, piece.length);
-  if (code.IsEmpty()) {
-    code = CStdStr(std::move(out));
-  } else {
-    code.Append(out.data(), out.size());
+  // Written in place after the code's own characters: once the buffer is
+  // there, nothing fails.
+  const int base = code.GetLength();
+  if (offset == static_cast<std::size_t>(base)) return;
+  wchar_t* out = code.GetBufferSetLength(static_cast<int>(offset)) + base;
+  for (const Piece& piece : pieces) {
+    if (piece.length == 0) continue;
+    std::wmemcpy(out, piece.text ? piece.text : fieldCodes.data() + piece.from, piece.length);
+    out += piece.length;
   }
+  code.ReleaseBuffer(static_cast<int>(offset));
 }
 
 // Appends the items of a code whose k-th accepted reference stands for
@@ -206,13 +265,10 @@ int appendSplit(TqFieldItemArray& items, const CStdStr& code, const TqArray<TqDb
     appendTextItem(items, code.c_str(), static_cast<std::size_t>(code.GetLength()));
     return 0;
   }
-  std::vector<int> starts;
-  std::vector<int> ends;
-  findMarkers(code, startMarker, endMarker, starts, ends);
   int cursor = 0;
   int k = 0;
   std::wstring candidate;
-  forEachCandidate(starts, ends, static_cast<int>(std::wcslen(endMarker)),
+  forEachCandidate(code, startMarker, endMarker,
                    [&](const TokenPlaceHolder& a, const TokenPlaceHolder& b) {
                      if (a.offset > cursor) {
                        appendText(items, code, cursor, a.offset);
@@ -224,6 +280,7 @@ int appendSplit(TqFieldItemArray& items, const CStdStr& code, const TqArray<TqDb
                      // The k-th accepted reference takes the k-th child. A reference
                      // without a child to take stays text rather than reading past the list.
                      if (k >= children.length()) return;
+                     if (k + kAhead < children.length()) readSoon(children[k + kAhead]);
                      TqDbField* child = children[k++];
                      if (!child) return;
                      auto wrapper = std::make_unique<TqField>();

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <tqhost/base/HostExport.h>
@@ -140,8 +141,26 @@ private:
   // The code, with every sub-field written out.
   void appendCode(std::wstring& out, bool withMarkers) const;
   void appendReferenceCode(std::wstring& out, TqArray<TqDbField*>* children, int openMode);
+  // A start marker of an inline code and the end of its pair (just after the
+  // end marker), npos when it has none.
+  struct MarkerPair {
+    std::size_t start;
+    std::size_t end;
+  };
+  // The start markers of an inline code in the order of the code, each with the
+  // end of its pair: ends are paired from left to right, each with the nearest
+  // open start; markers that find no partner are text. In a run of `<` that a
+  // field's backslash follows, the markers are counted from the run's end, so
+  // that the field begins at the run's last two characters and a `<` left over
+  // before them is text; in a run of `>`, they are counted from its start, so
+  // that a `>` after a sub-field's end marker is text.
+  static std::vector<MarkerPair> pairMarkers(std::wstring_view code);
   // Appends the pieces of a code without a child list to `out`, making new sub-fields.
   static void readInlineCode(std::wstring_view code, int levelsLeft, NewCode& out);
+  // Appends the pieces of the part [from, to) of a code whose markers `pairs`
+  // pairs, from the pair `next` on (which it moves past those it used).
+  static void readInlinePart(std::wstring_view code, std::size_t from, std::size_t to, int levelsLeft,
+                             const std::vector<MarkerPair>& pairs, std::size_t& next, NewCode& out);
   // Builds the pieces of a code with a child list; false (and nothing changed
   // but the closes) when a child would nest too deep.
   bool placeChildren(const std::wstring& code, const TqArray<TqDbField*>& children,

@@ -96,7 +96,11 @@ public:
   // - Without a child list, every balanced pair of markers at the top of the code
   //   becomes a new sub-field with the code between them, read in the same way
   //   (markers are paired left to right, innermost first); unpaired markers are
-  //   text, and so are pairs nested deeper than kMaxNesting.
+  //   text, and so are pairs nested deeper than kMaxNesting. In a run of `<`
+  //   just before a backslash the markers are taken from the run's end, so
+  //   that text `<` written before a sub-field (`A<<<\TqFileName>>`) reads back
+  //   as text; a `>` after a sub-field's end marker is text likewise. Reading
+  //   takes time linear in the code's length, however many sub-fields it holds.
   // Sub-fields that the new code no longer holds leave the field (see above).
   // kOk, or kTooDeep as said.
   int setFieldCode(const wchar_t* code, int flags = kTakeChildren, const TqArray<TqDbField*>* children = nullptr,

@@ -220,7 +220,8 @@ void TqDbField::readInlinePart(std::wstring_view code, std::size_t from, std::si
       readInlinePart(code, innerStart, innerEnd, levelsLeft - 1, pairs, next, inner);
     } else {
       // Nested too deep: the sub-field's code is text, pairs and all.
-      if (innerEnd > innerStart) inner.segments.push_back({std::wstring(code.substr(innerStart, innerEnd - innerStart)), nullptr});
+      if (innerEnd > innerStart)
+        inner.segments.push_back({std::wstring(code.substr(innerStart, innerEnd - innerStart)), nullptr});
       while (next < pairs.size() && pairs[next].start < innerEnd) ++next;
     }
     child->installCode(inner);

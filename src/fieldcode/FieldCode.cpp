@@ -60,10 +60,7 @@ class MarkerCursor {
 public:
   // `text` is followed by a null character, which no marker holds.
   MarkerCursor(const wchar_t* text, std::size_t length, std::wstring_view marker) noexcept
-      : text_(text),
-        length_(length),
-        marker_(marker),
-        second_(marker.size() > 1 ? marker[1] : L'\0') {}
+      : text_(text), length_(length), marker_(marker), second_(marker.size() > 1 ? marker[1] : L'\0') {}
 
   // The offset of the next occurrence; false when there is none.
   bool next(int& offset) noexcept {
@@ -268,27 +265,26 @@ int appendSplit(TqFieldItemArray& items, const CStdStr& code, const TqArray<TqDb
   int cursor = 0;
   int k = 0;
   std::wstring candidate;
-  forEachCandidate(code, startMarker, endMarker,
-                   [&](const TokenPlaceHolder& a, const TokenPlaceHolder& b) {
-                     if (a.offset > cursor) {
-                       appendText(items, code, cursor, a.offset);
-                       cursor = a.offset;
-                     }
-                     candidate.assign(code.c_str() + a.offset, static_cast<std::size_t>(b.offset - a.offset));
-                     int type = 0;
-                     if (!tqdbIsReferenceField(candidate.c_str(), type, nullptr) || type < 1 || type > 3) return;
-                     // The k-th accepted reference takes the k-th child. A reference
-                     // without a child to take stays text rather than reading past the list.
-                     if (k >= children.length()) return;
-                     if (k + kAhead < children.length()) readSoon(children[k + kAhead]);
-                     TqDbField* child = children[k++];
-                     if (!child) return;
-                     auto wrapper = std::make_unique<TqField>();
-                     wrapper->attach(child);
-                     appendItem(items, std::make_unique<TqFieldItem>(wrapper.get()));
-                     static_cast<void>(wrapper.release());  // the list's caller's now
-                     cursor = b.offset;
-                   });
+  forEachCandidate(code, startMarker, endMarker, [&](const TokenPlaceHolder& a, const TokenPlaceHolder& b) {
+    if (a.offset > cursor) {
+      appendText(items, code, cursor, a.offset);
+      cursor = a.offset;
+    }
+    candidate.assign(code.c_str() + a.offset, static_cast<std::size_t>(b.offset - a.offset));
+    int type = 0;
+    if (!tqdbIsReferenceField(candidate.c_str(), type, nullptr) || type < 1 || type > 3) return;
+    // The k-th accepted reference takes the k-th child. A reference
+    // without a child to take stays text rather than reading past the list.
+    if (k >= children.length()) return;
+    if (k + kAhead < children.length()) readSoon(children[k + kAhead]);
+    TqDbField* child = children[k++];
+    if (!child) return;
+    auto wrapper = std::make_unique<TqField>();
+    wrapper->attach(child);
+    appendItem(items, std::make_unique<TqFieldItem>(wrapper.get()));
+    static_cast<void>(wrapper.release());  // the list's caller's now
+    cursor = b.offset;
+  });
   if (cursor < code.GetLength()) appendText(items, code, cursor, code.GetLength());
   return k;
 }

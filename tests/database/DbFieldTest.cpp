@@ -78,8 +78,7 @@ TEST_F(FieldCodes, NestedSubFieldsOfAnInlineCodeKeepTheirOwnCodes) {
       {L"<<a<<b>>c<<d<<e>>f>>g>>h", {L"a<<b>>c<<d<<e>>f>>g", L" b", L" d<<e>>f", L"  e"}},
       {L"<<x <<a>> <<b", {L"a"}},
       {L"<<a>> <<b <<c>> <<d>> e>> <<", {L"a", L"b <<c>> <<d>> e", L" c", L" d"}},
-      {L"<<<<<\\TqDate>>>>>> <<<\\TqFileName>>>",
-       {L"<<\\TqDate>>", L" \\TqDate", L"\\TqFileName"}},
+      {L"<<<<<\\TqDate>>>>>> <<<\\TqFileName>>>", {L"<<\\TqDate>>", L" \\TqDate", L"\\TqFileName"}},
       {L"a >> << <<<b<<c>>>> <<", {L"<b<<c>>", L" c"}},
   };
   for (const Case& c : cases) {

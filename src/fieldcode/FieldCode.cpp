@@ -25,6 +25,21 @@ struct TokenPlaceHolder {
   bool isStart;
 };
 
+// Appends to `out` the offset of each position of `block` (bit j: position
+// base + j) at which `marker` begins; the block's bits say that the marker's
+// first two characters (its only one, for a one-character marker) stand there.
+void addMatches(std::uint64_t block, std::size_t base, const wchar_t* code, std::size_t length,
+                std::wstring_view marker, std::vector<int>& out) {
+  while (block) {
+    const std::size_t p = base + static_cast<std::size_t>(std::countr_zero(block));
+    block &= block - 1;
+    if (marker.size() > 2 &&
+        (p + marker.size() > length || std::wmemcmp(code + p + 2, marker.data() + 2, marker.size() - 2) != 0))
+      continue;
+    out.push_back(static_cast<int>(p));
+  }
+}
+
 // The bits of the 64 positions from `at` (fewer at the end of the text) at
 // which `first` stands, followed by `second` unless `single` is set.
 std::uint64_t blockBits(const wchar_t* at, std::size_t count, wchar_t first, wchar_t second, bool single) {
@@ -51,73 +66,38 @@ std::uint64_t blockBits(const wchar_t* at, std::size_t count, wchar_t first, wch
   return bits;
 }
 
-// The occurrences of one marker in a code, overlapping ones included, in
-// ascending order. It looks 64 positions at a time without a branch per
-// character (marker characters are frequent in codes, which makes a search
-// that stops at each of them slow); the positions whose first two characters
-// match are then checked whole. Nothing is stored but the block at hand.
-class MarkerCursor {
-public:
-  // `text` is followed by a null character, which no marker holds.
-  MarkerCursor(const wchar_t* text, std::size_t length, std::wstring_view marker) noexcept
-      : text_(text), length_(length), marker_(marker), second_(marker.size() > 1 ? marker[1] : L'\0') {}
-
-  // The offset of the next occurrence; false when there is none.
-  bool next(int& offset) noexcept {
-    for (;;) {
-      while (bits_ == 0) {
-        if (nextBase_ >= length_) return false;
-        base_ = nextBase_;
-        nextBase_ += 64;
-        const std::size_t count = length_ - base_ < 64 ? length_ - base_ : 64;
-        bits_ = blockBits(text_ + base_, count, marker_[0], second_, marker_.size() == 1);
-      }
-      const std::size_t p = base_ + static_cast<std::size_t>(std::countr_zero(bits_));
-      bits_ &= bits_ - 1;
-      if (marker_.size() > 2 &&
-          (p + marker_.size() > length_ || std::wmemcmp(text_ + p + 2, marker_.data() + 2, marker_.size() - 2) != 0))
-        continue;
-      offset = static_cast<int>(p);
-      return true;
-    }
+// The offset of every occurrence of each marker in the code, overlapping ones
+// included, in ascending order. One pass looks for both markers 64 positions
+// at a time without a branch per character (marker characters are frequent in
+// codes, which makes a search that stops at each of them slow); the positions
+// whose first two characters match are then checked whole.
+void findMarkers(const CStdStr& code, std::wstring_view start, std::wstring_view end, std::vector<int>& starts,
+                 std::vector<int>& ends) {
+  const wchar_t* text = code.c_str();  // followed by a null character, which no marker holds
+  const std::size_t length = static_cast<std::size_t>(code.GetLength());
+  const wchar_t s1 = start.size() > 1 ? start[1] : L'\0';
+  const wchar_t e1 = end.size() > 1 ? end[1] : L'\0';
+  for (std::size_t base = 0; base < length; base += 64) {
+    const std::size_t count = length - base < 64 ? length - base : 64;
+    addMatches(blockBits(text + base, count, start[0], s1, start.size() == 1), base, text, length, start, starts);
+    addMatches(blockBits(text + base, count, end[0], e1, end.size() == 1), base, text, length, end, ends);
   }
-
-private:
-  const wchar_t* text_;
-  std::size_t length_;
-  std::wstring_view marker_;
-  wchar_t second_;
-  std::uint64_t bits_ = 0;
-  std::size_t base_ = 0;
-  std::size_t nextBase_ = 0;
-};
+}
 
 // Walks the placeholder set of a code in text order (by offset; at equal
 // offsets an end before a start) and calls pair(a, b) for each start a that is
-// directly followed by an end b. Both markers' occurrences come in order from
-// their cursors, so a merge orders them without sorting or storing them.
+// directly followed by an end b. Both lists are in order already, so a merge
+// orders them without sorting.
 template <class Pair>
-void forEachCandidate(const CStdStr& code, std::wstring_view start, std::wstring_view end, Pair pair) {
-  const auto length = static_cast<std::size_t>(code.GetLength());
-  MarkerCursor starts(code.c_str(), length, start);
-  MarkerCursor ends(code.c_str(), length, end);
-  const int endLength = static_cast<int>(end.size());
-  int s = 0;
-  int e = 0;
-  bool haveStart = starts.next(s);
-  bool haveEnd = ends.next(e);
+void forEachCandidate(const std::vector<int>& starts, const std::vector<int>& ends, int endLength, Pair pair) {
+  std::size_t s = 0;
+  std::size_t e = 0;
   bool havePrevious = false;
   TokenPlaceHolder previous{0, false};
-  while (haveStart || haveEnd) {
-    const bool takeEnd = haveEnd && (!haveStart || e + endLength <= s);
-    TokenPlaceHolder current{0, false};
-    if (takeEnd) {
-      current = {e + endLength, false};
-      haveEnd = ends.next(e);
-    } else {
-      current = {s, true};
-      haveStart = starts.next(s);
-    }
+  while (s < starts.size() || e < ends.size()) {
+    const bool takeEnd = e < ends.size() && (s >= starts.size() || ends[e] + endLength <= starts[s]);
+    const TokenPlaceHolder current =
+        takeEnd ? TokenPlaceHolder{ends[e++] + endLength, false} : TokenPlaceHolder{starts[s++], true};
     if (havePrevious && previous.isStart && !current.isStart) pair(previous, current);
     previous = current;
     havePrevious = true;
@@ -262,29 +242,33 @@ int appendSplit(TqFieldItemArray& items, const CStdStr& code, const TqArray<TqDb
     appendTextItem(items, code.c_str(), static_cast<std::size_t>(code.GetLength()));
     return 0;
   }
+  std::vector<int> starts;
+  std::vector<int> ends;
+  findMarkers(code, startMarker, endMarker, starts, ends);
   int cursor = 0;
   int k = 0;
   std::wstring candidate;
-  forEachCandidate(code, startMarker, endMarker, [&](const TokenPlaceHolder& a, const TokenPlaceHolder& b) {
-    if (a.offset > cursor) {
-      appendText(items, code, cursor, a.offset);
-      cursor = a.offset;
-    }
-    candidate.assign(code.c_str() + a.offset, static_cast<std::size_t>(b.offset - a.offset));
-    int type = 0;
-    if (!tqdbIsReferenceField(candidate.c_str(), type, nullptr) || type < 1 || type > 3) return;
-    // The k-th accepted reference takes the k-th child. A reference
-    // without a child to take stays text rather than reading past the list.
-    if (k >= children.length()) return;
-    if (k + kAhead < children.length()) readSoon(children[k + kAhead]);
-    TqDbField* child = children[k++];
-    if (!child) return;
-    auto wrapper = std::make_unique<TqField>();
-    wrapper->attach(child);
-    appendItem(items, std::make_unique<TqFieldItem>(wrapper.get()));
-    static_cast<void>(wrapper.release());  // the list's caller's now
-    cursor = b.offset;
-  });
+  forEachCandidate(starts, ends, static_cast<int>(std::wcslen(endMarker)),
+                   [&](const TokenPlaceHolder& a, const TokenPlaceHolder& b) {
+                     if (a.offset > cursor) {
+                       appendText(items, code, cursor, a.offset);
+                       cursor = a.offset;
+                     }
+                     candidate.assign(code.c_str() + a.offset, static_cast<std::size_t>(b.offset - a.offset));
+                     int type = 0;
+                     if (!tqdbIsReferenceField(candidate.c_str(), type, nullptr) || type < 1 || type > 3) return;
+                     // The k-th accepted reference takes the k-th child. A reference
+                     // without a child to take stays text rather than reading past the list.
+                     if (k >= children.length()) return;
+                     if (k + kAhead < children.length()) readSoon(children[k + kAhead]);
+                     TqDbField* child = children[k++];
+                     if (!child) return;
+                     auto wrapper = std::make_unique<TqField>();
+                     wrapper->attach(child);
+                     appendItem(items, std::make_unique<TqFieldItem>(wrapper.get()));
+                     static_cast<void>(wrapper.release());  // the list's caller's now
+                     cursor = b.offset;
+                   });
   if (cursor < code.GetLength()) appendText(items, code, cursor, code.GetLength());
   return k;
 }

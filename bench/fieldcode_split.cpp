@@ -326,17 +326,17 @@ struct Timed {
 
 // The times of the runs, in seconds: times[round][run]. Each round times each
 // run once, side by side, so that the runs of a round see the same load on
-// the machine; at least 5 rounds, more while the time allows. Each timed run
+// the machine; at least `least` rounds, more while the time allows. Each timed run
 // follows an untimed one of its own, so that it finds the caches and the heap
 // as it leaves them rather than as the run before left them.
 using Rounds = std::vector<std::vector<double>>;
 
-Rounds pairedRounds(const std::vector<Timed>& runs, double seconds) {
+Rounds pairedRounds(const std::vector<Timed>& runs, double seconds, std::size_t least = 5) {
   using Clock = std::chrono::steady_clock;
   Rounds rounds;
   const Clock::time_point until =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  while (rounds.size() < 5 || (Clock::now() < until && rounds.size() < 101)) {
+  while (rounds.size() < least || (Clock::now() < until && rounds.size() < 101)) {
     std::vector<double>& times = rounds.emplace_back();
     for (const Timed& timed : runs) {
       timed.run();
@@ -400,7 +400,7 @@ void Figures(benchmark::State& state) {
       sized.push_back({[code, &read] { read[0].reset(readInline(*code)); }, [&read] { read[0].reset(); }});
       sized.push_back({[code] { roundTrip(*code); }, {}});
     }
-    const Rounds s = pairedRounds(sized, 6);
+    const Rounds s = pairedRounds(sized, 8, 9);
 
     std::vector<std::unique_ptr<Editor>> editors;
     std::vector<Timed> committing;

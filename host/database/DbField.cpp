@@ -269,6 +269,7 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
   }
 
   std::unordered_set<const TqDbField*> placed;
+  placed.reserve(places.size());
   std::vector<TqDbField*> withoutPlace;
   pos = 0;
   for (const Place& place : places) {

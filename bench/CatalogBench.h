@@ -1,10 +1,9 @@
 // What the catalog benchmarks share: generated catalog files of any size, the
-// time on the clock, the fastest of repeated measurements,
-// and a main that prints the figures after the tables.
+// clocks, medians of paired measurements, and a main that pins the process to
+// one processor and prints the figures after the tables.
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <expat.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -19,36 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "CatalogGenerator.h"
 #include "ConsoleOutput.h"
+#include "Median.h"
+#include "Processors.h"
 
 namespace TqBench {
-
-// A catalog of `fields` fields in fields / 100 categories, each field naming three.
-inline std::string makeCatalog(int fields) {
-  const int categories = fields / 100 > 0 ? fields / 100 : 1;
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FieldCatalog>\n  <Torquel>\n    <Fields>\n";
-  xml.reserve(static_cast<std::size_t>(fields) * 380 + static_cast<std::size_t>(categories) * 100 + 128);
-  for (int i = 0; i < fields; ++i) {
-    std::string id = std::to_string(100000 + i);
-    xml += "      <Field fieldId=\"" + id + "\" name=\"Field" + id +
-           "\" evalId=\"TqDate\" fieldFormatType=\"Date\" "
-           "fieldFormat=\"M/d/yyyy\">\n";
-    xml += "        <DisplayName>Generated field " + id + "</DisplayName>\n";
-    xml += "        <FieldCode>\\TqDate \\f \"M/d/yyyy\"</FieldCode>\n";
-    xml += "        <FieldCategories>Category" + std::to_string(i % categories) + "; Category" +
-           std::to_string((i * 7 + 1) % categories) + ", Category" + std::to_string((i * 13 + 2) % categories) +
-           "</FieldCategories>\n";
-    xml += "        <OptionDialog class=\"TqFdDateOptionsDlg\"/>\n      </Field>\n";
-  }
-  xml += "    </Fields>\n    <Categories>\n";
-  for (int c = 0; c < categories; ++c) {
-    std::string id = std::to_string(c);
-    xml += "      <Category catId=\"" + id + "\" name=\"Category" + id + "\"><DisplayName>Category " + id +
-           "</DisplayName></Category>\n";
-  }
-  xml += "    </Categories>\n  </Torquel>\n</FieldCatalog>\n";
-  return xml;
-}
 
 // Generated catalog files in a folder of their own, made on first use and
 // removed at exit.
@@ -66,10 +41,7 @@ public:
     auto it = files_.find(fields);
     if (it != files_.end()) return it->second;
     std::string path = folder_ + "/catalog" + std::to_string(fields) + ".fdc";
-    std::string xml = makeCatalog(fields);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out || std::fwrite(xml.data(), 1, xml.size(), out) != xml.size()) std::abort();
-    std::fclose(out);
+    if (!writeCatalogFile(path, fields, kCatalogSeed)) std::abort();
     return files_.emplace(fields, path).first->second;
   }
   static double bytes(const std::string& path) {
@@ -91,65 +63,54 @@ private:
   std::map<int, std::string> files_;
 };
 
-inline void XMLCALL ignoreStart(void*, const XML_Char*, const XML_Char**) {}
-inline void XMLCALL ignoreEnd(void*, const XML_Char*) {}
-inline void XMLCALL ignoreText(void*, const XML_Char*, int) {}
-
-// The bare parse that the figures compare with: the whole file read into the
-// parser's buffer and parsed in one call, with handlers that do nothing. False
-// when the file cannot be read or parsed.
-inline bool expatBareParse(const char* path) {
-  XML_Parser parser = XML_ParserCreate(nullptr);
-  XML_SetElementHandler(parser, ignoreStart, ignoreEnd);
-  XML_SetCharacterDataHandler(parser, ignoreText);
-  int fd = open(path, O_RDONLY);
-  struct stat info {};
-  bool parsed = false;
-  if (fd >= 0 && fstat(fd, &info) == 0) {
-    void* buffer = XML_GetBuffer(parser, static_cast<int>(info.st_size));
-    std::size_t have = 0;
-    while (buffer && have < static_cast<std::size_t>(info.st_size)) {
-      ssize_t n = read(fd, static_cast<char*>(buffer) + have, static_cast<std::size_t>(info.st_size) - have);
-      if (n <= 0) break;
-      have += static_cast<std::size_t>(n);
-    }
-    parsed = buffer && XML_ParseBuffer(parser, static_cast<int>(have), XML_TRUE) == XML_STATUS_OK;
-  }
-  if (fd >= 0) close(fd);
-  XML_ParserFree(parser);
-  return parsed;
-}
-
-// The time on the clock in seconds. The load reads a large catalog's records
-// and builds its lookup indexes on further threads, so that the processor time
-// of the calling thread would leave part of it out; the steps that a figure
-// pairs are both timed so, and the fastest of several turns leaves out most
-// of what other work on the machine adds.
+// The time on the clock in seconds.
 inline double wallSeconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The processor time of this process so far, every thread's, user and system
+// (page faults included), in seconds. On one processor it is the time the
+// process ran; unlike the time on the clock, it leaves out the turns that
+// other programs took on that processor.
+inline double processSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Runs each of `steps` once per round, in an order that changes from round to
-// round, and returns the fastest time of each: the machine's other work only
-// ever adds time, and taking turns spreads a change in it over all steps. Each
-// step starts after what the steps before it freed has gone back to the
-// system, so that none runs on memory that another one left behind: a large
-// buffer taken from such memory costs no page faults, one from fresh memory
-// costs them, as it does in a process of its own.
+// round, and returns every round's measurement of each step (result[step][round]).
+// A round's measurements of two steps are a pair: they ran next to each other,
+// under the same load of the machine, so that the ratio of a pair is steadier
+// than the ratio of two separate medians. Each step starts after what the steps
+// before it freed has gone back to the system, so that none runs on memory
+// that another one left behind: a large buffer taken from such memory costs no
+// page faults, one from fresh memory costs them, as it does in a process of
+// its own.
 template <class Step>
-std::vector<double> fastestOf(int rounds, const std::vector<Step>& steps) {
-  std::vector<double> best(steps.size(), 0.0);
+std::vector<std::vector<double>> pairedRounds(int rounds, const std::vector<Step>& steps) {
+  std::vector<std::vector<double>> measured(steps.size());
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < steps.size(); ++k) {
       std::size_t i = (k + static_cast<std::size_t>(round)) % steps.size();
       malloc_trim(0);
-      double seconds = steps[i]();
-      if (round == 0 || seconds < best[i]) best[i] = seconds;
+      measured[i].push_back(steps[i]());
     }
   }
-  return best;
+  return measured;
+}
+
+// How many paired rounds a benchmark takes: the environment variable
+// TQ_BENCH_ROUNDS when it is set to a positive number (fewer than five only
+// for a quick look), otherwise `usual`.
+inline int roundsOr(int usual) {
+  if (const char* text = std::getenv("TQ_BENCH_ROUNDS")) {
+    int rounds = std::atoi(text);
+    if (rounds > 0) return rounds;
+  }
+  return usual;
 }
 
 // The console's report, and after it every figure of the run (the counters
@@ -180,9 +141,16 @@ private:
   std::vector<std::pair<std::string, double>> figures_;
 };
 
-// Runs the benchmarks (colours only on a terminal) and prints the figures with
-// their limits at the end.
+// Pins the process to one processor, prints which processors it may use,
+// runs the benchmarks (colours only on a terminal) and prints the figures with
+// their limits at the end. The JSON output's context names the processors too.
 inline int runBenchmarks(int argc, char** argv, std::map<std::string, std::string> limits) {
+  const Processors processors = pinToOneProcessor();
+  printProcessors(processors);
+  benchmark::AddCustomContext("processors_allowed", processors.allowed);
+  benchmark::AddCustomContext("processors_allowed_count", std::to_string(processors.count));
+  benchmark::AddCustomContext("measured_on_processor",
+                              processors.pinned >= 0 ? std::to_string(processors.pinned) : "none");
   benchmark::Initialize(&argc, argv);
   FigureReporter reporter(std::move(limits));
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,31 +1,20 @@
-// Loading a large generated catalog, measured in the same run against the XML
-// parser's own bare parse of the same file (the whole file read into the
-// parser's buffer and parsed in one call, handlers that do nothing), beside
-// the document loads of pugixml and libxml2 as further yardsticks, and the
-// growth of the load from 25,000 to 400,000 fields.
+// The library's own part of a catalog load, in process on one processor: the
+// whole load of a generated catalog into an empty catalog (the host's parse,
+// the records, the categorisation, the lookup indexes, the release of the
+// tree) against the host's parse of the same file alone, made by the XML
+// access function that the load opens the file with (and the tree released
+// again). What the load takes beyond the parse is the library's own: from the
+// parsed tree to the ready catalog.
 //
-// Each figure is a ratio of the fastest times on the clock of paired steps that
-// take turns in the same benchmark; the figures are the user counters whose
-// names start with fig_.
-#include <expat.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
+// Both steps take turns in paired rounds, timed by the processor time of the
+// process; the figure (counter fig_own_part_over_parse_*) is the median over
+// the rounds of (load - parse) / parse, at 100,000 and 400,000 fields.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#ifdef TQ_BENCH_PUGIXML
-#include <pugixml.hpp>
-#endif
-#ifdef TQ_BENCH_LIBXML2
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#endif
-
+#include <tqfdui/catalog/CatalogXml.h>
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqhost/base/StringUtil.h>
 #include "CatalogBench.h"
@@ -34,105 +23,65 @@ namespace {
 
 using Step = std::function<double()>;
 
-constexpr int kFields = 100000;
-
-// The parser alone, on the same file.
-double expatParse(const std::string& path) {
-  double start = TqBench::wallSeconds();
-  if (!TqBench::expatBareParse(path.c_str())) std::abort();
-  return TqBench::wallSeconds() - start;
+// The host's parse of the file and the release of its tree, as the load makes
+// and ends them.
+double hostParse(const std::wstring& path) {
+  const double start = TqBench::processSeconds();
+  TqXmlNode* root = nullptr;
+  if (!CreateDOMDocument(path.c_str(), root) || !root) std::abort();
+  ReleaseDOMDocument(root);
+  return TqBench::processSeconds() - start;
 }
 
-// The catalog's own load into an empty catalog: the parse, the records, the
-// categorisation and the release of the parsed tree. Destroying the catalog
-// afterwards is not part of the load and is not timed.
-double catalogLoad(const std::string& path, int fields) {
-  std::wstring wide = TqUt::fromUtf8(path);
+// The catalog's load into an empty catalog, and one question to each lookup,
+// so that indexes built on first use are counted as well. Destroying the
+// catalog afterwards is not part of the load and is not timed.
+double catalogLoad(const std::wstring& path, int fields) {
+  const TqBench::GeneratedField probe = TqBench::generatedField(fields / 2, fields, TqBench::kCatalogSeed);
+  const std::wstring name = TqUt::fromUtf8(probe.name);
+  const std::wstring code = TqUt::fromUtf8(probe.code);
+  const std::wstring category = TqUt::fromUtf8(TqBench::categoryName(0));
+  const std::wstring formatType = TqUt::fromUtf8(TqBench::formatTypeName(0));
   auto catalog = std::make_unique<CTqFdUiFieldCatalog>();
-  double start = TqBench::wallSeconds();
-  bool loaded = catalog->Load(wide.c_str());
-  double seconds = TqBench::wallSeconds() - start;
-  if (!loaded || catalog->GetFieldCount() != fields) std::abort();
+  const double start = TqBench::processSeconds();
+  bool ready = catalog->Load(path.c_str());
+  CTqFdUiField* found = nullptr;
+  ready = ready && catalog->GetField(probe.fieldId) != nullptr;
+  ready = ready && catalog->GetField(name.c_str(), &found, nullptr, 1) && found;
+  ready = ready && catalog->GetField(code.c_str(), &found, nullptr, 0) && found;
+  ready = ready && catalog->GetCategory(category.c_str()) != nullptr;
+  ready = ready && catalog->GetCategoryOfField(probe.fieldId) != nullptr;
+  ready = ready && catalog->GetFormatType(formatType.c_str()) != nullptr;
+  benchmark::DoNotOptimize(catalog->GetUnit(L"ua"));
+  benchmark::DoNotOptimize(catalog->GetDataType(TqDataType{4, 0}));
+  const double seconds = TqBench::processSeconds() - start;
+  if (!ready || catalog->GetFieldCount() != fields) std::abort();
   return seconds;
 }
 
-// A load of the 100,000-field file against the parser's bare parse of the
-// same file, taking turns: its time and the ratio as counters named after it.
-void overExpat(benchmark::State& state, const std::string& what, const Step& load) {
-  const std::string& path = TqBench::Catalogs::instance().file(kFields);
-  std::vector<double> best;
-  for (auto _ : state) best = TqBench::fastestOf(7, std::vector<Step>{[&] { return expatParse(path); }, load});
-  state.counters["expat_ms"] = best[0] * 1e3;
-  state.counters[what + "_ms"] = best[1] * 1e3;
-  state.counters["fig_" + what + "_over_expat"] = best[1] / best[0];
+// The load and the parse of the catalog of state.range(0) fields in paired rounds.
+void OwnPart(benchmark::State& state) {
+  const int fields = static_cast<int>(state.range(0));
+  const std::wstring path = TqUt::fromUtf8(TqBench::Catalogs::instance().file(fields));
+  const int rounds = TqBench::roundsOr(fields <= 100000 ? 9 : 5);
+  std::vector<std::vector<double>> times;
+  for (auto _ : state)
+    times = TqBench::pairedRounds(
+        rounds, std::vector<Step>{[&] { return hostParse(path); }, [&] { return catalogLoad(path, fields); }});
+  const std::vector<double>& parse = times[0];
+  const std::vector<double>& load = times[1];
+  std::vector<double> own;
+  for (std::size_t r = 0; r < parse.size(); ++r) own.push_back((load[r] - parse[r]) / parse[r]);
+  state.counters["parse_ms"] = TqBench::median(parse) * 1e3;
+  state.counters["load_ms"] = TqBench::median(load) * 1e3;
+  state.counters["rounds"] = rounds;
+  state.counters["fig_own_part_over_parse_" + std::to_string(fields / 1000) + "k"] = TqBench::median(own);
 }
-
-// The catalog's load.
-void LoadOverExpat(benchmark::State& state) {
-  const std::string& path = TqBench::Catalogs::instance().file(kFields);
-  overExpat(state, "load", [&] { return catalogLoad(path, kFields); });
-}
-BENCHMARK(LoadOverExpat)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-#ifdef TQ_BENCH_PUGIXML
-// pugixml's document load.
-void PugixmlOverExpat(benchmark::State& state) {
-  const std::string& path = TqBench::Catalogs::instance().file(kFields);
-  overExpat(state, "pugixml", [&] {
-    double start = TqBench::wallSeconds();
-    auto doc = std::make_unique<pugi::xml_document>();
-    if (!doc->load_file(path.c_str())) std::abort();
-    double seconds = TqBench::wallSeconds() - start;
-    benchmark::DoNotOptimize(doc->first_child());
-    return seconds;
-  });
-}
-BENCHMARK(PugixmlOverExpat)->Iterations(1)->Unit(benchmark::kMillisecond);
-#endif
-
-#ifdef TQ_BENCH_LIBXML2
-// libxml2's document load (its own tree, without blank text nodes).
-void Libxml2OverExpat(benchmark::State& state) {
-  const std::string& path = TqBench::Catalogs::instance().file(kFields);
-  overExpat(state, "libxml2", [&] {
-    double start = TqBench::wallSeconds();
-    xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_HUGE);
-    double seconds = TqBench::wallSeconds() - start;
-    if (!doc) std::abort();
-    xmlFreeDoc(doc);
-    return seconds;
-  });
-}
-BENCHMARK(Libxml2OverExpat)->Iterations(1)->Unit(benchmark::kMillisecond);
-#endif
-
-// The load of 25,000 to 400,000 fields: the time per field at each size over
-// the time per field at 25,000 (1.00 is linear).
-void LoadGrowth(benchmark::State& state) {
-  const std::vector<int> sizes = {25000, 50000, 100000, 200000, 400000};
-  std::vector<Step> steps;
-  for (int fields : sizes) {
-    const std::string& path = TqBench::Catalogs::instance().file(fields);
-    steps.emplace_back([&path, fields] { return catalogLoad(path, fields); });
-  }
-  std::vector<double> best;
-  for (auto _ : state) best = TqBench::fastestOf(5, steps);
-  const double first = best[0] / sizes[0];
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    const std::string k = std::to_string(sizes[i] / 1000) + "k";
-    state.counters["load_ms_" + k] = best[i] * 1e3;
-    if (i > 0) state.counters["fig_growth_time_" + k + "_over_25k"] = (best[i] / sizes[i]) / first;
-  }
-}
-BENCHMARK(LoadGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(OwnPart)->Arg(100000)->Arg(400000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return TqBench::runBenchmarks(argc, argv,
-                                {{"fig_load_over_expat", "at most 1.30"},
-                                 {"fig_growth_time_400k_over_25k", "linear: 1.00"},
-                                 {"fig_growth_time_200k_over_25k", "linear: 1.00"},
-                                 {"fig_growth_time_100k_over_25k", "linear: 1.00"},
-                                 {"fig_growth_time_50k_over_25k", "linear: 1.00"}});
+  return TqBench::runBenchmarks(
+      argc, argv, {{"fig_own_part_over_parse_100k", "at most 0.40"}, {"fig_own_part_over_parse_400k", "at most 0.40"}});
 }

@@ -4,7 +4,8 @@
 // size, how much faster than the walk it is, and its flatness (the time at the
 // largest size over the time at the smallest); the headline figures are also
 // the user counters fig_* of the last benchmark, for scripts reading the JSON
-// output.
+// output. The catalogs are generated with every field different from the
+// others; each time is the median of five repetitions, on one processor.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +24,9 @@
 #include <tqfdui/manager/FieldManager.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/StringUtil.h>
+#include "CatalogBench.h"
 #include "ConsoleOutput.h"
+#include "Processors.h"
 #include "catalog/LinearLookups.h"
 
 namespace {
@@ -47,7 +50,7 @@ const std::int32_t kValueTypes[] = {0x200, 1, 2, 4, 8, 0x10, 0x20, 0x40, 0x80, 0
 // back on the value type's generic entry.
 constexpr int kUnitCombos = 48;
 
-int categoryCount(int fields) { return fields / 100; }
+int categoryCount(int fields) { return TqBench::categoryCountOf(fields); }
 int dataTypeCount(int fields) { return fields / 1000; }
 int unitCount(int fields) { return fields / 1000; }
 
@@ -61,22 +64,11 @@ std::string unitTypeWords(int bits) {
   return words.empty() ? "Unitless" : words;
 }
 
-// A catalog of `fields` fields, each with its own name and code and in two of
-// fields / 100 categories, with fields / 1000 data types and units.
-std::string makeCatalog(int fields) {
-  const int categories = categoryCount(fields);
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FieldCatalog><Torquel>\n<Fields>\n";
-  xml.reserve(static_cast<std::size_t>(fields) * 200);
-  for (int i = 0; i < fields; ++i) {
-    std::string id = std::to_string(100000 + i);
-    xml += "<Field fieldId=\"" + id + "\" name=\"Field " + id + "\" evalId=\"TqText\" fieldFormatType=\"String\">";
-    xml += "<FieldCode>\\TqText \"" + id + "\"</FieldCode><FieldCategories>Category " + std::to_string(i % categories) +
-           "; Category " + std::to_string((i * 7 + 1) % categories) + "</FieldCategories></Field>\n";
-  }
-  xml += "</Fields>\n<Categories>\n";
-  for (int c = 0; c < categories; ++c)
-    xml += "<Category catId=\"" + std::to_string(c) + "\" name=\"Category " + std::to_string(c) + "\"/>\n";
-  xml += "</Categories>\n<DataTypes>\n";
+// The lists of data types and units of a catalog of `fields` fields, made so
+// that the questions below know where each answer stands: fields / 1000 data
+// types over the value and unit types, and as many units.
+std::string dataTypesAndUnits(int fields) {
+  std::string xml = "<DataTypes>\n";
   for (int k = 0; k < dataTypeCount(fields); ++k)
     xml += "<DataType name=\"Type " + std::to_string(k) + "\" dataType=\"" + kValueTypeWords[k / kUnitCombos] +
            "\" unitType=\"" + unitTypeWords(k % kUnitCombos) + "\" formatType=\"String\"/>\n";
@@ -84,8 +76,7 @@ std::string makeCatalog(int fields) {
   for (int k = 0; k < unitCount(fields); ++k)
     xml += "<Unit name=\"UNIT " + std::to_string(k) + "\" unitType=\"" + unitTypeWords(k % 64) +
            "\" unitFormat=\"Decimal\"/>\n";
-  xml += "</Units>\n</Torquel></FieldCatalog>\n";
-  return xml;
+  return xml + "</Units>\n";
 }
 
 // The field manager's catalog (the one the unit lookup reads) loaded with the
@@ -105,10 +96,10 @@ public:
     CTqFdUiFieldCatalog& catalog = *TqFdUiGetFieldCatalog();
     if (fields == loaded_) return catalog;
     std::string path = folder_ + "/catalog.fdc";
-    std::string xml = makeCatalog(fields);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out || std::fwrite(xml.data(), 1, xml.size(), out) != xml.size()) std::abort();
-    std::fclose(out);
+    TqBench::CatalogOptions options;
+    options.generatedDataTypesAndUnits = false;
+    options.moreLists = dataTypesAndUnits(fields);
+    if (!TqBench::writeCatalogFile(path, fields, TqBench::kCatalogSeed, options)) std::abort();
     if (!catalog.Load(TqUt::fromUtf8(path).c_str()) || catalog.GetFieldCount() != fields) std::abort();
     std::remove(path.c_str());
     loaded_ = fields;
@@ -150,14 +141,17 @@ Probes probesFor(const std::string& lookup, int fields, int probes) {
   for (int k = 0; k < probes; ++k) order[static_cast<std::size_t>(k)] = k;
   std::shuffle(order.begin(), order.end(), std::mt19937(20240601));
   for (int k : order) {
-    const unsigned fieldId = probeMisses(k) ? 1u : 100000u + static_cast<unsigned>(probePlace(k, probes, fields));
+    const TqBench::GeneratedField field =
+        TqBench::generatedField(probePlace(k, probes, fields), fields, TqBench::kCatalogSeed);
+    const unsigned fieldId = probeMisses(k) ? 1u : field.fieldId;
     const int category = probePlace(k, probes, categoryCount(fields));
     const int dataType = probePlace(k, probes, dataTypeCount(fields));
-    if (lookup == "field_by_name") p.texts.push_back(asked(L"Field " + std::to_wstring(fieldId), k));
-    if (lookup == "field_by_code") p.texts.push_back(asked(L"\\TqText \"" + std::to_wstring(fieldId) + L"\"", k));
+    if (lookup == "field_by_name") p.texts.push_back(asked(TqUt::fromUtf8(field.name), k));
+    if (lookup == "field_by_code") p.texts.push_back(asked(TqUt::fromUtf8(field.code), k));
     if (lookup == "field_by_id" || lookup == "category_of_field") p.ids.push_back(fieldId);
-    if (lookup == "category_by_name") p.texts.push_back(asked(L"Category " + std::to_wstring(category), k));
-    if (lookup == "category_by_id") p.ids.push_back(probeMisses(k) ? 4000000u : static_cast<unsigned>(category));
+    if (lookup == "category_by_name") p.texts.push_back(asked(TqUt::fromUtf8(TqBench::categoryName(category)), k));
+    // Generated categories are numbered from 1.
+    if (lookup == "category_by_id") p.ids.push_back(probeMisses(k) ? 4000000u : static_cast<unsigned>(category + 1));
     if (lookup == "data_type") {
       // Every other question is for a missing unit type, answered by the fallback.
       const int unit = k % 2 ? 50 : dataType % kUnitCombos;
@@ -211,10 +205,10 @@ void askRound(const std::string& lookup, bool indexed, CTqFdUiFieldCatalog& cata
 const std::vector<std::string> kLookups = {"field_by_name",  "field_by_code",     "field_by_id", "category_by_name",
                                            "category_by_id", "category_of_field", "data_type",   "unit_type"};
 
-// Seconds per question, the fastest repetition of each lookup, size and kind:
-// the machine's other work only ever adds time.
-std::map<std::string, double>& fastest() {
-  static std::map<std::string, double> times;
+// Seconds per question of each repetition of each lookup, size and kind; a
+// figure takes their median.
+std::map<std::string, std::vector<double>>& measured() {
+  static std::map<std::string, std::vector<double>> times;
   return times;
 }
 
@@ -233,20 +227,19 @@ void BM_Lookup(benchmark::State& state, std::string lookup, bool indexed) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double perQuestion = seconds / static_cast<double>(state.iterations() * count);
   state.counters["ns_per_question"] = perQuestion * 1e9;
-  auto [slot, added] = fastest().emplace(resultKey(lookup, indexed, fields), perQuestion);
-  if (!added) slot->second = std::min(slot->second, perQuestion);
+  measured()[resultKey(lookup, indexed, fields)].push_back(perQuestion);
 }
 
 double timeOf(const std::string& lookup, bool indexed, int fields) {
-  auto it = fastest().find(resultKey(lookup, indexed, fields));
-  return it == fastest().end() ? 0.0 : it->second;
+  auto it = measured().find(resultKey(lookup, indexed, fields));
+  return it == measured().end() ? 0.0 : TqBench::median(it->second);
 }
 
 // Does no work of its own: carries the headline figures of the runs before it
 // as user counters (microseconds per question at 100,000 fields, speed-up over
 // the walk there, and flatness from 25,000 to 400,000 fields).
 void BM_Figures(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(fastest().size());
+  for (auto _ : state) benchmark::DoNotOptimize(measured().size());
   for (const std::string& lookup : kLookups) {
     const double indexed = timeOf(lookup, true, kHeadlineSize);
     const double linear = timeOf(lookup, false, kHeadlineSize);
@@ -266,11 +259,9 @@ void registerBenchmarks() {
         benchmark::RegisterBenchmark((std::string("BM_Lookup/") + lookup + (indexed ? "/indexed" : "/linear")).c_str(),
                                      BM_Lookup, lookup, indexed)
             ->Arg(fields)
-            ->Repetitions(3)
-            ->ComputeStatistics("min",
-                                [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+            ->Repetitions(5)
             ->ReportAggregatesOnly(true)
-            ->MinTime(0.2)
+            ->MinTime(0.1)
             ->Unit(benchmark::kMicrosecond);
       }
     }
@@ -299,15 +290,15 @@ void printTable() {
   }
 }
 
-// Shows the fastest of the repetitions of each lookup; the figures are shown
+// Shows the median of the repetitions of each lookup; the figures are shown
 // by the table that follows (and written with every run to a JSON output).
-class FastestReporter : public benchmark::ConsoleReporter {
+class MedianReporter : public benchmark::ConsoleReporter {
 public:
-  FastestReporter() : ConsoleReporter(consoleOutputOptions()) {}
+  MedianReporter() : ConsoleReporter(consoleOutputOptions()) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> shown;
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") shown.push_back(run);
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") shown.push_back(run);
     if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
   }
 };
@@ -315,9 +306,14 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TqBench::Processors processors = TqBench::pinToOneProcessor();
+  TqBench::printProcessors(processors);
+  benchmark::AddCustomContext("processors_allowed", processors.allowed);
+  benchmark::AddCustomContext("measured_on_processor",
+                              processors.pinned >= 0 ? std::to_string(processors.pinned) : "none");
   registerBenchmarks();
   benchmark::Initialize(&argc, argv);
-  FastestReporter reporter;
+  MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   printTable();
   benchmark::Shutdown();

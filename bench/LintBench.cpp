@@ -3,9 +3,11 @@
 // file into a catalog) and once as `tqfields lint FILE`, each in a process of
 // its own, so that the peak memory of each is the system's count for it.
 // Printed: the ratio of lint to the load, in time on a large catalog and in
-// peak memory on catalogs that hold one 100 MB text. Each run is repeated and
-// the best counts: the machine's other work only ever adds. Another build of the
-// program can be named as the only argument, to compare builds.
+// peak memory on catalogs that hold one 100 MB text. The two programs take
+// turns in paired rounds, and a ratio is the median over the rounds of the
+// ratio within each, on one processor (this process pins itself to one and
+// its children inherit it). Another build of the program can be named as the
+// only argument, to compare builds.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,11 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "CatalogGenerator.h"
+#include "Median.h"
+#include "Processors.h"
+
 namespace {
 
-constexpr int kTimeRepetitions = 7;
-constexpr int kMemoryRepetitions = 2;  // peak memory hardly varies from run to run
-constexpr double kLimit = 3.0;         // "within a few times the load"
+constexpr int kTimeRounds = 7;
+constexpr int kMemoryRounds = 3;  // peak memory hardly varies from run to run
+constexpr double kLimit = 3.0;    // "within a few times the load"
 
 struct Cost {
   double seconds = 0;
@@ -62,14 +68,36 @@ Cost runOnce(const std::vector<std::string>& args) {
   return cost;
 }
 
-Cost best(const std::vector<std::string>& args, int repetitions) {
-  Cost least = runOnce(args);
-  for (int i = 1; i < repetitions; ++i) {
-    Cost c = runOnce(args);
-    if (c.seconds < least.seconds) least.seconds = c.seconds;
-    if (c.peakKilobytes < least.peakKilobytes) least.peakKilobytes = c.peakKilobytes;
+// Lint against the load of the same file, in paired rounds: the medians of
+// each program's cost and of the ratio within a round, lint over load.
+struct Paired {
+  Cost load;
+  Cost lint;
+  double timeRatio = 0;
+  double memoryRatio = 0;
+};
+
+Paired paired(const std::string& path, int rounds) {
+  std::vector<double> loadSeconds, lintSeconds, loadPeak, lintPeak, timeRatios, memoryRatios;
+  for (int round = 0; round < rounds; ++round) {
+    // Which one goes first changes from round to round.
+    Cost first = runOnce({round % 2 ? "lint" : "stats", path});
+    Cost second = runOnce({round % 2 ? "stats" : "lint", path});
+    const Cost& load = round % 2 ? second : first;
+    const Cost& lint = round % 2 ? first : second;
+    loadSeconds.push_back(load.seconds);
+    lintSeconds.push_back(lint.seconds);
+    loadPeak.push_back(static_cast<double>(load.peakKilobytes));
+    lintPeak.push_back(static_cast<double>(lint.peakKilobytes));
+    timeRatios.push_back(lint.seconds / load.seconds);
+    memoryRatios.push_back(static_cast<double>(lint.peakKilobytes) / static_cast<double>(load.peakKilobytes));
   }
-  return least;
+  Paired result;
+  result.load = {TqBench::median(loadSeconds), static_cast<long>(TqBench::median(loadPeak))};
+  result.lint = {TqBench::median(lintSeconds), static_cast<long>(TqBench::median(lintPeak))};
+  result.timeRatio = TqBench::median(timeRatios);
+  result.memoryRatio = TqBench::median(memoryRatios);
+  return result;
 }
 
 // A catalog written piece by piece, so that this program stays small.
@@ -101,28 +129,6 @@ private:
   std::string path_;
   std::FILE* out_;
 };
-
-// 50,000 fields in 1,000 categories, each field naming three.
-void writeLargeCatalog(CatalogFile& file, int fields, int categories) {
-  file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FieldCatalog>\n  <Torquel>\n    <Fields>\n";
-  for (int i = 0; i < fields; ++i) {
-    std::string id = std::to_string(100000 + i);
-    file << "      <Field fieldId=\"" + id + "\" name=\"Field" + id +
-                "\" evalId=\"TqDate\" fieldFormatType=\"Date\" fieldFormat=\"M/d/yyyy\">\n"
-         << "        <DisplayName>Generated field " + id + "</DisplayName>\n"
-         << "        <FieldCode>\\TqDate \\f \"M/d/yyyy\"</FieldCode>\n"
-         << "        <FieldCategories>Category" + std::to_string(i % categories) + "; Category" +
-                std::to_string((i * 7 + 1) % categories) + ", Category" + std::to_string((i * 13 + 2) % categories) +
-                "</FieldCategories>\n"
-         << "        <OptionDialog class=\"TqFdDateOptionsDlg\"/>\n      </Field>\n";
-  }
-  file << "    </Fields>\n    <Categories>\n";
-  for (int c = 0; c < categories; ++c)
-    file << "      <Category catId=\"" + std::to_string(c) + "\" name=\"Category" + std::to_string(c) +
-                "\"><DisplayName>Category " + std::to_string(c) + "</DisplayName></Category>\n";
-  file << "    </Categories>\n    <FormatTypes><FormatType name=\"Date\"/></FormatTypes>\n  </Torquel>\n"
-          "</FieldCatalog>\n";
-}
 
 constexpr std::size_t kHuge = 100 * 1000 * 1000;
 
@@ -164,6 +170,7 @@ const HugeText kHugeTexts[] = {
 
 int main(int argc, char** argv) {
   if (argc > 1) gProgram = argv[1];
+  TqBench::printProcessors(TqBench::pinToOneProcessor());
   char pattern[] = "/tmp/tq_bench_lint_XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   const std::string folder = pattern;
@@ -171,16 +178,11 @@ int main(int argc, char** argv) {
 
   {
     const std::string path = folder + "/large.fdc";
-    {
-      CatalogFile file(path);
-      writeLargeCatalog(file, 50000, 1000);
-    }
-    Cost load = best({"stats", path}, kTimeRepetitions);
-    Cost lint = best({"lint", path}, kTimeRepetitions);
-    const double ratio = lint.seconds / load.seconds;
-    withinLimits = withinLimits && ratio <= kLimit;
-    std::printf("lint / load, time, 50000 fields in 1000 categories: %.2f (%.3f s / %.3f s; limit %.2f)\n", ratio,
-                lint.seconds, load.seconds, kLimit);
+    if (!TqBench::writeCatalogFile(path, 50000, TqBench::kCatalogSeed)) return 1;
+    const Paired costs = paired(path, kTimeRounds);
+    withinLimits = withinLimits && costs.timeRatio <= kLimit;
+    std::printf("lint / load, time, 50000 fields in 500 categories: %.2f (%.3f s / %.3f s; limit %.2f)\n",
+                costs.timeRatio, costs.lint.seconds, costs.load.seconds, kLimit);
     std::remove(path.c_str());
   }
   for (const HugeText& huge : kHugeTexts) {
@@ -189,12 +191,10 @@ int main(int argc, char** argv) {
       CatalogFile file(path);
       huge.write(file);
     }
-    Cost load = best({"stats", path}, kMemoryRepetitions);
-    Cost lint = best({"lint", path}, kMemoryRepetitions);
-    const double ratio = static_cast<double>(lint.peakKilobytes) / static_cast<double>(load.peakKilobytes);
-    withinLimits = withinLimits && ratio <= kLimit;
+    const Paired costs = paired(path, kMemoryRounds);
+    withinLimits = withinLimits && costs.memoryRatio <= kLimit;
     std::printf("lint / load, peak memory, one 100 MB text (%s): %.2f (%ld MB / %ld MB; limit %.2f)\n", huge.what,
-                ratio, lint.peakKilobytes / 1024, load.peakKilobytes / 1024, kLimit);
+                costs.memoryRatio, costs.lint.peakKilobytes / 1024, costs.load.peakKilobytes / 1024, kLimit);
     std::remove(path.c_str());
   }
   rmdir(folder.c_str());

@@ -43,6 +43,7 @@ TqDbField* TqDbField::cast(TqDbObject* object) {
 const wchar_t* TqDbField::getFieldCode(int flags, TqArray<TqDbField*>* children, int openMode) {
   noteAccess(false);
   if (flags & kEvaluatedText) return evaluated_.c_str();
+  if ((flags & kAddMarkers) && !(flags & kChildFieldList)) return codeForParent().c_str();
   buffer_.clear();
   bool withMarkers = (flags & kAddMarkers) != 0;
   if (withMarkers) buffer_ += kFieldStartMarker;
@@ -110,6 +111,21 @@ void TqDbField::forgetHeld(TqDbObject* held) {
   segments_.erase(std::remove_if(segments_.begin(), segments_.end(),
                                  [held](const Segment& s) { return s.child && s.child == held; }),
                   segments_.end());
+  codeChanged();
+}
+
+const std::wstring& TqDbField::codeForParent() const {
+  if (!parentFormKnown_) {
+    parentForm_.clear();
+    appendCode(parentForm_, true);
+    parentFormKnown_ = true;
+  }
+  return parentForm_;
+}
+
+void TqDbField::codeChanged() noexcept {
+  for (TqDbObject* o = this; o && o->isKindOf(desc()); o = TqDbObjectAccess::holder(o))
+    static_cast<TqDbField*>(o)->parentFormKnown_ = false;
 }
 
 void TqDbField::appendCode(std::wstring& out, bool withMarkers) const {
@@ -244,13 +260,11 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
   const int depth = nestingDepth();
   bool tooDeep = false;
   std::size_t pos = 0;
-  std::wstring childCode;
   for (int k = 0; k < children.length(); ++k) {
     TqDbField* child = children[k];
     if (!child) continue;
     if (child->database() && TqDbObjectAccess::openCount(child) > 0) out.toClose.push_back(child);
-    childCode.clear();
-    child->appendCode(childCode, true);
+    const std::wstring& childCode = child->codeForParent();
     std::size_t at = std::wstring::npos;
     if (childOffsets && k < childOffsets->length() && (*childOffsets)[k] >= 0) {
       const auto offset = static_cast<std::size_t>((*childOffsets)[k]);
@@ -325,6 +339,7 @@ void TqDbField::installCode(NewCode& code) {
     setDropped(child, true);
   }
   segments_ = std::move(code.segments);
+  codeChanged();
   for (auto& made : code.made) static_cast<void>(made.release());  // this field holds them now
   code.made.clear();
   for (TqDbField* child : code.toClose) child->close();

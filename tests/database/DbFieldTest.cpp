@@ -127,6 +127,56 @@ TEST_F(FieldCodes, GetFieldCodeGivesEachForm) {
   delete field;
 }
 
+TEST_F(FieldCodes, TheCodeForAParentFollowsEveryChangeBelowIt) {
+  // A field's code in the form a parent holds it is asked again and again; it
+  // follows every change of the field and of any sub-field below it.
+  auto forParent = [](TqDbField* f) { return std::wstring(f->getFieldCode(TqDbField::kCodeForParent)); };
+  TqDbField* top = memoryField(L"a<<b<<c>>d>>e");
+  TqDbField* child = TqHostTesting::subFields(top)[0];
+  TqDbField* grandchild = TqHostTesting::subFields(child)[0];
+  EXPECT_EQ(forParent(top), L"<<a<<b<<c>>d>>e>>");
+  EXPECT_EQ(forParent(child), L"<<b<<c>>d>>");
+  EXPECT_EQ(forParent(grandchild), L"<<c>>");
+
+  const wchar_t* handedOut = child->getFieldCode(TqDbField::kCodeForParent);
+  grandchild->setFieldCode(L"x <<y>>");
+  EXPECT_STREQ(handedOut, L"<<b<<c>>d>>") << "what was handed out lasts until the next getFieldCode";
+  EXPECT_EQ(forParent(child), L"<<b<<x <<y>>>>d>>");
+  EXPECT_EQ(forParent(top), L"<<a<<b<<x <<y>>>>d>>e>>");
+  EXPECT_STREQ(top->getFieldCode(0), L"a<<b<<x <<y>>>>d>>e");
+
+  delete TqHostTesting::subFields(grandchild)[0];  // its holder forgets it
+  EXPECT_EQ(forParent(top), L"<<a<<b<<x >>d>>e>>");
+
+  TqDbField* source = memoryField(L"copied <<z>>");
+  ASSERT_EQ(tqdbCopyField(source, child), TqDb::kOk);
+  EXPECT_EQ(forParent(top), L"<<a<<copied <<z>>>>e>>");
+  delete source;
+
+  // A child whose code changed since its code was last asked is found at its new code.
+  TqDbField* free = memoryField(L"c");
+  EXPECT_EQ(forParent(free), L"<<c>>");
+  free->setFieldCode(L"d");
+  TqArray<TqDbField*> children(0, 8);
+  children.append(free);
+  top->setFieldCode(L"x<<d>>y", TqDbField::kTakeChildren, &children);
+  EXPECT_EQ(TqHostTesting::subFields(top), (std::vector<TqDbField*>{free}));
+  EXPECT_EQ(forParent(top), L"<<x<<d>>y>>");
+  delete top;
+
+  // The same in a drawing, each field opened for its use.
+  TqDbObjectId id = databaseField(L"<<p<<q>>>>");
+  TqDbField* field = nullptr;
+  ASSERT_EQ(tqdbOpenObject(field, id, nullptr, TqDb::kForWrite), TqDb::kOk);
+  EXPECT_EQ(forParent(field), L"<<<<p<<q>>>>>>");
+  TqDbField* inner = TqHostTesting::subFields(TqHostTesting::subFields(field)[0])[0];
+  ASSERT_EQ(tqdbOpenObject(inner, inner->objectId(), nullptr, TqDb::kForWrite), TqDb::kOk);
+  inner->setFieldCode(L"r");
+  inner->close();
+  EXPECT_EQ(forParent(field), L"<<<<p<<r>>>>>>");
+  field->close();
+}
+
 TEST_F(FieldCodes, CodeWithReferencesListsTheChildrenInOrder) {
   TqDbField* field = memoryField(L"a<<x>>b<<y>>c");
   TqArray<TqDbField*> children(0, 8);

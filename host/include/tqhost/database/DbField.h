@@ -144,6 +144,12 @@ private:
   void forgetHeld(TqDbObject* held) override;
   // The code, with every sub-field written out.
   void appendCode(std::wstring& out, bool withMarkers) const;
+  // The code wrapped in the markers (the kCodeForParent form), made when it is
+  // not known.
+  const std::wstring& codeForParent() const;
+  // This field's code changed: the wrapped codes of this field and of every
+  // field holding it are no longer known.
+  void codeChanged() noexcept;
   void appendReferenceCode(std::wstring& out, TqArray<TqDbField*>* children, int openMode);
   // A start marker of an inline code and the end of its pair (just after the
   // end marker), npos when it has none.
@@ -186,4 +192,10 @@ private:
   std::wstring evaluated_;
   std::map<std::wstring, TqFdFieldValue> data_;
   std::wstring buffer_;  // what getFieldCode hands out
+  // The code wrapped in the markers, as a parent's code holds it, kept from one
+  // getFieldCode to the next while neither this field's code nor that of a
+  // sub-field at any level below it changes (a parent writes its sub-fields'
+  // codes this way, over and over, at every write of its own).
+  mutable std::wstring parentForm_;
+  mutable bool parentFormKnown_ = false;
 };

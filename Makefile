@@ -5,8 +5,9 @@ DEBIAN_PACKAGES := cmake ninja-build g++ libexpat1-dev googletest libgtest-dev l
                    libncurses-dev tmux libcli11-dev nlohmann-json3-dev
 # The fuzz targets (libFuzzer) and make memcheck
 DEBIAN_PACKAGES += clang libclang-rt-14-dev valgrind
-# Packaging and its checks: pkg-config consumers, Debian packages, lintian.
-DEBIAN_PACKAGES += pkgconf dpkg-dev lintian
+# Packaging and its checks: pkg-config consumers, the Debian source package
+# (dpkg-buildpackage with debhelper, in a git clone), lintian.
+DEBIAN_PACKAGES += pkgconf dpkg-dev debhelper fakeroot git lintian
 # make tidy, make coverage
 DEBIAN_PACKAGES += clang-tidy gcovr
 # The case-folding comparison with ICU
@@ -138,15 +139,15 @@ PREFIX ?= /usr/local
 install: deps build-release
 	cmake --install build/release --prefix $(PREFIX)
 
-# Debian packages in build/packages: a build of their own, installed under /usr,
-# with the distribution's hardening flags (dpkg-buildflags, bind-now included);
-# then unpacked, used by both consumers and checked by lintian.
+# Debian packages in build/packages, built as a distribution builds them: debian/
+# with dpkg-buildpackage (the distribution's hardening flags, bind-now included)
+# in a clean clone of the last commit under build/package; then checked: lintian
+# with every tag shown, the packages unpacked and used by the README's example
+# and both consumers (tests/packaging/CheckDebian.cmake, also the test check_debian).
 package: deps
-	@export DEB_BUILD_MAINT_OPTIONS=hardening=+all; eval "$$(dpkg-buildflags --export=sh)"; \
-	  CFLAGS="$$CFLAGS $$CPPFLAGS" CXXFLAGS="$$CXXFLAGS $$CPPFLAGS" cmake --preset package --fresh > /dev/null
-	cmake --build --preset package
-	@rm -rf build/packages
-	cmake -DOUTPUT_DIR=$(CURDIR)/build/packages -P build/package/check-packages.cmake
+	@git diff --quiet HEAD 2>/dev/null || echo "make package: uncommitted changes are not in the packages (they build from the last commit)"
+	cmake -DSOURCE_DIR=$(CURDIR) -DWORK_DIR=$(CURDIR)/build/package -DOUTPUT_DIR=$(CURDIR)/build/packages \
+	  -DCONSUMER_DIR=$(CURDIR)/tests/packaging/consumer -DCXX=g++ -P tests/packaging/CheckDebian.cmake
 	@ls -1 build/packages/*.deb
 
 # Formats every C++ file of the tree as .clang-format says; make test checks it.
@@ -170,7 +171,7 @@ coverage: deps
 	@cmake --preset coverage > /dev/null
 	cmake --build --preset coverage
 	@find build/coverage -name '*.gcda' -delete
-	ctest --preset coverage -E '^check_(package|subdirectory|debian)$$'
+	ctest --preset coverage -LE packaging
 	@mkdir -p build/coverage/coverage
 	gcovr --root . --object-directory build/coverage --filter 'src/' --filter 'include/' --filter 'host/' \
 	  --filter 'resources/' --filter 'tools/' --exclude-directories 'build/coverage/CMakeFiles' -j 4 --html-details build/coverage/coverage/index.html --print-summary

@@ -27,12 +27,15 @@ function(tq_add_test name)
   endif()
 endfunction()
 
-# tq_versioned_library(<target> <header> <PREFIX>)
-# Gives a shared library the project's version and the SONAME of its major
-# version (libX.so.MAJOR, with libX.so -> libX.so.MAJOR -> libX.so.VERSION), once
+# tq_versioned_library(<target> <header> <PREFIX> [<source>])
+# Gives a shared library the project's version and the SONAME of TQ_SOVERSION
+# (libX.so.SOVERSION, with libX.so -> libX.so.SOVERSION -> libX.so.VERSION), once
 # the version macros of its public header (<PREFIX>_VERSION_MAJOR ... _STRING)
-# are found to say the same as the project.
+# are found to say the same as the project. The source that answers the version
+# query is compiled with <PREFIX>_VERSION_FULL, the build's whole version
+# (TQ_VERSION_FULL); only that source is compiled again when it changes.
 function(tq_versioned_library target header prefix)
+  set(source ${ARGV3})
   file(STRINGS ${header} lines REGEX "^#define ${prefix}_VERSION_(MAJOR|MINOR|PATCH|STRING) ")
   set(parts)
   foreach(part MAJOR MINOR PATCH)
@@ -44,5 +47,9 @@ function(tq_versioned_library target header prefix)
   if(NOT numbers STREQUAL PROJECT_VERSION OR NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
     message(FATAL_ERROR "${header} gives the version ${numbers} (\"${CMAKE_MATCH_1}\"); the project is ${PROJECT_VERSION}")
   endif()
-  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${TQ_SOVERSION})
+  if(source)
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+      COMPILE_DEFINITIONS "${prefix}_VERSION_FULL=\"${TQ_VERSION_FULL}\"")
+  endif()
 endfunction()

@@ -1,14 +1,19 @@
 # Installation, in components (cmake --install <build> [--component <name>]):
-#   libtqhost   libTqHost.so.0, the stand-in host
-#   libtqfdui   libTqFdUi.so.0 and the modules in <libdir>/tqfields: the
-#               resource module TqFieldRes.dll and the host's field dialog
-#               module TqField.bundle, which uses the plug-in
+#   libtqhost   libTqHost.so.SOVERSION, the stand-in host
+#   libtqfdui   libTqFdUi.so.SOVERSION and its resource module TqFieldRes.dll
+#               in <libdir>/tqfields
+#   dialog      the host's field dialog module TqField.bundle in <libdir>/tqfields,
+#               which uses the plug-in
+#   data        the bundled catalog, <datadir>/tqfields/Support/TqFields.fdc
 #   dev         the public headers, the libX.so links, the CMake package
 #               (find_package(TqFields)) and the pkg-config files tqfdui.pc, tqhost.pc
-#   tools       tqfields with its data (<datadir>/tqfields) and documentation
+#   tools       tqfields with its documentation
 #   testing     the host's testing face, libTqHostTesting with its headers, CMake
 #               targets (component Testing) and tqhost-testing.pc; left out of a
 #               full installation, installed only when asked for by name
+# SOVERSION is the minor version's while the version is 0.x (0.1), the major
+# version's from 1.0 on (cmake/TqVersion.cmake). The Debian packages (debian/)
+# split the same files along these lines.
 # The libraries and modules carry no RUNPATH: installed, they are found by the
 # system's loader (the modules through the host); only the program carries one,
 # and only when the libraries go to a folder the loader does not search.
@@ -22,10 +27,10 @@ install(TARGETS TqHost EXPORT TqFieldsTargets
 install(TARGETS TqFdUi EXPORT TqFieldsTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libtqfdui NAMELINK_COMPONENT dev
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
-install(TARGETS TqFieldRes TqFieldDialog
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/${TQ_MODULE_FOLDER} COMPONENT libtqfdui)
+install(TARGETS TqFieldRes LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/${TQ_MODULE_FOLDER} COMPONENT libtqfdui)
+install(TARGETS TqFieldDialog LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/${TQ_MODULE_FOLDER} COMPONENT dialog)
 install(TARGETS tqfields RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tqfields COMPONENT tools)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tqfields COMPONENT data)
 install(TARGETS TqHostTesting EXPORT TqFieldsTestingTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT testing EXCLUDE_FROM_ALL
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT testing EXCLUDE_FROM_ALL)
@@ -48,8 +53,16 @@ install(EXPORT TqFieldsTestingTargets NAMESPACE tq:: DESTINATION ${TQ_CMAKE_PACK
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TqFieldsConfig.cmake.in
   ${PROJECT_BINARY_DIR}/TqFieldsConfig.cmake
   INSTALL_DESTINATION ${TQ_CMAKE_PACKAGE_DIR})
+# A request is met by the versions that keep its interface: while 0.x, those of
+# its minor version (0.1.3 meets 0.1, 0.2.0 does not), from 1.0 on those of its
+# major version, as the SONAME goes.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(tq_compatibility SameMinorVersion)
+else()
+  set(tq_compatibility SameMajorVersion)
+endif()
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/TqFieldsConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY ${tq_compatibility})
 install(FILES ${PROJECT_BINARY_DIR}/TqFieldsConfig.cmake ${PROJECT_BINARY_DIR}/TqFieldsConfigVersion.cmake
   DESTINATION ${TQ_CMAKE_PACKAGE_DIR} COMPONENT dev)
 
@@ -60,7 +73,7 @@ function(tq_install_pkgconfig name component)
     set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
     set(libdir \"${CMAKE_INSTALL_LIBDIR}\")
     set(includedir \"${CMAKE_INSTALL_INCLUDEDIR}\")
-    set(version \"${PROJECT_VERSION}\")
+    set(version \"${TQ_VERSION_FULL}\")
     set(destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/${name}.pc\")
     message(STATUS \"Installing: \${destination}\")
     configure_file(\"${PROJECT_SOURCE_DIR}/cmake/${name}.pc.in\" \"\${destination}\" @ONLY)

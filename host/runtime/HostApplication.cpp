@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/runtime/MessageBoxes.h>
@@ -23,6 +24,18 @@ struct TqHostApplicationAccess {
 
 namespace TqHost {
 
+// At the program's end, the boxes that no application presented reach standard
+// error as an application without a presenter prints them: a program that
+// never made one still learns what the host and its plug-ins told it.
+void printMessagesNobodyPresented() {
+  State& s = state();
+  while (!s.waitingMessages.empty()) {
+    TqHostTesting::MessageRecord record = std::move(s.waitingMessages.front());
+    s.waitingMessages.pop_front();
+    TqHostApplication::printMessage(record.text.c_str(), record.style);
+  }
+}
+
 void presentWaitingMessages() {
   State& s = state();
   if (s.presenting) return;  // a box shown while one is presented waits for it
@@ -33,6 +46,8 @@ void presentWaitingMessages() {
     TqHostApplicationAccess::present(*s.applications.back(), record);
   }
   s.presenting = false;
+  static bool printAtExit = false;
+  if (!s.waitingMessages.empty() && !printAtExit) printAtExit = std::atexit(&printMessagesNobodyPresented) == 0;
 }
 
 }  // namespace TqHost

@@ -1,7 +1,9 @@
 // The versions of the two libraries: what a program was compiled against agrees
-// with what it runs with, in both forms.
+// with what it runs with, in both forms, and the run-time text is the build's
+// whole version.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include <tqfdui/lifecycle/Version.h>
@@ -32,7 +34,12 @@ TEST(Versions, TheLoadedLibrariesAreTheOnesCompiledAgainst) {
               std::to_string(c.major) + "." + std::to_string(c.minor) + "." + std::to_string(c.patch));
     EXPECT_EQ(c.number(), c.compiled);
     ASSERT_NE(c.text(), nullptr);
-    EXPECT_STREQ(c.text(), c.compiledText);
+    // The release numbers, and for a snapshot +git<date>.<commit>: the build's version.
+    EXPECT_STREQ(c.text(), TQ_TEST_VERSION_FULL);
+    const std::string text = c.text();
+    EXPECT_EQ(text.rfind(c.compiledText, 0), 0u) << text;
+    const std::string suffix = text.substr(std::string(c.compiledText).size());
+    EXPECT_TRUE(suffix.empty() || std::regex_match(suffix, std::regex(R"(\+git20[0-9]{6}\.[0-9a-f]{8})"))) << text;
   }
 }
 

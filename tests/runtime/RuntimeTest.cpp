@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -95,6 +96,57 @@ TEST_F(Runtime, MessageBoxesShownBeforeTheHostApplicationArePresentedByItOnceInO
   TqHostApplication next(later.presenter());
   EXPECT_TRUE(later.texts.empty());
   EXPECT_EQ(TqHostTesting::messages().size(), 3u);
+}
+
+// A program that makes no application, or makes it too late, still learns of
+// every box: those nobody presented reach standard error when it ends, once each
+// and in order; those an application presented do not come again.
+TEST(RuntimeAtExit, BoxesThatNobodyPresentedReachStandardErrorWhenTheProgramEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* what;
+    void (*run)();
+    const char* standardError;
+  };
+  const Case cases[] = {
+      {"no application ever",
+       [] {
+         AfxMessageBox(L"the catalog was not found", MB_ICONERROR, 0);
+         VdHostMessageBox::simple()->show(L"then this", MB_OK, 0);
+       },
+       "^\\[error\\] the catalog was not found\n\\[message\\] then this\n$"},
+      {"an application that presented them",
+       [] {
+         AfxMessageBox(L"before", MB_ICONWARNING, 0);
+         TqHostApplication app([](const wchar_t*, unsigned) {});
+         AfxMessageBox(L"during", MB_OK, 0);
+       },
+       "^$"},
+      {"a box after the application went",
+       [] {
+         {
+           TqHostApplication app([](const wchar_t*, unsigned) {});
+         }
+         AfxMessageBox(L"after", MB_ICONWARNING, 0);
+       },
+       "^\\[warning\\] after\n$"},
+      {"boxes the log forgot",
+       [] {
+         AfxMessageBox(L"forgotten", MB_OK, 0);
+         TqHostTesting::clearMessages();
+       },
+       "^$"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EXIT(
+        {
+          TqHostTesting::reset();
+          c.run();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), c.standardError);
+  }
 }
 
 TEST_F(Runtime, TheHostApplicationMadeLastPresentsAndABoxShownWhilePresentingWaitsItsTurn) {

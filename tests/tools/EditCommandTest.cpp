@@ -340,7 +340,12 @@ protected:
     const fs::path lib = TQ_BUILD_LIB_DIR;
     libraries_ = fs::path(folder_.path()) / "lib";
     fs::create_directories(libraries_);
-    for (const char* file : {"libTqFdUi.so.0", "libTqHost.so.0"}) fs::copy_file(lib / file, libraries_ / file);
+    // The libraries under their SONAMEs (libX.so.<soversion>), which the program asks the loader for.
+    for (const fs::directory_entry& entry : fs::directory_iterator(lib)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_symlink() && (name.starts_with("libTqFdUi.so.") || name.starts_with("libTqHost.so.")))
+        fs::copy_file(fs::canonical(entry.path()), libraries_ / name);
+    }
     fs::create_directories(libraries_ / "tqfields");
     fs::copy_file(fs::path(TQ_BUILD_MODULE_DIR) / "TqField.bundle", libraries_ / "tqfields" / "TqField.bundle");
   }

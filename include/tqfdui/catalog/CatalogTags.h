@@ -1,6 +1,8 @@
 // The names of the catalog file's elements and attributes, exported as constants.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 
 // Each points to a constant, null-terminated wide text. The loader takes every

@@ -2,6 +2,8 @@
 // child elements by name, read attributes, texts and children by index.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/xml/CFString.h>

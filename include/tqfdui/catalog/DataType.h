@@ -2,6 +2,8 @@
 // with its display name and the format type whose formats suit it.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CObject.h>
 #include <tqhost/base/CStdStr.h>

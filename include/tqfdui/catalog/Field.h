@@ -2,6 +2,8 @@
 // fields against a list of evaluator identifiers.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqfdui/lifecycle/TqFdUiExport.h>

@@ -2,6 +2,8 @@
 // file, the categorisation of its fields and the lookups on it.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <memory>
 #include <vector>
 

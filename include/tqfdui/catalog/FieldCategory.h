@@ -1,6 +1,8 @@
 // CTqFdUiFieldCategory: a named group of catalog fields.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqfdui/catalog/Field.h>

@@ -1,6 +1,8 @@
 // CTqFdUiFieldFormatType and TQFDUI_FORMAT: a named family of formats and its entries.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <memory>
 #include <vector>
 

@@ -1,6 +1,8 @@
 // CTqFdUiUnit: a unit of measure of the catalog, named as format strings write it.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqfdui/lifecycle/TqFdUiExport.h>

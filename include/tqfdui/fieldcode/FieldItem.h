@@ -1,6 +1,8 @@
 // Field items: the runs of text and the sub-fields that make up a field's text, and their list.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <cstddef>
 #include <cstdint>
 

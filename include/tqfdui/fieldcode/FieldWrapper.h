@@ -2,6 +2,8 @@
 // and writing of its code and the insertion of items into its text.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqfdui/fieldcode/FieldItem.h>

@@ -1,6 +1,8 @@
 // The text field of a host object, made from a field code when the object has none.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/database/DbField.h>
 #include <tqhost/database/DbObject.h>

@@ -2,6 +2,8 @@
 // data type or format type, copied into records that belong to the caller.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/catalog/DataType.h>
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CStdStr.h>

@@ -2,6 +2,8 @@
 // separator that a separator format string sets.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/catalog/FormatType.h>
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CStdStr.h>

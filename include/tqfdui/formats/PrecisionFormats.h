@@ -2,6 +2,8 @@
 // precision format type that goes with it, trailing zeros and the linear units setting.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/formats/DataTypeQueries.h>
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CStdStr.h>

@@ -2,6 +2,8 @@
 // from the unit text of its format string.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/TqArray.h>
 #include <tqhost/base/TqDataType.h>

@@ -2,6 +2,8 @@
 // and format type names to format flags.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqfdui/lifecycle/TqFdUiExport.h>

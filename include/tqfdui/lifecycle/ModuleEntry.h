@@ -1,6 +1,8 @@
 // The host's entry point of the library and the registration of its service.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 
 // The service that the library registers with the host.

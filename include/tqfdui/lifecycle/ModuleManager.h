@@ -1,6 +1,8 @@
 // Start-up and shut-down of the library: the attach and detach steps.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqfdui/lifecycle/TqFdUiExport.h>

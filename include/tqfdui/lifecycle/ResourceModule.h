@@ -1,6 +1,8 @@
 // The library's resource module TqFieldRes.dll and its string resources.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/HostTypes.h>

@@ -6,6 +6,8 @@
 // TQ_STARTUP(its step), and lower steps are constructed first.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 namespace TqStartup {
 inline constexpr int kRootKey = 1001;          // the registry root text
 inline constexpr int kFieldManager = 1002;     // the one field manager with its catalog

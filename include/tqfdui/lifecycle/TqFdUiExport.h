@@ -2,6 +2,8 @@
 // visibility, and exactly its exported interface carries TQFD_API.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #define TQFD_API __attribute__((visibility("default")))
 // A function exported under its plain, undecorated name.
 #define TQFD_C_API extern "C" __attribute__((visibility("default")))

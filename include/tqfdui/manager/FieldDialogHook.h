@@ -2,6 +2,8 @@
 // names under which the host keeps the modules that provide them.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 // Defined by the modules that provide hooks; the manager only stores, compares
 // and hands back pointers to them.
 class CTqFdUiFieldDialogHook;

@@ -1,6 +1,8 @@
 // Opening the field dialog and the data type dialog of the host's dialog module.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqfdui/lifecycle/TqFdUiExport.h>

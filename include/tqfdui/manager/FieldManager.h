@@ -2,6 +2,8 @@
 // which owns the catalog, knows the catalog file and keeps the dialog hooks.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <memory>
 #include <vector>
 

@@ -2,6 +2,8 @@
 // text of one field, with its commands, context menus and copy and paste.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <cstdint>
 #include <string_view>
 

@@ -2,6 +2,8 @@
 // field wrapper and gives and takes the field's text as a list of tokens.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <memory>
 
 #include <tqfdui/fieldcode/FieldItem.h>

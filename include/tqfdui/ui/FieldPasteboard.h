@@ -2,6 +2,8 @@
 // deleting the field copies that an array of tokens holds.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/toolkit/NSArray.h>
 

@@ -2,6 +2,8 @@
 // blanks inside text pieces and lets its delegate extend the text context menu.
 #pragma once
 
+#include <tqfdui/lifecycle/Cxx20.h>
+
 #include <tqfdui/lifecycle/TqFdUiExport.h>
 #include <tqhost/toolkit/FoundationTypes.h>
 #include <tqhost/toolkit/NSTokenField.h>

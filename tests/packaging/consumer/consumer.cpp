@@ -1,8 +1,11 @@
 // Uses the library as a host module would, built outside the tree against an
 // installed package (find_package or pkg-config) or the tree itself
 // (add_subdirectory): names a base folder, reads the catalog, looks a field up,
-// and finds the library's resource module and the host's dialog module.
+// and finds the library's resource module and the host's dialog module (or,
+// with --without-dialog, finds that the dialog module is not there: the library
+// alone does not bring it).
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <tqfdui/catalog/FieldCatalog.h>
@@ -14,8 +17,9 @@
 #include <tqhost/runtime/Services.h>
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: consumer BASE-FOLDER\n");
+  const bool withoutDialog = argc == 3 && std::strcmp(argv[2], "--without-dialog") == 0;
+  if (argc < 2 || (argc == 3 && !withoutDialog) || argc > 3) {
+    std::fprintf(stderr, "usage: consumer BASE-FOLDER [--without-dialog]\n");
     return 2;
   }
   if (TqFdUiGetVersion() != TQFDUI_VERSION || TqHostGetVersion() != TQHOST_VERSION) {
@@ -29,12 +33,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("consumer found the resource module\n");
-  if (!tqrxLoadModule(L"TqField.bundle", false, false)) {
-    std::fprintf(stderr, "consumer: the host did not find its field dialog module\n");
+  const bool dialog = tqrxLoadModule(L"TqField.bundle", false, false);
+  if (dialog != !withoutDialog) {
+    std::fprintf(stderr, "consumer: the host %s its field dialog module\n", dialog ? "found" : "did not find");
     return 1;
   }
-  std::printf("consumer found the field dialog module\n");
-  tqrxUnloadModule(L"TqField.bundle");
+  if (dialog) tqrxUnloadModule(L"TqField.bundle");
+  std::printf("consumer %s the field dialog module\n", dialog ? "found" : "did without");
 
   std::wstring base = TqUt::fromUtf8(argv[1]);
   if (!TqFdUiInititialize(base.c_str(), L"Software\\Consumer")) return 1;

@@ -1,6 +1,8 @@
 // CObject: the platform's root class of the manager and catalog classes.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 
 class CArchive;

@@ -1,6 +1,8 @@
 // CStdContainer: the host's ordered list of values (a list of texts, mostly).
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstddef>
 #include <initializer_list>
 #include <utility>

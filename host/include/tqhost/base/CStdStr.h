@@ -1,6 +1,8 @@
 // CStdStr: the host's length-counted wide string of 32-bit characters.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>

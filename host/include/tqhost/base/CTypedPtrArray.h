@@ -1,6 +1,8 @@
 // CTypedPtrArray: the host's ordered array of record pointers, used to hand lists to callers.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>

@@ -2,4 +2,6 @@
 // visibility, and only what carries this macro is its interface.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #define TQHOST_API __attribute__((visibility("default")))

@@ -1,6 +1,8 @@
 // Handle types and limits of the host platform.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 
 static_assert(sizeof(wchar_t) == 4, "wide texts on this platform are 32-bit characters");

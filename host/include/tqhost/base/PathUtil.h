@@ -1,6 +1,8 @@
 // Path helpers of the host. Paths are wide texts; '/' separates folders.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 
 // Appends `more` to the path in `path`, a buffer of TQ_MAX_PATH characters, with

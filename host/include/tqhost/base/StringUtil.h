@@ -2,6 +2,8 @@
 // comparison, splitting and list search.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <string>
 #include <string_view>
 

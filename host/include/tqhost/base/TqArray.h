@@ -1,6 +1,8 @@
 // TqArray: the host's growable contiguous array with a logical length and a growth step.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>

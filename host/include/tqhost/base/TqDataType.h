@@ -1,6 +1,8 @@
 // TqDataType and TqUnit: the data type pair and the unit entry of the field catalog.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqhost/base/TqString.h>

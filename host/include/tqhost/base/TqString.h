@@ -1,6 +1,8 @@
 // TqString: the drawing database's own wide string class.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,8 @@
 // formatting functions.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdarg>
 #include <cstddef>
 #include <string>

@@ -2,6 +2,8 @@
 // and its summary properties.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -1,6 +1,8 @@
 // TqValue: the drawing database's date value and its formatting with a date picture.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 #include <ctime>
 

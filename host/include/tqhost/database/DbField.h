@@ -2,6 +2,8 @@
 // evaluated text, its named values, and copying a field.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -2,6 +2,8 @@
 // its named fields, and opening an object by id.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstddef>
 #include <string>
 #include <type_traits>

@@ -1,6 +1,8 @@
 // Status values of the drawing database's calls (0 is success) and its open modes.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 namespace TqDb {
 
 enum ErrorStatus : int {

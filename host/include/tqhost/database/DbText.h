@@ -1,6 +1,8 @@
 // Text objects of the drawing: a line of text, shown from its "TEXT" field when it has one.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <string>
 
 #include <tqhost/base/HostExport.h>

@@ -1,6 +1,8 @@
 // Documents: the drawings open in the host, the current one, and the working database.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <memory>
 #include <string>
 #include <vector>

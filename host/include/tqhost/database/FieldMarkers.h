@@ -1,6 +1,8 @@
 // Field code markers and child references: how a sub-field stands inside a code.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 #include <tqhost/base/TqString.h>
 

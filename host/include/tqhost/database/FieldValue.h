@@ -1,6 +1,8 @@
 // Field values: the typed values that a field stores under a key.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <string>
 
 #include <tqhost/base/HostExport.h>

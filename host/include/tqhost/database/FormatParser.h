@@ -1,6 +1,8 @@
 // The host's format strings: their syntax, the elements a format string is made of, and the parser.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqhost/base/HostExport.h>

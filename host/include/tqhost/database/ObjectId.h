@@ -1,6 +1,8 @@
 // Object ids: how an object that lives in a drawing database is named and reached.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqhost/base/HostExport.h>

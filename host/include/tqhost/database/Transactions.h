@@ -1,6 +1,8 @@
 // Transactions of a document: objects opened inside a transaction are closed when it ends.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <type_traits>
 #include <vector>
 

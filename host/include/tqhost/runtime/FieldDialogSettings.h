@@ -1,6 +1,8 @@
 // Settings of the host's field dialog that host programs choose.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/HostExport.h>
 

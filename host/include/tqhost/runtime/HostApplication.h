@@ -1,6 +1,8 @@
 // What a host program sets up before it loads plug-ins.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@
 // links is attached before main runs, and shows its start-up messages then)
 // wait; the next application made presents them, once each and in the order
 // they were shown, before anything else. While applications live, each box is
-// presented at once, by the one made last.
+// presented at once, by the one made last. Boxes still waiting when the program
+// ends (exit, or a return from main) are printed then on standard error, as an
+// application without a presenter prints them.
 class TQHOST_API TqHostApplication {
 public:
   // Presents one message box: its text and its Windows message-box style value.

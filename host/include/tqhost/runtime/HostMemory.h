@@ -1,6 +1,8 @@
 // Texts in host memory, handed across the host interface.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 
 // A copy of text (null counts as empty) in host memory; give it back with tqutDelBuffer.

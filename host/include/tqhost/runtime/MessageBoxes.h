@@ -1,6 +1,8 @@
 // Message boxes of the host. Every box is recorded; host programs also print it.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 
 // Windows message-box style values.

@@ -1,6 +1,8 @@
 // Names and handles of the code modules loaded in the process.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 #include <tqhost/base/HostTypes.h>
 

@@ -1,6 +1,8 @@
 // Resource modules: loading and releasing string resource files, and reading their strings.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/HostExport.h>
 #include <tqhost/base/HostTypes.h>

@@ -1,6 +1,8 @@
 // Services, loadable modules and the modules registered under a category.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/CStdContainer.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/HostExport.h>

@@ -2,6 +2,8 @@
 // dynamic linker ("DynamicLinker") and the service dictionary ("ServiceDictionary").
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <map>
 #include <string>
 

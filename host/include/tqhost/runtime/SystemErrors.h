@@ -1,6 +1,8 @@
 // The host's last-error value and the texts of system errors.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/HostExport.h>
 #include <tqhost/base/HostTypes.h>

@@ -1,6 +1,8 @@
 // The host's system variables.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqhost/base/HostExport.h>

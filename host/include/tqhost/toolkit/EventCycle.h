@@ -2,6 +2,8 @@
 // action runs and after which what it autoreleased is released.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <memory>
 #include <utility>
 

@@ -1,6 +1,8 @@
 // The toolkit's integer, range and not-found types.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 
 using NSInteger = std::int64_t;

@@ -2,6 +2,8 @@
 // bindings are built on.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/toolkit/FoundationTypes.h>
 
 // An observer registered with this option is told once at registration.

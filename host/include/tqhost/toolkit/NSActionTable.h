@@ -2,6 +2,8 @@
 // as a target/action pair reaches.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <functional>
 #include <initializer_list>
 #include <vector>

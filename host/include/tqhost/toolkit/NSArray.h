@@ -2,6 +2,8 @@
 // reference to each element.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <initializer_list>
 #include <vector>
 

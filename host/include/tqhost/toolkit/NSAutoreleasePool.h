@@ -2,6 +2,8 @@
 // it ends.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqhost/base/HostExport.h>

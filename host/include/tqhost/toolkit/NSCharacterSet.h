@@ -2,6 +2,8 @@
 // characters that end a token in a token field.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <set>
 #include <string>
 #include <string_view>

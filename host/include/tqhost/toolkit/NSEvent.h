@@ -1,6 +1,8 @@
 // NSEvent: a user's mouse or key event as the views of the toolkit receive it.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 #include <tqhost/toolkit/FoundationTypes.h>
 #include <tqhost/toolkit/NSObject.h>

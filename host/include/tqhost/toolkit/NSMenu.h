@@ -1,6 +1,8 @@
 // NSMenu: an ordered list of menu items, such as a context menu.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <string_view>
 #include <vector>
 

@@ -2,6 +2,8 @@
 // represented object, or a separator.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 #include <tqhost/toolkit/FoundationTypes.h>
 #include <tqhost/toolkit/NSObject.h>

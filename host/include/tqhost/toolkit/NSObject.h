@@ -2,6 +2,8 @@
 // actions, copying, key-value coding and observing, and weak references.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <memory>
 #include <string_view>
 #include <type_traits>

@@ -2,6 +2,8 @@
 // object for an interface to show.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <string_view>
 
 #include <tqhost/base/HostExport.h>

@@ -2,6 +2,8 @@
 // with the plain string type.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <string_view>
 #include <vector>
 

@@ -2,6 +2,8 @@
 // first responder) and receive the user's events.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 #include <tqhost/toolkit/NSObject.h>
 

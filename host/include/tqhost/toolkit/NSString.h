@@ -1,6 +1,8 @@
 // NSString and NSMutableString: the toolkit's reference-counted wide texts.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,8 @@
 // token field.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 #include <tqhost/toolkit/NSView.h>
 #include <tqhost/toolkit/Ref.h>

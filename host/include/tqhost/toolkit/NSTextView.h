@@ -3,6 +3,8 @@
 // and paste, and the text context menu.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 #include <tqhost/toolkit/FoundationTypes.h>
 #include <tqhost/toolkit/NSView.h>

@@ -2,6 +2,8 @@
 // each shown as a token or as plain text, edited as a user edits it.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <string>
 #include <string_view>
 #include <vector>

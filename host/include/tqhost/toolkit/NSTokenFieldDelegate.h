@@ -3,6 +3,8 @@
 // cast. NSTokenFieldDelegate gathers them all.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 #include <tqhost/toolkit/FoundationTypes.h>
 

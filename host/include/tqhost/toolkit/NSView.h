@@ -2,6 +2,8 @@
 // window's content view.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <vector>
 
 #include <tqhost/base/HostExport.h>

@@ -2,6 +2,8 @@
 // responder that has the keyboard focus.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 #include <tqhost/toolkit/NSResponder.h>
 #include <tqhost/toolkit/Ref.h>

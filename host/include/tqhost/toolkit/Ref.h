@@ -2,6 +2,8 @@
 // that does not own and becomes null when its object goes.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstddef>
 #include <type_traits>
 #include <utility>

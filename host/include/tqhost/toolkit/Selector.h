@@ -1,6 +1,8 @@
 // SEL: the interned name of a method, as actions and respondsToSelector use it.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstddef>
 #include <functional>
 #include <string>

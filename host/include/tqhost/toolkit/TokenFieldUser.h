@@ -2,6 +2,8 @@
 // field, as a host program's event loop performs them and as tests script them.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <string>
 #include <string_view>
 

@@ -3,6 +3,8 @@
 // pasteboard and the event cycle.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/toolkit/EventCycle.h>
 #include <tqhost/toolkit/FoundationTypes.h>
 #include <tqhost/toolkit/KeyValueObserving.h>

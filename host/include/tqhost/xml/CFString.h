@@ -2,6 +2,8 @@
 // host's conversions between it and CStdStr.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

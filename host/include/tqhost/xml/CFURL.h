@@ -1,6 +1,8 @@
 // The platform's URL object: file URLs, which the XML tree reads documents from.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <tqhost/base/HostExport.h>
 #include <tqhost/xml/CFString.h>
 

@@ -1,6 +1,8 @@
 // Case folding of Unicode characters, for comparing names without regard to case.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,8 @@
 // file and resolved against the host's current resource module.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 
 #include <tqhost/base/CStdStr.h>

@@ -2,6 +2,8 @@
 // walked by index, with their kinds, names, attributes, texts and positions.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,6 +1,8 @@
 // Scripting and observing the stand-in field dialog module (TqField.bundle) from tests.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 #include <functional>
 #include <vector>

@@ -2,6 +2,8 @@
 // the host. Host programs and the plug-in never use it.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <cstdint>
 #include <ctime>
 #include <map>

@@ -2,4 +2,6 @@
 // hidden visibility, and only what carries this macro is its interface.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #define TQHOST_TESTING_API __attribute__((visibility("default")))

@@ -2,6 +2,8 @@
 // another application uses it, and a user who drives a token field.
 #pragma once
 
+#include <tqhost/base/Cxx20.h>
+
 #include <functional>
 
 #include <tqhost/testing/TestingExport.h>

@@ -3,7 +3,10 @@
 
 #include "toolkit/ToolkitState.h"
 
-TqEventCycle::TqEventCycle() : pool_(std::make_unique<NSAutoreleasePool>()) { ++TqToolkit::state().cycleDepth; }
+TqEventCycle::TqEventCycle() : pool_(std::make_unique<NSAutoreleasePool>()) {
+  TqToolkit::State& s = TqToolkit::state();
+  if (s.cycleDepth++ == 0) ++s.cycleSerial;
+}
 
 TqEventCycle::~TqEventCycle() {
   pool_.reset();

@@ -13,3 +13,5 @@ bool NSResponder::resignFirstResponder() { return true; }
 void NSResponder::mouseDown(NSEvent*) {}
 
 void NSResponder::keyDown(NSEvent*) {}
+
+NSUndoManager* NSResponder::undoManager() { return nullptr; }

@@ -144,7 +144,7 @@ NSMenu* NSTextView::menuForEvent(NSEvent* event) {
   Ref<NSTokenField> field = holdAlive(tokenField());
   if (!field) return nullptr;
   field->editorWillShowMenu();
-  NSUInteger length = field->editorText().size();
+  NSUInteger length = field->textLength();
   NSUInteger index = event ? event->characterIndex() : selection_.location;
   if (index > length) index = length;
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include <tqhost/toolkit/NSArray.h>
 #include <tqhost/toolkit/NSCharacterSet.h>
@@ -11,6 +13,7 @@
 #include <tqhost/toolkit/NSMenu.h>
 #include <tqhost/toolkit/NSPasteboard.h>
 #include <tqhost/toolkit/NSString.h>
+#include <tqhost/toolkit/NSUndoManager.h>
 #include <tqhost/toolkit/NSWindow.h>
 
 namespace {
@@ -23,10 +26,6 @@ constexpr wchar_t kObjectReplacementCharacter = 0xFFFC;
 NSString* stringOf(const std::wstring& text) { return NSString::stringWithCharacters_length(text.data(), text.size()); }
 
 }  // namespace
-
-NSTokenField::NSTokenField() : tokenizingSet_(defaultTokenizingCharacterSet()) {}
-
-NSTokenField::~NSTokenField() = default;
 
 NSTokenField* NSTokenField::init() { return this; }
 
@@ -78,104 +77,371 @@ Ref<NSObject> NSTokenField::objectForEditingString(const std::wstring& text) {
   return editing;
 }
 
-bool NSTokenField::isTextPiece(NSObject* object) {
-  return object->isKindOfClass<NSString>() && styleOf(object) == NSTokenStyleNone;
+// ---- the pieces
+
+// One piece: a represented object, or (object null) the text being typed.
+struct NSTokenField::Piece {
+  Ref<NSObject> object;
+  Ref<NSString> display;  // the display string the delegate gave; null for the typed text
+  NSUInteger width = 0;
+  NSTokenStyle style = NSTokenStyleDefault;
+  bool isText = false;
+};
+
+// The pieces in order, kept in blocks of at most kMost, each block knowing its
+// number of positions: finding a position or an index walks the blocks, and
+// an edit moves the pieces of one block only.
+class NSTokenField::Pieces {
+public:
+  std::size_t size() const noexcept { return count_; }
+  NSUInteger width() const noexcept { return width_; }
+
+  Piece& at(std::size_t i) {
+    const auto [c, o] = locate(i);
+    return chunks_[c].pieces[o];
+  }
+
+  NSUInteger startOf(std::size_t i) const {
+    NSUInteger start = 0;
+    std::size_t c = 0;
+    for (; c < chunks_.size() && i >= chunks_[c].pieces.size(); ++c) {
+      i -= chunks_[c].pieces.size();
+      start += chunks_[c].width;
+    }
+    if (c == chunks_.size()) return start;
+    for (std::size_t k = 0; k < i; ++k) start += chunks_[c].pieces[k].width;
+    return start;
+  }
+
+  // The first piece that ends after position p (its start in `start`); size()
+  // (and the total width) when none does.
+  std::size_t firstEndingAfter(NSUInteger p, NSUInteger& start) const {
+    NSUInteger at = 0;
+    std::size_t index = 0;
+    for (const Chunk& chunk : chunks_) {
+      if (at + chunk.width <= p) {
+        at += chunk.width;
+        index += chunk.pieces.size();
+        continue;
+      }
+      for (const Piece& piece : chunk.pieces) {
+        if (at + piece.width > p) {
+          start = at;
+          return index;
+        }
+        at += piece.width;
+        ++index;
+      }
+    }
+    start = at;
+    return count_;
+  }
+
+  // Calls f(piece, index, start) for the pieces from `from` on, while it gives true.
+  template <class F>
+  void walk(std::size_t from, F&& f) {
+    if (from >= count_) return;
+    NSUInteger start = startOf(from);
+    auto [c, o] = locate(from);
+    std::size_t index = from;
+    for (; c < chunks_.size(); ++c, o = 0) {
+      for (; o < chunks_[c].pieces.size(); ++o) {
+        Piece& piece = chunks_[c].pieces[o];
+        if (!f(piece, index, start)) return;
+        start += piece.width;
+        ++index;
+      }
+    }
+  }
+
+  void assign(std::vector<Piece> pieces) {
+    chunks_.clear();
+    count_ = 0;
+    width_ = 0;
+    insert(0, std::move(pieces));
+  }
+
+  void insert(std::size_t i, std::vector<Piece> pieces) {
+    if (pieces.empty()) return;
+    if (chunks_.empty()) chunks_.emplace_back();
+    std::size_t c = 0;
+    std::size_t o = 0;
+    if (i >= count_) {
+      c = chunks_.size() - 1;
+      o = chunks_[c].pieces.size();
+    } else {
+      std::tie(c, o) = locate(i);
+    }
+    Chunk& chunk = chunks_[c];
+    for (const Piece& piece : pieces) {
+      chunk.width += piece.width;
+      width_ += piece.width;
+    }
+    count_ += pieces.size();
+    chunk.pieces.insert(chunk.pieces.begin() + static_cast<std::ptrdiff_t>(o), std::make_move_iterator(pieces.begin()),
+                        std::make_move_iterator(pieces.end()));
+    if (chunk.pieces.size() > kMost) split(c);
+  }
+
+  void erase(std::size_t from, std::size_t to) {
+    to = std::min(to, count_);
+    while (from < to) {
+      const auto [c, o] = locate(from);
+      Chunk& chunk = chunks_[c];
+      const std::size_t n = std::min(to - from, chunk.pieces.size() - o);
+      const auto first = chunk.pieces.begin() + static_cast<std::ptrdiff_t>(o);
+      for (auto it = first; it != first + static_cast<std::ptrdiff_t>(n); ++it) {
+        chunk.width -= it->width;
+        width_ -= it->width;
+      }
+      chunk.pieces.erase(first, first + static_cast<std::ptrdiff_t>(n));
+      count_ -= n;
+      to -= n;
+      if (chunk.pieces.empty()) chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
+    }
+  }
+
+  void setWidth(std::size_t i, NSUInteger width) {
+    const auto [c, o] = locate(i);
+    Piece& piece = chunks_[c].pieces[o];
+    chunks_[c].width = chunks_[c].width - piece.width + width;
+    width_ = width_ - piece.width + width;
+    piece.width = width;
+  }
+
+private:
+  static constexpr std::size_t kMost = 128;
+
+  struct Chunk {
+    std::vector<Piece> pieces;
+    NSUInteger width = 0;
+  };
+
+  // The block of piece i and its place there.
+  std::pair<std::size_t, std::size_t> locate(std::size_t i) const {
+    std::size_t c = 0;
+    while (c + 1 < chunks_.size() && i >= chunks_[c].pieces.size()) {
+      i -= chunks_[c].pieces.size();
+      ++c;
+    }
+    return {c, i};
+  }
+
+  // Cuts an overfull block into blocks of half the most.
+  void split(std::size_t c) {
+    std::vector<Piece> all = std::move(chunks_[c].pieces);
+    std::vector<Chunk> made;
+    for (std::size_t k = 0; k < all.size(); k += kMost / 2) {
+      Chunk chunk;
+      const std::size_t end = std::min(all.size(), k + kMost / 2);
+      for (std::size_t m = k; m < end; ++m) {
+        chunk.width += all[m].width;
+        chunk.pieces.push_back(std::move(all[m]));
+      }
+      made.push_back(std::move(chunk));
+    }
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(c));
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(c), std::make_move_iterator(made.begin()),
+                   std::make_move_iterator(made.end()));
+  }
+
+  std::vector<Chunk> chunks_;
+  std::size_t count_ = 0;
+  NSUInteger width_ = 0;
+};
+
+NSTokenField::NSTokenField() : pieces_(std::make_unique<Pieces>()), tokenizingSet_(defaultTokenizingCharacterSet()) {}
+
+NSTokenField::~NSTokenField() = default;
+
+// An undo step: `removed` goes back in place of the positions [start, start + width).
+struct NSTokenField::TextStep {
+  NSUInteger start = 0;
+  NSUInteger width = 0;
+  std::vector<Ref<NSObject>> removed;
+  NSRange selectionBefore{0, 0};
+};
+
+NSTokenField::Piece NSTokenField::pieceOf(NSObject* object) {
+  Piece piece;
+  piece.object.reset(object);
+  piece.style = styleOf(object);
+  piece.display = displayStringOf(object);
+  piece.isText = object && object->isKindOfClass<NSString>() && piece.style == NSTokenStyleNone;
+  piece.width = piece.isText ? piece.display->length() : 1;
+  return piece;
 }
 
-NSUInteger NSTokenField::widthOf(NSObject* object) {
-  return isTextPiece(object) ? displayStringOf(object)->length() : 1;
+std::size_t NSTokenField::objectIndex(std::size_t pieceIndex) const {
+  return typing_ && pieceIndex > typingIndex_ ? pieceIndex - 1 : pieceIndex;
+}
+
+NSTokenField::ShownPiece NSTokenField::shown(const Piece& piece, std::size_t index) const {
+  ShownPiece out;
+  out.width = piece.width;
+  out.isText = piece.object ? piece.isText : true;
+  if (piece.object) {
+    out.text = piece.display->stdWString();
+    // The value read now holds the typed text as an object of its own.
+    out.index = index;
+    out.style = piece.style;
+    out.object = piece.object.get();
+  } else {
+    out.text = typingText_;
+    out.index = NSNotFound;
+    out.style = NSTokenStyleNone;
+  }
+  return out;
+}
+
+NSTokenField::Pieces& NSTokenField::asked() {
+  NSObject* now = delegate();
+  if (now != askedAddress_ || (askedAddress_ && !askedDelegate_.get())) askAgain();
+  return *pieces_;
+}
+
+void NSTokenField::askAgain() {
+  askedAddress_ = delegate();
+  askedDelegate_ = delegate();
+  Ref<NSTokenField> self = holdAlive(this);
+  std::vector<Piece> pieces;
+  pieces.reserve(pieces_->size());
+  pieces_->walk(0, [&](const Piece& piece, std::size_t, NSUInteger) {
+    pieces.push_back(piece);
+    return true;
+  });
+  for (Piece& piece : pieces) {
+    if (piece.object) piece = pieceOf(piece.object.get());
+  }
+  pieces_->assign(std::move(pieces));
+  noteEverythingChanged();
+  if (NSUndoManager* undo = undoManager()) undo->removeAllActionsWithTarget(this);
+  if (editor_) setSelection(selection());
+}
+
+void NSTokenField::setTokenStyle(NSTokenStyle style) {
+  tokenStyle_ = style;
+  askAgain();
+}
+
+// ---- changes
+
+void NSTokenField::noteChange(NSUInteger from, NSUInteger oldEnd, NSUInteger newEnd) {
+  ++contentVersion_;
+  constexpr std::size_t kKept = 64;
+  if (changes_.size() == kKept) changes_.erase(changes_.begin());
+  changes_.push_back(Change{contentVersion_, from, oldEnd, newEnd});
+}
+
+void NSTokenField::noteEverythingChanged() {
+  ++contentVersion_;
+  changes_.clear();
+  everythingAt_ = contentVersion_;
+}
+
+NSTokenField::ShownChange NSTokenField::changeSince(std::uint64_t version) const {
+  ShownChange total;
+  if (version >= contentVersion_) return total;
+  if (version < everythingAt_ || changes_.empty() || changes_.front().version > version + 1) {
+    total.everything = true;
+    return total;
+  }
+  bool any = false;
+  for (const Change& change : changes_) {
+    if (change.version <= version) continue;
+    if (!any) {
+      total.from = change.from;
+      total.oldEnd = change.oldEnd;
+      total.newEnd = change.newEnd;
+      any = true;
+      continue;
+    }
+    // Compose: the span so far [from, newEnd) in the positions before this
+    // change, then this change's span.
+    auto forward = [&](NSUInteger p) {  // a position before this change, after it
+      if (p <= change.from) return p;
+      if (p >= change.oldEnd) return p - change.oldEnd + change.newEnd;
+      return change.newEnd;
+    };
+    auto back = [&](NSUInteger p) {  // a position between the changes, in the positions before the first
+      if (p <= total.from) return p;
+      if (p >= total.newEnd) return p - total.newEnd + total.oldEnd;
+      return total.oldEnd;
+    };
+    const NSUInteger from = std::min(total.from, change.from);
+    const NSUInteger oldEnd = std::max(total.oldEnd, back(change.oldEnd));
+    const NSUInteger newEnd = std::max(forward(total.newEnd), change.newEnd);
+    total.from = from;
+    total.oldEnd = oldEnd;
+    total.newEnd = newEnd;
+  }
+  return total;
 }
 
 // ---- layout and selection
 
-std::vector<NSTokenField::Run> NSTokenField::layout() {
-  // Work on a copy: the delegate is asked about each object and might change the value.
-  const std::vector<Ref<NSObject>> objects = objects_;
-  const bool typing = typing_;
-  const std::size_t typingIndex = std::min(typingIndex_, objects.size());
-  std::vector<Run> runs;
-  NSUInteger position = 0;
-  auto addTyped = [&](std::size_t index) {
-    Run run;
-    run.index = index;
-    run.start = position;
-    run.width = typingText_.size();
-    run.isText = true;
-    position += run.width;
-    runs.push_back(std::move(run));
-  };
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    if (typing && i == typingIndex) addTyped(i);
-    Run run;
-    run.object = objects[i];
-    run.index = i;
-    run.start = position;
-    run.isText = isTextPiece(run.object.get());
-    run.width = run.isText ? displayStringOf(run.object.get())->length() : 1;
-    position += run.width;
-    runs.push_back(std::move(run));
-  }
-  if (typing && typingIndex == objects.size()) addTyped(objects.size());
-  return runs;
-}
-
-NSUInteger NSTokenField::textLength() {
-  std::vector<Run> runs = layout();
-  return runs.empty() ? 0 : runs.back().start + runs.back().width;
-}
+NSUInteger NSTokenField::textLength() { return asked().width(); }
 
 std::vector<NSTokenField::ShownPiece> NSTokenField::shownPieces() {
-  std::vector<ShownPiece> pieces;
-  for (const Run& run : layout()) {
-    ShownPiece piece;
-    piece.start = run.start;
-    piece.width = run.width;
-    piece.isText = run.isText;
-    if (run.object) {
-      piece.text = displayStringOf(run.object.get())->stdWString();
-      // The value read now would hold the typed text before this object.
-      piece.index = typing_ && run.index >= typingIndex_ ? run.index + 1 : run.index;
-      piece.style = styleOf(run.object.get());
-      piece.object = run.object.get();
-    } else {
-      piece.text = typingText_;
-      piece.index = NSNotFound;
-      piece.style = NSTokenStyleNone;
-    }
-    pieces.push_back(std::move(piece));
-  }
-  return pieces;
+  asked();
+  std::vector<ShownPiece> out;
+  out.reserve(pieces_->size());
+  pieces_->walk(0, [&](const Piece& piece, std::size_t index, NSUInteger start) {
+    out.push_back(shown(piece, index));
+    out.back().start = start;
+    return true;
+  });
+  return out;
+}
+
+std::vector<NSTokenField::ShownPiece> NSTokenField::shownPiecesInRange(NSRange range) {
+  asked();
+  std::vector<ShownPiece> out;
+  const NSUInteger s = std::min(range.location, pieces_->width());
+  const NSUInteger e = s + std::min(range.length, pieces_->width() - s);
+  // From the first piece that ends at s or after it, to the last that starts at e or before it.
+  NSUInteger start = 0;
+  const std::size_t first = s > 0 ? pieces_->firstEndingAfter(s - 1, start) : 0;
+  pieces_->walk(first, [&](const Piece& piece, std::size_t index, NSUInteger at) {
+    if (at > e) return false;
+    out.push_back(shown(piece, index));
+    out.back().start = at;
+    return true;
+  });
+  return out;
 }
 
 NSRange NSTokenField::rangeOfRepresentedObjectAtIndex(NSUInteger index) {
-  for (const Run& run : layout()) {
-    if (run.object && run.index == index) return NSRange{run.start, run.width};
-  }
-  return NSRange{NSNotFound, 0};
+  asked();
+  std::size_t i = static_cast<std::size_t>(index);
+  if (typing_ && i >= typingIndex_) ++i;
+  if (index >= pieces_->size() || i >= pieces_->size()) return NSRange{NSNotFound, 0};
+  return NSRange{pieces_->startOf(i), pieces_->at(i).width};
 }
 
 NSRange NSTokenField::selection() const { return editor_ ? editor_->selection_ : NSRange{}; }
 
 void NSTokenField::setSelection(NSRange range) {
   if (!editor_) return;
-  Ref<NSTextView> editor = editor_;
   NSUInteger length = textLength();
-  if (editor_ != editor) return;  // the delegate, asked for the length, ended editing
   NSUInteger location = std::min(range.location, length);
   NSUInteger rest = length - location;
   editor_->selection_ = NSRange{location, std::min(range.length, rest)};
 }
 
 std::wstring NSTokenField::editorText() {
+  asked();
   std::wstring text;
-  for (const Run& run : layout()) {
-    if (!run.object)
+  text.reserve(pieces_->width());
+  pieces_->walk(0, [&](const Piece& piece, std::size_t, NSUInteger) {
+    if (!piece.object)
       text += typingText_;
-    else if (run.isText)
-      text += displayStringOf(run.object.get())->view();
+    else if (piece.isText)
+      text += piece.display->view();
     else
       text += kObjectReplacementCharacter;
-  }
+    return true;
+  });
   return text;
 }
 
@@ -183,23 +449,29 @@ std::wstring NSTokenField::editorText() {
 
 void NSTokenField::endTyping() {
   if (!typing_) return;
-  NSUInteger start = 0;
-  for (const Run& run : layout()) {
-    if (!run.object) start = run.start;
-  }
+  const NSUInteger start = pieces_->startOf(typingIndex_);
   const NSUInteger oldWidth = typingText_.size();
   std::wstring text = std::move(typingText_);
   typingText_.clear();
   typing_ = false;
-  if (text.empty()) return;
+  const std::size_t index = typingIndex_;
+  if (text.empty()) {
+    pieces_->erase(index, index + 1);
+    return;
+  }
   Ref<NSObject> object = objectForEditingString(text);
-  const std::size_t index = std::min(typingIndex_, objects_.size());
-  objects_.insert(objects_.begin() + static_cast<std::ptrdiff_t>(index), object);
-  if (!editor_) return;
-  // The typed text may have become an object of another width: move the
-  // selection with it.
-  const NSUInteger newWidth = widthOf(object.get());
+  if (index >= pieces_->size() || pieces_->at(index).object) return;  // the delegate changed the value meanwhile
+  Piece piece = pieceOf(object.get());
+  if (index >= pieces_->size() || pieces_->at(index).object) return;
+  const NSUInteger newWidth = piece.width;
+  pieces_->erase(index, index + 1);
+  std::vector<Piece> one;
+  one.push_back(std::move(piece));
+  pieces_->insert(index, std::move(one));
   if (newWidth == oldWidth) return;  // the same positions: the selection stays where it is
+  noteChange(start, start + oldWidth, start + newWidth);
+  if (!editor_) return;
+  // The typed text became an object of another width: move the selection with it.
   auto moved = [&](NSUInteger p) {
     if (p <= start) return p;
     if (p <= start + oldWidth) return start + newWidth;
@@ -211,43 +483,83 @@ void NSTokenField::endTyping() {
   setSelection(NSRange{from, to - from});
 }
 
+std::vector<Ref<NSObject>> NSTokenField::objectsInRange(NSRange range) {
+  std::vector<Ref<NSObject>> chosen;
+  const NSUInteger s = std::min(range.location, pieces_->width());
+  const NSUInteger e = s + std::min(range.length, pieces_->width() - s);
+  if (s == e) return chosen;
+  // The pieces that take these positions, and the empty ones strictly inside.
+  struct Part {
+    Ref<NSObject> object;
+    NSUInteger p, q;
+    bool isText;
+  };
+  std::vector<Part> parts;
+  NSUInteger start = 0;
+  pieces_->walk(pieces_->firstEndingAfter(s, start), [&](const Piece& piece, std::size_t, NSUInteger p) {
+    if (p >= e) return false;
+    parts.push_back(Part{piece.object, p, p + piece.width, piece.isText});
+    return true;
+  });
+  for (const Part& part : parts) {
+    if (part.q == part.p) {
+      if (s < part.p && part.p < e) chosen.push_back(part.object);
+      continue;
+    }
+    Ref<NSString> editing =
+        part.isText && (part.p < s || part.q > e) ? editingStringOf(part.object.get()) : Ref<NSString>();
+    if (!editing) {  // wholly covered, or a piece that cannot be cut
+      chosen.push_back(part.object);
+      continue;
+    }
+    const std::wstring text = editing->stdWString();
+    const std::size_t from = std::min<std::size_t>(std::max(s, part.p) - part.p, text.size());
+    const std::size_t to = std::min<std::size_t>(std::min(e, part.q) - part.p, text.size());
+    chosen.push_back(objectForEditingString(text.substr(from, to > from ? to - from : 0)));
+  }
+  return chosen;
+}
+
 NSUInteger NSTokenField::replaceRange(NSRange range, const std::vector<Ref<NSObject>>& inserted) {
   endTyping();
-  const std::vector<Run> runs = layout();
-  const NSUInteger total = runs.empty() ? 0 : runs.back().start + runs.back().width;
+  const NSUInteger total = pieces_->width();
   const NSUInteger s = std::min(range.location, total);
   const NSUInteger e = s + std::min(range.length, total - s);
   if (s == e && inserted.empty()) return s;
+
+  // The pieces from the first that ends after s up to the first that starts
+  // at or after e: those before stay before, those after stay after.
+  NSUInteger regionStart = 0;
+  const std::size_t a = pieces_->firstEndingAfter(s, regionStart);
+  struct Part {
+    Ref<NSObject> object;
+    NSUInteger p, q;
+    bool isText;
+  };
+  std::vector<Part> parts;
+  pieces_->walk(a, [&](const Piece& piece, std::size_t, NSUInteger p) {
+    if (p >= e) return false;
+    parts.push_back(Part{piece.object, p, p + piece.width, piece.isText});
+    return true;
+  });
+  const std::size_t b = a + parts.size();
+  const std::uint64_t version = contentVersion_;
 
   std::vector<Ref<NSObject>> out;
   std::optional<std::size_t> insertAt;
   auto markInsertion = [&] {
     if (!insertAt) insertAt = out.size();
   };
-  for (const Run& run : runs) {
-    const NSUInteger p = run.start;
-    const NSUInteger q = run.start + run.width;
-    if (run.width == 0) {  // an empty text piece: goes only when strictly inside the range
-      if (s < p && p < e) continue;
-      if (p > s) markInsertion();
-      out.push_back(run.object);
-      continue;
-    }
-    if (q <= s) {
-      out.push_back(run.object);
-      continue;
-    }
-    if (p >= e) {
-      markInsertion();
-      out.push_back(run.object);
-      continue;
-    }
+  for (const Part& part : parts) {
+    const NSUInteger p = part.p;
+    const NSUInteger q = part.q;
+    if (q == p) continue;            // an empty text piece strictly inside the range goes
     if (s <= p && q <= e) continue;  // wholly inside the range
     // A text piece that the range cuts (or the caret splits).
-    Ref<NSString> editing = run.isText ? editingStringOf(run.object.get()) : Ref<NSString>();
+    Ref<NSString> editing = part.isText ? editingStringOf(part.object.get()) : Ref<NSString>();
     if (!editing) {  // cannot be cut: stays whole
       if (p >= s) markInsertion();
-      out.push_back(run.object);
+      out.push_back(part.object);
       if (p < s) markInsertion();
       continue;
     }
@@ -266,25 +578,72 @@ NSUInteger NSTokenField::replaceRange(NSRange range, const std::vector<Ref<NSObj
   }
   markInsertion();
   out.insert(out.begin() + static_cast<std::ptrdiff_t>(*insertAt), inserted.begin(), inserted.end());
-  objects_ = out;
-  typing_ = false;
-  if (inserted.empty()) return s;
-  NSUInteger caret = 0;
-  for (std::size_t i = 0; i < *insertAt + inserted.size(); ++i) caret += widthOf(out[i].get());
-  return caret;
+  std::vector<Piece> made;
+  made.reserve(out.size());
+  for (const Ref<NSObject>& object : out) made.push_back(pieceOf(object.get()));
+  if (contentVersion_ != version || typing_) return s;  // the delegate changed the value meanwhile
+  NSUInteger oldWidth = 0;
+  for (const Part& part : parts) oldWidth += part.q - part.p;
+  NSUInteger newWidth = 0;
+  NSUInteger caret = regionStart;
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    newWidth += made[i].width;
+    if (i < *insertAt + inserted.size()) caret += made[i].width;
+  }
+  pieces_->erase(a, b);
+  pieces_->insert(a, std::move(made));
+  noteChange(regionStart, regionStart + oldWidth, regionStart + newWidth);
+  return inserted.empty() ? s : caret;
+}
+
+std::shared_ptr<NSTokenField::TextStep> NSTokenField::recordEdit(NSUInteger start, NSUInteger width,
+                                                                 std::vector<Ref<NSObject>> removed,
+                                                                 NSRange selectionBefore) {
+  NSUndoManager* undo = undoManager();
+  if (!undo || !undo->isUndoRegistrationEnabled()) return nullptr;
+  auto step = std::make_shared<TextStep>();
+  step->start = start;
+  step->width = width;
+  step->removed = std::move(removed);
+  step->selectionBefore = selectionBefore;
+  undo->registerUndoWithTarget_handler(this, [step](NSObject* target) {
+    if (auto* field = dynamic_cast<NSTokenField*>(target)) field->applyStep(*step);
+  });
+  return step;
+}
+
+void NSTokenField::applyStep(const TextStep& step) {
+  asked();
+  Ref<NSTokenField> self = holdAlive(this);
+  endTyping();
+  typingStep_.reset();
+  const NSRange now = selection();
+  const NSRange range{step.start, step.width};
+  std::vector<Ref<NSObject>> current = objectsInRange(range);
+  const NSUInteger before = pieces_->width();
+  replaceRange(range, step.removed);
+  const NSUInteger restored = pieces_->width() + step.width - before;
+  recordEdit(step.start, restored, std::move(current), now);
+  setSelection(step.selectionBefore);
+  endedPiece_ = false;
+  userEdited_ = true;
 }
 
 void NSTokenField::editorSelect(NSRange range) {
+  asked();
   if (!editor_) return;
   endTyping();
+  typingStep_.reset();
   endedPiece_ = false;
   setSelection(range);
 }
 
 void NSTokenField::editorMove(CaretMove move, bool extend) {
+  asked();
   if (!editor_) return;
   Ref<NSTokenField> self = holdAlive(this);
   endTyping();
+  typingStep_.reset();
   endedPiece_ = false;
   if (!editor_) return;
   const NSRange selected = selection();
@@ -322,28 +681,51 @@ void NSTokenField::editorMove(CaretMove move, bool extend) {
 }
 
 void NSTokenField::editorType(wchar_t character) {
+  asked();
   if (!editor_) return;
   Ref<NSTokenField> self = holdAlive(this);
-  NSRange selected = selection();
-  if (selected.length > 0) {
-    setSelection(NSRange{replaceRange(selected, {}), 0});
+  const NSRange before = selection();
+  NSUndoManager* undo = undoManager();
+  // The run of typing goes on while nothing else was registered since its last key.
+  std::shared_ptr<TextStep> step =
+      typingStep_ && undo && undo->changeCount() == typingStepCount_ ? typingStep_ : nullptr;
+  if (before.length > 0) {
+    std::vector<Ref<NSObject>> removed = objectsInRange(before);
+    setSelection(NSRange{replaceRange(before, {}), 0});
+    step = recordEdit(before.location, 0, std::move(removed), before);
     userEdited_ = true;
     endedPiece_ = false;
   }
+  auto grow = [&] {
+    // The character now stands before the caret.
+    const NSUInteger at = selection().location - 1;
+    if (step && at == step->start + step->width) {
+      ++step->width;
+    } else {
+      step = recordEdit(at, 1, {}, before);
+    }
+    typingStep_ = step;
+    if (undo) typingStepCount_ = undo->changeCount();
+  };
   if (tokenizingSet_->characterIsMember(character)) {
     endTyping();
     endedPiece_ = true;
+    typingStep_ = step;
+    if (undo) typingStepCount_ = undo->changeCount();
     return;
   }
   userEdited_ = true;
   NSUInteger p = selection().location;
   if (typing_) {
-    for (const Run& run : layout()) {
-      if (run.object || p < run.start || p > run.start + run.width) continue;
-      std::size_t offset = std::min<std::size_t>(p - run.start, typingText_.size());
+    const NSUInteger start = pieces_->startOf(typingIndex_);
+    if (p >= start && p <= start + typingText_.size()) {
+      const std::size_t offset = std::min<std::size_t>(p - start, typingText_.size());
       typingText_.insert(offset, 1, character);
-      setSelection(NSRange{run.start + offset + 1, 0});
+      pieces_->setWidth(typingIndex_, typingText_.size());
+      noteChange(start + offset, start + offset, start + offset + 1);
+      setSelection(NSRange{start + offset + 1, 0});
       endedPiece_ = false;
+      grow();
       return;
     }
     endTyping();
@@ -353,50 +735,72 @@ void NSTokenField::editorType(wchar_t character) {
   // Join the text piece at the caret: the one the caret is inside, else the
   // one ending at it (unless a token-ending character was just typed there),
   // else the one starting at it.
-  const std::vector<Run> runs = layout();
-  const Run* inside = nullptr;
-  const Run* before = nullptr;
-  const Run* after = nullptr;
-  for (const Run& run : runs) {
-    if (!run.object || !run.isText) continue;
-    const NSUInteger end = run.start + run.width;
-    if (run.start < p && p < end)
-      inside = &run;
+  struct Near {
+    std::size_t index;
+    NSUInteger start;
+    NSUInteger width;
+    Ref<NSObject> object;
+  };
+  std::optional<Near> inside;
+  std::optional<Near> ending;
+  std::optional<Near> starting;
+  NSUInteger from = 0;
+  const std::size_t first = p > 0 ? pieces_->firstEndingAfter(p - 1, from) : 0;  // the first that ends at p or after
+  pieces_->walk(first, [&](const Piece& piece, std::size_t index, NSUInteger start) {
+    if (start > p) return false;
+    if (!piece.object || !piece.isText) return true;
+    const NSUInteger end = start + piece.width;
+    Near near{index, start, piece.width, piece.object};
+    if (start < p && p < end)
+      inside = near;
     else if (end == p)
-      before = &run;
-    else if (run.start == p && !after)
-      after = &run;
-  }
-  const Run* candidates[] = {inside, endedPiece_ ? nullptr : before, after};
+      ending = near;
+    else if (start == p && !starting)
+      starting = near;
+    return true;
+  });
+  const std::optional<Near>* candidates[] = {&inside, endedPiece_ ? nullptr : &ending, &starting};
   endedPiece_ = false;
-  for (const Run* run : candidates) {
-    if (!run) continue;
-    Ref<NSString> editing = editingStringOf(run->object.get());
+  for (const std::optional<Near>* candidate : candidates) {
+    if (!candidate || !*candidate) continue;
+    const Near& near = **candidate;
+    Ref<NSString> editing = editingStringOf(near.object.get());
     if (!editing) continue;
-    if (run->index >= objects_.size() || objects_[run->index] != run->object) break;  // changed meanwhile
+    if (near.index >= pieces_->size() || pieces_->at(near.index).object != near.object) break;  // changed meanwhile
     std::wstring text = editing->stdWString();
-    std::size_t offset = std::min<std::size_t>(p - run->start, text.size());
+    const std::size_t offset = std::min<std::size_t>(p - near.start, text.size());
     text.insert(offset, 1, character);
-    objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(run->index));
+    Piece& piece = pieces_->at(near.index);
+    piece.object = nullptr;
+    piece.display = nullptr;
+    piece.isText = true;
+    piece.style = NSTokenStyleNone;
     typing_ = true;
-    typingIndex_ = run->index;
+    typingIndex_ = near.index;
     typingText_ = std::move(text);
-    setSelection(NSRange{run->start + offset + 1, 0});
+    pieces_->setWidth(near.index, typingText_.size());
+    noteChange(near.start, near.start + near.width, near.start + typingText_.size());
+    setSelection(NSRange{near.start + offset + 1, 0});
+    grow();
     return;
   }
 
   // A new piece at the caret, after every object that ends at or before it.
-  std::size_t index = 0;
   NSUInteger start = 0;
-  for (const Run& run : runs) {
-    if (!run.object || run.start + run.width > p) continue;
-    index = run.index + 1;
-    start = run.start + run.width;
-  }
+  const std::size_t index = pieces_->firstEndingAfter(p, start);
+  Piece piece;
+  piece.isText = true;
+  piece.style = NSTokenStyleNone;
+  piece.width = 1;
+  std::vector<Piece> one;
+  one.push_back(std::move(piece));
+  pieces_->insert(index, std::move(one));
   typing_ = true;
-  typingIndex_ = std::min(index, objects_.size());
+  typingIndex_ = index;
   typingText_.assign(1, character);
+  noteChange(start, start, start + 1);
   setSelection(NSRange{start + 1, 0});
+  grow();
 }
 
 void NSTokenField::editorDeleteBackward() { editorDelete(false); }
@@ -404,15 +808,21 @@ void NSTokenField::editorDeleteBackward() { editorDelete(false); }
 void NSTokenField::editorDeleteForward() { editorDelete(true); }
 
 void NSTokenField::editorDelete(bool forward) {
+  asked();
   if (!editor_) return;
   Ref<NSTokenField> self = holdAlive(this);
   endTyping();
-  NSRange range = selection();
+  typingStep_.reset();
+  const NSRange before = selection();
+  NSRange range = before;
   if (range.length == 0) {
     if (forward ? range.location >= textLength() : range.location == 0) return;
     range = NSRange{forward ? range.location : range.location - 1, 1};
   }
-  setSelection(NSRange{replaceRange(range, {}), 0});
+  std::vector<Ref<NSObject>> removed = objectsInRange(range);
+  const NSUInteger caret = replaceRange(range, {});
+  setSelection(NSRange{caret, 0});
+  recordEdit(caret, 0, std::move(removed), before);
   endedPiece_ = false;
   userEdited_ = true;
 }
@@ -420,36 +830,20 @@ void NSTokenField::editorDelete(bool forward) {
 void NSTokenField::editorEndEditing() {
   if (!editor_) return;
   Ref<NSTokenField> self = holdAlive(this);
+  typingStep_.reset();
   if (NSWindow* w = window()) w->makeFirstResponder(nullptr);
 }
 
 bool NSTokenField::editorCopy() {
+  asked();
   if (!editor_) return false;
   Ref<NSTokenField> self = holdAlive(this);
   endTyping();
+  typingStep_.reset();
   const NSRange range = selection();
   if (range.length == 0) return false;
-  const NSUInteger s = range.location;
-  const NSUInteger e = NSMaxRange(range);
   NSMutableArray* chosen = NSMutableArray::array();
-  for (const Run& run : layout()) {
-    const NSUInteger p = run.start;
-    const NSUInteger q = run.start + run.width;
-    if (run.width == 0) {
-      if (s < p && p < e) chosen->addObject(run.object.get());
-      continue;
-    }
-    if (q <= s || p >= e) continue;
-    Ref<NSString> editing = run.isText && (p < s || q > e) ? editingStringOf(run.object.get()) : Ref<NSString>();
-    if (!editing) {  // wholly selected, or a piece that cannot be cut
-      chosen->addObject(run.object.get());
-      continue;
-    }
-    const std::wstring text = editing->stdWString();
-    const std::size_t from = std::min<std::size_t>(std::max(s, p) - p, text.size());
-    const std::size_t to = std::min<std::size_t>(std::min(e, q) - p, text.size());
-    chosen->addObject(objectForEditingString(text.substr(from, to > from ? to - from : 0)).get());
-  }
+  for (const Ref<NSObject>& object : objectsInRange(range)) chosen->addObject(object.get());
 
   NSPasteboard* pasteboard = NSPasteboard::generalPasteboard();
   bool written = false;
@@ -467,15 +861,21 @@ bool NSTokenField::editorCopy() {
 void NSTokenField::editorCut() {
   Ref<NSTokenField> self = holdAlive(this);
   if (!editorCopy() || !editor_) return;
-  setSelection(NSRange{replaceRange(selection(), {}), 0});
+  const NSRange before = selection();
+  std::vector<Ref<NSObject>> removed = objectsInRange(before);
+  const NSUInteger caret = replaceRange(before, {});
+  setSelection(NSRange{caret, 0});
+  recordEdit(caret, 0, std::move(removed), before);
   endedPiece_ = false;
   userEdited_ = true;
 }
 
 void NSTokenField::editorPaste() {
+  asked();
   if (!editor_) return;
   Ref<NSTokenField> self = holdAlive(this);
   endTyping();
+  typingStep_.reset();
   NSPasteboard* pasteboard = NSPasteboard::generalPasteboard();
   std::vector<Ref<NSObject>> items;
   if (auto* reader = delegateAs<NSTokenFieldReadFromPasteboard>()) {
@@ -499,34 +899,56 @@ void NSTokenField::editorPaste() {
     if (!piece.empty()) items.push_back(objectForEditingString(piece));
   }
   if (items.empty() || !editor_) return;
-  setSelection(NSRange{replaceRange(selection(), items), 0});
+  const NSRange before = selection();
+  std::vector<Ref<NSObject>> removed = objectsInRange(before);
+  const NSUInteger caret = replaceRange(before, items);
+  setSelection(NSRange{caret, 0});
+  recordEdit(before.location, caret > before.location ? caret - before.location : 0, std::move(removed), before);
   endedPiece_ = false;
   userEdited_ = true;
 }
 
-void NSTokenField::editorWillShowMenu() { endTyping(); }
+void NSTokenField::editorWillShowMenu() {
+  endTyping();
+  typingStep_.reset();
+}
 
 // ---- value
 
 NSArray* NSTokenField::objectValue() {
+  asked();
   endTyping();
   NSMutableArray* objects = NSMutableArray::array();
-  for (const Ref<NSObject>& object : objects_) objects->addObject(object.get());
+  pieces_->walk(0, [&](const Piece& piece, std::size_t, NSUInteger) {
+    objects->addObject(piece.object.get());
+    return true;
+  });
   return NSArray::arrayWithArray(objects);
 }
 
 void NSTokenField::setObjectValue(NSObject* value) {
+  Ref<NSTokenField> self = holdAlive(this);
   std::vector<Ref<NSObject>> objects;
   if (auto* array = dynamic_cast<NSArray*>(value)) {
+    objects.reserve(array->count());
     for (NSObject* object : *array) objects.emplace_back(object);
   } else if (value) {
     objects.emplace_back(value);
   }
-  objects_ = std::move(objects);
+  std::vector<Piece> pieces;
+  pieces.reserve(objects.size());
+  askedAddress_ = delegate();
+  askedDelegate_ = delegate();
+  for (const Ref<NSObject>& object : objects) pieces.push_back(pieceOf(object.get()));
+  pieces_->assign(std::move(pieces));
   typing_ = false;
   typingText_.clear();
+  typingStep_.reset();
   endedPiece_ = false;
   userEdited_ = false;
+  noteEverythingChanged();
+  // The field's undo steps count positions of the old value.
+  if (NSUndoManager* undo = undoManager()) undo->removeAllActionsWithTarget(this);
   if (editor_) setSelection(selection());
 }
 
@@ -539,7 +961,7 @@ bool NSTokenField::becomeFirstResponder() {
   editor_ = adopt(alloc<NSTextView>()->init());
   editor_->field_ = this;
   editor_->setDelegate(this);
-  typing_ = false;
+  endTyping();
   endedPiece_ = false;
   userEdited_ = false;
   setSelection(NSRange{0, NSNotFound});
@@ -571,10 +993,11 @@ void NSTokenField::mouseDown(NSEvent* event) {
 }
 
 NSMenu* NSTokenField::menuForRepresentedObjectAtIndex(NSUInteger index) {
+  asked();
   Ref<NSTokenField> self = holdAlive(this);
   endTyping();
-  if (index >= objects_.size()) return nullptr;
-  Ref<NSObject> object = objects_[static_cast<std::size_t>(index)];
+  if (index >= pieces_->size()) return nullptr;
+  Ref<NSObject> object = pieces_->at(static_cast<std::size_t>(index)).object;
   Ref<NSObject> keep = holdAlive(delegate());
   auto* has = delegateAs<NSTokenFieldHasMenuForRepresentedObject>();
   if (!has || !has->tokenField_hasMenuForRepresentedObject(this, object.get())) return nullptr;

@@ -54,3 +54,8 @@ void NSView::setWindowOfTree(NSWindow* window) {
   window_ = window;
   for (const Ref<NSView>& view : subviews_) view->setWindowOfTree(window);
 }
+
+NSUndoManager* NSView::undoManager() {
+  NSWindow* w = window();
+  return w ? w->undoManager() : nullptr;
+}

@@ -1,9 +1,13 @@
 // NSWindow: the content view and the first responder.
 #include <tqhost/toolkit/NSWindow.h>
 
+#include <tqhost/toolkit/NSUndoManager.h>
 #include <tqhost/toolkit/NSView.h>
 
-NSWindow::NSWindow() : contentView_(adopt(alloc<NSView>()->init())) { contentView_->setWindowOfTree(this); }
+NSWindow::NSWindow()
+    : contentView_(adopt(alloc<NSView>()->init())), undoManager_(adopt(alloc<NSUndoManager>()->init())) {
+  contentView_->setWindowOfTree(this);
+}
 
 NSWindow::~NSWindow() {
   // The focused responder hears that it loses the focus, as when the window closes.

@@ -8,6 +8,7 @@
 #include <tqhost/toolkit/NSString.h>
 #include <tqhost/toolkit/NSTextView.h>
 #include <tqhost/toolkit/NSTokenField.h>
+#include <tqhost/toolkit/NSUndoManager.h>
 #include <tqhost/toolkit/NSWindow.h>
 
 namespace {
@@ -196,7 +197,7 @@ NSMenu* TqTokenFieldUser::openContextMenuAt(NSUInteger position) {
   TqEventCycle::run([&] {
     if (!field_) return;
     field_->objectValue();  // reading the value ends the piece being typed, as a menu does
-    index = tokenAt(field_->shownPieces(), position);
+    index = tokenAt(field_->shownPiecesInRange(NSRange{position, 1}), position);
   });
   if (index != NSNotFound) {
     if (NSMenu* menu = showTokenMenu(index)) return menu;
@@ -214,7 +215,8 @@ NSMenu* TqTokenFieldUser::openContextMenu() {
     if (!editor) return;
     field_->objectValue();  // reading the value ends the piece being typed, as a menu does
     selected = editor->selectedRange();
-    const std::vector<NSTokenField::ShownPiece> pieces = field_->shownPieces();
+    const std::vector<NSTokenField::ShownPiece> pieces =
+        field_->shownPiecesInRange(NSRange{selected.location > 0 ? selected.location - 1 : 0, 2});
     if (selected.length == 1) {
       index = tokenAt(pieces, selected.location);
     } else if (selected.length == 0) {
@@ -257,4 +259,30 @@ bool TqTokenFieldUser::chooseItemAtIndex(NSInteger index) {
 
 void TqTokenFieldUser::closeMenu() {
   TqEventCycle::run([this] { menu_ = nullptr; });
+}
+
+bool TqTokenFieldUser::stepBack(bool undoing) {
+  bool done = false;
+  TqEventCycle::run([&] {
+    Ref<NSUndoManager> undo = holdAlive(field_ ? field_->undoManager() : nullptr);
+    if (!undo || !(undoing ? undo->canUndo() : undo->canRedo())) return;
+    undoing ? undo->undo() : undo->redo();
+    done = true;
+  });
+  noteSelection();
+  return done;
+}
+
+bool TqTokenFieldUser::undo() { return stepBack(true); }
+
+bool TqTokenFieldUser::redo() { return stepBack(false); }
+
+bool TqTokenFieldUser::canUndo() const {
+  NSUndoManager* undo = field_ ? field_->undoManager() : nullptr;
+  return undo && undo->canUndo();
+}
+
+bool TqTokenFieldUser::canRedo() const {
+  NSUndoManager* undo = field_ ? field_->undoManager() : nullptr;
+  return undo && undo->canRedo();
 }

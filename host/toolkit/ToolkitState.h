@@ -28,6 +28,7 @@ struct State {
   std::vector<Pool> pools;
   std::uint64_t nextPoolId = 1;
   int cycleDepth = 0;
+  std::uint64_t cycleSerial = 0;  // counts the outermost event cycles begun
 
   // Every counted object alive now, and the history of counts.
   std::unordered_set<const NSObject*> live;

@@ -14,6 +14,7 @@
 #include <tqhost/toolkit/NSTextView.h>
 #include <tqhost/toolkit/NSWindow.h>
 #include "ui/FieldFailureMessage.h"
+#include "ui/FieldPasteboardManager.h"
 #include "ui/TokenPositions.h"
 
 namespace {
@@ -110,7 +111,17 @@ NSObject* TqOCFdFieldEditorController::valueForKey(std::wstring_view key) {
 
 void TqOCFdFieldEditorController::setValue_forKey(NSObject* value, std::wstring_view key) {
   if (key == kFieldTokensKey) {
-    if (auto* tokens = dynamic_cast<NSArray*>(value)) setFieldTokens(tokens);
+    // The bound token field hands back what the user left: commit it, and show
+    // what the stored code reads back as.
+    auto* tokens = dynamic_cast<NSArray*>(value);
+    if (!tokens) return;
+    Ref<TqOCFdFieldEditorController> self = holdAlive(this);
+    std::shared_ptr<Saved> saved = saveContent();
+    NSMutableArray* made = NSMutableArray::array();
+    setFieldTokens(tokensAsReadBack(tokens, made));
+    deleteUnownedCopies(made);
+    recordChange(saved);
+    reloadTokens();
     return;
   }
   if (key == kFieldEditorKey) {
@@ -172,6 +183,7 @@ void TqOCFdFieldEditorController::insertField(NSObject*) {
   auto* wrapper = new TqField;
   wrapper->attach(made);
   const NSRange selected = selectedRange();
+  std::shared_ptr<Saved> saved = saveContent();
   NSArray* shown = shownTokens();
   setFieldTokens(shown);
   // The commit writes no position for a token whose sub-field is gone (erased
@@ -189,6 +201,7 @@ void TqOCFdFieldEditorController::insertField(NSObject*) {
     didChangeValueForKey(kFieldTokensKey);
   }
   if (inserted) {
+    recordChange(saved);
     setSelectedRange(NSRange{range.location + 1, 0});
   } else {
     // No content could take the new field (none, one that cannot be opened, or
@@ -208,6 +221,8 @@ void TqOCFdFieldEditorController::editField(NSObject* sender) {
   TqApDocManager* documents = tqDocManagerPtr();
   TqApDocument* document = documents ? documents->curDocument() : nullptr;
   if (!document) return;  // the command is reached only from an editor inside a document
+  // The dialog changes the sub-field in place: what to put back is saved first.
+  std::shared_ptr<Saved> saved = saveContent();
   TqDbTransactionManager* transactions = document->transactionManager();
   transactions->startTransaction();
   TqDbField* field = nullptr;
@@ -224,15 +239,21 @@ void TqOCFdFieldEditorController::editField(NSObject* sender) {
     showFieldFailure();
     return;
   }
-  if (result == kDialogDone) setFieldTokens(shownTokens());
+  if (result != kDialogDone) return;
+  setFieldTokens(shownTokens());
+  recordChange(saved);
+  reloadTokens();
 }
 
 void TqOCFdFieldEditorController::updateField(NSObject* sender) {
   Ref<TqOCField> token = holdAlive(tokenOfSender(sender));
   if (!token) return;
   Ref<TqOCFdFieldEditorController> self = holdAlive(this);
+  std::shared_ptr<Saved> saved = saveContent();
   token->updateField();
   setFieldTokens(shownTokens());
+  recordChange(saved);
+  reloadTokens();
 }
 
 void TqOCFdFieldEditorController::convertFieldToText(NSObject* sender) {
@@ -243,10 +264,12 @@ void TqOCFdFieldEditorController::convertFieldToText(NSObject* sender) {
   const NSUInteger index = tokens->indexOfObjectIdenticalTo(token.get());
   if (index == NSNotFound) return;
   tokens->replaceObjectAtIndex_withObject(index, token->evaluatedText());
+  std::shared_ptr<Saved> saved = saveContent();
   // The token field shows the converted text at once: left showing the token,
   // it would hand back a sub-field that has left the field at the next commit.
   willChangeValueForKey(kFieldTokensKey);
   setFieldTokens(tokens);
+  recordChange(saved);
   didChangeValueForKey(kFieldTokensKey);
 }
 

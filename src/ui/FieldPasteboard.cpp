@@ -37,8 +37,8 @@ TqDbField* unownedFieldOf(TqOCField* token) {
   return owned ? nullptr : field;
 }
 
-// Deletes the field copies among the tokens that nothing has taken over, and
-// takes them out of the list.
+}  // namespace
+
 void deleteUnownedCopies(NSMutableArray* tokens) {
   for (NSUInteger i = tokens->count(); i-- > 0;) {
     auto* token = dynamic_cast<TqOCField*>(tokens->objectAtIndex(i));
@@ -49,8 +49,6 @@ void deleteUnownedCopies(NSMutableArray* tokens) {
     tokens->removeObjectAtIndex(i);
   }
 }
-
-}  // namespace
 
 TQ_STARTUP(TqStartup::kFieldPasteboard) Ref<NSMutableArray> g_fieldPasteboard(adopt(newFieldPasteboard()));
 TQ_STARTUP(TqStartup::kFieldPasteboard) FieldPBoardManager fieldPBoardMgr;
@@ -128,6 +126,7 @@ NSArray* TqOCFdFieldEditorController::tokenField_readFromPasteboard(NSTokenField
       // what the widget shows first, then count the selection in what that
       // commit wrote (a token whose sub-field is gone, erased by another command
       // or another editor meanwhile, takes no position in the content).
+      std::shared_ptr<Saved> saved = saveContent();
       NSArray* shown = shownTokens();
       setFieldTokens(shown);
       const NSRange range = contentRangeOfShownRange(shown, selectedRange());
@@ -138,6 +137,8 @@ NSArray* TqOCFdFieldEditorController::tokenField_readFromPasteboard(NSTokenField
         showFieldFailure();
         return nullptr;
       }
+      // The token field records its own step for the tokens it shows, in the same group.
+      recordChange(saved);
     }
     // A copy that the content did not take over (there is none, or its field
     // cannot be opened) would belong to nobody: it is deleted and not pasted.

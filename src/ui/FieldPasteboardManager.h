@@ -23,3 +23,7 @@ public:
 };
 
 extern FieldPBoardManager fieldPBoardMgr;
+
+// Deletes the field copies among the tokens that nothing has taken over (their
+// in-memory host fields with them), and takes them out of the list.
+void deleteUnownedCopies(NSMutableArray* tokens);

@@ -2,6 +2,10 @@
 // deletion, context menus, copy and paste, and the editor's lifetime.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <tqhost/base/StringUtil.h>
+
 #include "ToolkitTestSupport.h"
 
 namespace toolkit_test {
@@ -52,7 +56,9 @@ public:
   NSUInteger textMenuIndex = NSNotFound;
   std::vector<NSRange> selectionsWhenRead;  // the editor's selection each time paste asked
 
+  int displayAsks = 0;  // how often the field asked for a display string
   NSString* tokenField_displayStringForRepresentedObject(NSTokenField*, NSObject* object) override {
+    ++displayAsks;
     if (auto* s = dynamic_cast<NSString*>(object)) return s;
     if (auto* c = dynamic_cast<Chip*>(object)) return str(c->label().c_str());
     return nullptr;
@@ -836,6 +842,28 @@ TEST_F(TokenFieldPasteboard, WithoutPasteboardCallbacksTheFieldUsesPlainText) {
   EXPECT_EQ(editor.value(), (Words{L"ab", L"cd", L"x", L"y"}));
 }
 
+TEST_F(TokenFieldPasteboard, PlainTextWithRunsOfTokenEndingCharactersPastesNoEmptyPiece) {
+  struct Case {
+    const wchar_t* pasted;
+    Words value;
+  };
+  const Case cases[] = {
+      {L"x,y", {L"ab", L"x", L"y"}}, {L"x,,y", {L"ab", L"x", L"y"}},     {L",x", {L"ab", L"x"}},
+      {L"x,", {L"ab", L"x"}},        {L",,x,,,y,", {L"ab", L"x", L"y"}}, {L",,", {L"ab"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "pasted " << TqUt::toUtf8(c.pasted));
+    Editor editor(false, false);
+    editor.field->setTokenStyle(NSTokenStyleNone);
+    editor.show({L"ab"});
+    TokenFieldUser user(editor.field.get());
+    TqToolkitTesting::putTextFromAnotherApplication(c.pasted);
+    ASSERT_TRUE(user.click());
+    user.paste();
+    EXPECT_EQ(editor.value(), c.value);
+  }
+}
+
 TEST_F(TokenFieldPasteboard, CutCopiesAndThenDeletes) {
   Editor editor;
   editor.show({L"abc", L"[x]", L"de"});
@@ -966,6 +994,158 @@ TEST_F(TokenFieldLifetime, AResponderThatRefusesToResignKeepsTheFocus) {
     EXPECT_FALSE(window->makeFirstResponder(loose.get()));
     EXPECT_EQ(window->firstResponder(), other.get());
   });
+}
+
+// ---- undo
+
+using TokenFieldUndo = ToolkitTest;
+
+// The field's text with each chip as "[label]": what undo must give back
+// (text pieces may be cut differently, the text may not).
+std::wstring seenOf(Editor& editor) {
+  std::wstring seen;
+  for (const std::wstring& word : editor.value()) seen += word;
+  return seen;
+}
+
+TEST_F(TokenFieldUndo, EachEditIsOneStepBackAndForthAndARunOfTypingIsOne) {
+  struct Edit {
+    const char* what;
+    std::function<void(TokenFieldUser&)> act;
+  };
+  const Edit edits[] = {
+      {"a run of typing", [](TokenFieldUser& u) { u.type(L"ef"); }},
+      {"a delete across a token", [](TokenFieldUser& u) { u.select(1, 2), u.pressDelete(); }},
+      {"typing over a selection", [](TokenFieldUser& u) { u.select(0, 1), u.type(L"ZY"); }},
+      {"typing elsewhere after a move", [](TokenFieldUser& u) { u.pressKey(NSHomeFunctionKey), u.type(L"Q"); }},
+      {"a forward delete", [](TokenFieldUser& u) { u.pressForwardDelete(); }},
+      {"a cut", [](TokenFieldUser& u) { u.select(1, 3), u.cut(); }},
+      {"a paste", [](TokenFieldUser& u) { u.pressKey(NSEndFunctionKey), u.paste(); }},
+      {"a token-ending character then typing", [](TokenFieldUser& u) { u.type(L"g;h"); }},
+  };
+  Editor editor;
+  editor.field->setTokenizingCharacterSet(NSCharacterSet::characterSetWithCharactersInString(L";"));
+  editor.show({L"ab", L"[x]", L"cd"});
+  NSObject* token = nullptr;
+  TqEventCycle::run([&] { token = editor.field->objectValue()->objectAtIndex(1); });
+  TokenFieldUser user(editor.field.get());
+  ASSERT_TRUE(user.click(5));
+  EXPECT_FALSE(user.canUndo());
+  std::vector<std::wstring> seen{seenOf(editor)};
+  for (const Edit& edit : edits) {
+    edit.act(user);
+    seen.push_back(seenOf(editor));
+  }
+  for (std::size_t k = std::size(edits); k-- > 0;) {
+    SCOPED_TRACE(std::string("undoing ") + edits[k].what);
+    ASSERT_TRUE(user.canUndo());
+    ASSERT_TRUE(user.undo());
+    EXPECT_EQ(seenOf(editor), seen[k]);
+    if (k == 1) {
+      EXPECT_EQ(user.selection(), NSMakeRange(1, 2)) << "what was deleted is selected again";
+    }
+    if (k == 0) {
+      EXPECT_EQ(user.selection(), NSMakeRange(5, 0)) << "the caret where the typing began";
+    }
+  }
+  EXPECT_FALSE(user.canUndo());
+  EXPECT_FALSE(user.undo());
+  for (std::size_t k = 0; k < std::size(edits); ++k) {
+    SCOPED_TRACE(std::string("redoing ") + edits[k].what);
+    ASSERT_TRUE(user.redo());
+    EXPECT_EQ(seenOf(editor), seen[k + 1]);
+  }
+  EXPECT_FALSE(user.redo());
+  // The token that undo puts back is the very object that was removed.
+  while (user.undo()) {}
+  TqEventCycle::run([&] {
+    NSArray* value = editor.field->objectValue();
+    EXPECT_NE(value->indexOfObjectIdenticalTo(token), NSNotFound);
+  });
+}
+
+TEST_F(TokenFieldUndo, ANewValueDropsTheFieldsStepsAndAFieldInNoWindowHasNone) {
+  Editor editor;
+  editor.show({L"ab"});
+  TokenFieldUser user(editor.field.get());
+  ASSERT_TRUE(user.click());
+  ASSERT_TRUE(user.type(L"c"));
+  EXPECT_TRUE(user.canUndo());
+  editor.show({L"xyz"});
+  EXPECT_FALSE(user.canUndo());
+  EXPECT_FALSE(user.undo());
+  EXPECT_EQ(editor.value(), (Words{L"xyz"}));
+
+  Ref<NSTokenField> loose = adopt(alloc<NSTokenField>()->init());
+  TokenFieldUser looseUser(loose.get());
+  EXPECT_FALSE(looseUser.canUndo());
+  EXPECT_FALSE(looseUser.undo());
+  EXPECT_FALSE(looseUser.redo());
+}
+
+// An edit asks the delegate about what it changes, never about the rest of a
+// long value: a key costs the same in a small field and a large one.
+TEST_F(TokenFieldKeys, KeysInALongValueAskTheDelegateOnlyAboutWhatTheyChange) {
+  Editor editor;
+  Words words;
+  for (int i = 0; i < 2000; ++i) words.push_back(i % 2 ? L"[t" + std::to_wstring(i) + L"]" : L"text ");
+  editor.show(words);
+  TokenFieldUser user(editor.field.get());
+  ASSERT_TRUE(user.click(3000));
+  editor.delegate->displayAsks = 0;
+  ASSERT_TRUE(user.type(L"abc"));
+  ASSERT_TRUE(user.pressKey(NSLeftArrowFunctionKey));
+  ASSERT_TRUE(user.pressKey(NSRightArrowFunctionKey, NSEventModifierFlagShift));
+  ASSERT_TRUE(user.pressDelete());
+  ASSERT_TRUE(user.pressDelete());
+  ASSERT_TRUE(user.pressForwardDelete());
+  ASSERT_TRUE(user.select(100, 5));
+  ASSERT_TRUE(user.type(L"z"));
+  TqEventCycle::run([&] { editor.field->shownPiecesInRange(NSRange{2900, 200}); });
+  EXPECT_LT(editor.delegate->displayAsks, 20) << "asked about objects the keys did not change";
+  EXPECT_EQ(editor.field->textLength(), 1000u * 5 + 1000 + 3 - 3 - 5 + 1);
+}
+
+TEST_F(TokenFieldUndo, ShownPiecesInARangeAndTheChangeSinceAVersionFollowTheEdits) {
+  Editor editor;
+  editor.show({L"ab", L"[x]", L"cd", L"[y]"});
+  TokenFieldUser user(editor.field.get());
+  ASSERT_TRUE(user.click(3));
+  struct Case {
+    NSRange range;
+    Words texts;
+  };
+  const Case cases[] = {
+      {{0, 1}, {L"ab"}}, {{2, 1}, {L"ab", L"x", L"cd"}}, {{3, 0}, {L"x", L"cd"}}, {{4, 2}, {L"cd", L"y"}},
+      {{6, 5}, {L"y"}},
+  };
+  for (const Case& c : cases) {
+    Words texts;
+    TqEventCycle::run([&] {
+      for (const NSTokenField::ShownPiece& piece : editor.field->shownPiecesInRange(c.range))
+        texts.push_back(piece.text);
+    });
+    EXPECT_EQ(texts, c.texts) << c.range.location << "+" << c.range.length;
+  }
+  const std::uint64_t v0 = editor.field->contentVersion();
+  EXPECT_TRUE(editor.field->changeSince(v0).none());
+  ASSERT_TRUE(user.type(L"QR"));  // at 3, joining "cd": two positions more from there on
+  NSTokenField::ShownChange typed = editor.field->changeSince(v0);
+  EXPECT_FALSE(typed.everything);
+  EXPECT_EQ(typed.from, 3u);
+  EXPECT_GE(typed.oldEnd, 3u);
+  EXPECT_EQ(typed.newEnd, typed.oldEnd + 2);
+  const std::uint64_t v1 = editor.field->contentVersion();
+  ASSERT_TRUE(user.select(0, 1));
+  ASSERT_TRUE(user.pressDelete());  // [0, 1) goes
+  NSTokenField::ShownChange both = editor.field->changeSince(v0);
+  EXPECT_EQ(both.from, 0u);
+  EXPECT_EQ(static_cast<long>(both.newEnd) - static_cast<long>(both.oldEnd), 1) << "two typed, one deleted";
+  NSTokenField::ShownChange deleted = editor.field->changeSince(v1);
+  EXPECT_EQ(deleted.from, 0u);
+  EXPECT_EQ(static_cast<long>(deleted.newEnd) - static_cast<long>(deleted.oldEnd), -1);
+  editor.show({L"new"});
+  EXPECT_TRUE(editor.field->changeSince(v1).everything);
 }
 
 }  // namespace

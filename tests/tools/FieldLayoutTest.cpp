@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,16 @@ std::vector<Piece> piecesOf(const std::vector<std::wstring>& texts) {
   return pieces;
 }
 
+// The pieces that take the positions of a range, as the token field gives them.
+std::vector<Piece> sliceOf(const std::vector<Piece>& pieces, NSRange range) {
+  std::vector<Piece> out;
+  for (const Piece& piece : pieces) {
+    if (piece.start + piece.width >= range.location && piece.start <= range.location + range.length)
+      out.push_back(piece);
+  }
+  return out;
+}
+
 // Each row as it is drawn, a token framed.
 std::vector<std::wstring> rowsOf(const FieldLayout& layout) {
   std::vector<std::wstring> rows(static_cast<std::size_t>(layout.rows()));
@@ -48,7 +60,7 @@ protected:
   void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
 };
 
-TEST_F(FieldLayoutTest, TextWrapsAtAnyCharacterAndATokenNeverBreaks) {
+TEST_F(FieldLayoutTest, TextWrapsAtBlanksNeverInsideAMarkerAndATokenNeverBreaks) {
   struct Case {
     std::vector<std::wstring> pieces;
     int width;
@@ -56,12 +68,18 @@ TEST_F(FieldLayoutTest, TextWrapsAtAnyCharacterAndATokenNeverBreaks) {
   };
   const Case cases[] = {
       {{L"ab", L"[x]", L"cd"}, 20, {L"ab\u27E8x\u27E9cd"}},
-      {{L"abcdef"}, 4, {L"abcd", L"ef"}},
+      {{L"abcdef"}, 4, {L"abcd", L"ef"}},                   // a word longer than the row breaks where the row ends
       {{L"abc", L"[xy]"}, 6, {L"abc", L"\u27E8xy\u27E9"}},  // the token goes to the next row whole
       {{L"[abcdefghij]"}, 6, {L"\u27E8abc\u2026\u27E9"}},   // a token longer than a row is cut
       {{L"abc\u4E2D"}, 4, {L"abc", L"\u4E2D"}},             // a wide character takes two columns
       {{L"e\u0301x"}, 2, {L"e\u0301x"}},                    // a combining character takes none
       {{}, 10, {L""}},
+      {{L"ab cd ef"}, 5, {L"ab ", L"cd ef"}},             // the word that does not fit goes down
+      {{L"abcdefgh ij"}, 4, {L"abcd", L"efgh", L" ij"}},  // a word longer than the row breaks
+      {{L"abc<<d"}, 4, {L"abc", L"<<d"}},                 // not between the two "<"
+      {{L"x >>y"}, 4, {L"x ", L">>y"}},
+      {{L"ab", L"[x]", L"cd"}, 4, {L"ab", L"\u27E8x\u27E9", L"cd"}},  // a token stands apart
+      {{L"one two ", L"[x]", L" three"}, 9, {L"one two ", L"\u27E8x\u27E9 three"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
@@ -109,6 +127,68 @@ TEST_F(FieldLayoutTest, AClickPutsTheCaretByTheHalfOfTheCellItHits) {
   EXPECT_EQ(layout.cellAt(0, 3), 2u) << "the token under the pointer";
   EXPECT_EQ(layout.cellAt(1, 2), 5u);
   EXPECT_EQ(layout.cellAt(1, 4), NSNotFound);
+}
+
+TEST_F(FieldLayoutTest, ATokenWithoutTextShowsItsPlaceholder) {
+  const std::vector<Piece> pieces = piecesOf({L"a", L"[]", L"[v]"});
+  FieldLayout named(pieces, 20, [](const Piece&) { return std::wstring(L"Name"); });
+  const std::vector<Cell> cells = named.cells();
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(cells[1].text, L"\u27E8Name\u27E9");
+  EXPECT_TRUE(cells[1].placeholder);
+  EXPECT_EQ(cells[2].text, L"\u27E8v\u27E9") << "a token with text shows its text";
+  EXPECT_FALSE(cells[2].placeholder);
+  EXPECT_EQ(named.caretAt(2), std::make_pair(0, 7)) << "the caret stands after the placeholder";
+  FieldLayout unnamed(pieces, 20);
+  EXPECT_EQ(unnamed.cells()[1].text, L"\u27E8\u27E9");
+  EXPECT_FALSE(unnamed.cells()[1].placeholder);
+}
+
+// Edits followed by the layout give the rows a fresh layout gives, on random
+// texts of words, markers and tokens ('#') at several widths.
+TEST_F(FieldLayoutTest, FollowingEditsGivesTheRowsOfAFreshLayout) {
+  std::mt19937 random(5);
+  const std::wstring alphabet = L"abc de  f<>#";
+  auto randomText = [&](std::size_t n) {
+    std::wstring t;
+    for (std::size_t i = 0; i < n; ++i) t += alphabet[random() % alphabet.size()];
+    return t;
+  };
+  auto piecesOfText = [](const std::wstring& text) {
+    std::vector<std::wstring> words;
+    std::wstring run;
+    for (wchar_t c : text) {
+      if (c != L'#') {
+        run += c;
+        continue;
+      }
+      if (!run.empty()) words.push_back(run);
+      run.clear();
+      words.push_back(L"[t]");
+    }
+    if (!run.empty()) words.push_back(run);
+    return piecesOf(words);
+  };
+  for (int width : {4, 7, 16}) {
+    std::wstring text = randomText(300);
+    auto current = std::make_shared<std::vector<Piece>>(piecesOfText(text));
+    FieldLayout followed([current](NSRange range) { return sliceOf(*current, range); }, text.size(), width);
+    for (int edit = 0; edit < 200; ++edit) {
+      const std::size_t from = random() % (text.size() + 1);
+      const std::size_t to = std::min(text.size(), from + random() % 6);
+      const std::wstring inserted = randomText(random() % 6);
+      text.replace(from, to - from, inserted);
+      *current = piecesOfText(text);
+      NSTokenField::ShownChange change;
+      change.from = from;
+      change.oldEnd = to;
+      change.newEnd = from + inserted.size();
+      followed.update(change, text.size());
+      FieldLayout fresh(*current, width);
+      ASSERT_EQ(followed.rows(), fresh.rows()) << "width " << width << ", edit " << edit;
+      for (int r = 0; r < fresh.rows(); ++r) ASSERT_EQ(followed.rowStart(r), fresh.rowStart(r)) << "row " << r;
+    }
+  }
 }
 
 }  // namespace

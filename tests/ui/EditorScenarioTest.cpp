@@ -1,5 +1,7 @@
 // The field editor driven from start to end as a user drives it, checked
 // against what the drawing holds and shows.
+#include <functional>
+
 #include "UiTestSupport.h"
 
 namespace ui_test {
@@ -98,12 +100,88 @@ TEST_F(EditorScenario, TypingInsertingCopyingPastingConvertingAndUpdatingEndInTh
   ASSERT_TRUE(editor->user->click());
   ASSERT_TRUE(editor->user->paste());
   ASSERT_TRUE(editor->user->leave());
-  EXPECT_EQ(shownTokens(*editor).back(), L"Rev. C, final");
+  // The field shows what the stored code reads back as: the pasted text joins the text before it.
+  EXPECT_EQ(shownTokens(*editor).back(), L" by Rev. C, final");
   EXPECT_EQ(codeOf(id), L"Drawing " + fileName + L", printed " + date + L" by " + author + L", printed 3/14/2026 by " +
                             pasted + L"Rev. C, final");
   EXPECT_EQ(shownByText(textId), seen + L"Rev. C, final");
   EXPECT_EQ(seenText(*editor), seen + L"Rev. C, final");
   EXPECT_GE(recorder->commits, 5);
+}
+
+using EditorUndo = UiTest;
+
+// A session that types, commits, inserts, converts, edits a sub-field and
+// pastes field tokens: each step undoes back to the code before it, in turn
+// back to the start, and redoes forward to the end; the field shows each code
+// as it reads back.
+TEST_F(EditorUndo, EverythingASessionDoesUndoesStepByStepAndRedoes) {
+  TqHostTesting::setClock(dayOfMarch(14));
+  TqDbObjectId id = databaseField(L"A <<\\TqText \"one\">> B");
+  auto editor = loadEditor(fieldObject(id).get());
+  FieldDialogScript script;
+  script.newField = [] { return memoryField(L"\\TqText \"two\""); };
+  script.edit = [](TqDbField* field) { field->setFieldCode(L"\\TqText \"three\""); };
+  TqHostTesting::scriptFieldDialog(script);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  TqToolkitTesting::TokenFieldUser& user = *editor->user;
+  const Step steps[] = {
+      {"typing, then the commit", [&] { user.click(), user.type(L"xy"), user.pressKey(L'\r'); }},
+      {"inserting a field", [&] { user.openTextMenu(0), user.choose(L"Insert Field..."); }},
+      {"converting a field to text",
+       [&] { user.openTokenMenu(fieldTokenIndex(*editor, 1)), user.choose(L"Convert Field to Text"); }},
+      {"the edit dialog's change",
+       [&] { user.openTokenMenu(fieldTokenIndex(*editor, 0)), user.choose(L"Edit Field..."); }},
+      {"deleting, then the commit", [&] { user.click(1), user.pressDelete(), user.leave(); }},
+      {"pasting field tokens", [&] { user.select(0, 2), user.copy(), user.click(), user.paste(), user.leave(); }},
+  };
+  std::vector<std::wstring> codes{codeOf(id)};
+  std::vector<std::wstring> seen{seenText(*editor)};
+  for (const Step& step : steps) {
+    step.act();
+    codes.push_back(codeOf(id));
+    seen.push_back(seenText(*editor));
+    EXPECT_NE(codes.back(), codes[codes.size() - 2]) << step.what << " changed nothing";
+  }
+  TqHostTesting::clearFieldDialogScript();
+  for (std::size_t k = std::size(steps); k-- > 0;) {
+    SCOPED_TRACE(std::string("undoing ") + steps[k].what);
+    ASSERT_TRUE(user.undo());
+    EXPECT_EQ(codeOf(id), codes[k]);
+    EXPECT_EQ(seenText(*editor), seen[k]);
+  }
+  EXPECT_FALSE(user.canUndo());
+  for (std::size_t k = 0; k < std::size(steps); ++k) {
+    SCOPED_TRACE(std::string("redoing ") + steps[k].what);
+    ASSERT_TRUE(user.redo());
+    EXPECT_EQ(codeOf(id), codes[k + 1]);
+    EXPECT_EQ(seenText(*editor), seen[k + 1]);
+  }
+  EXPECT_FALSE(user.canRedo());
+  // Undo after redo still holds: the saved fields were copied, not used up.
+  ASSERT_TRUE(user.undo());
+  EXPECT_EQ(codeOf(id), codes[codes.size() - 2]);
+}
+
+TEST_F(EditorUndo, TypedTextThatFormsAFieldCodeBecomesItsTokenAtTheCommitAndUndoTakesItBack) {
+  TqDbObjectId id = databaseField(L"A");
+  auto editor = loadEditor(fieldObject(id).get());
+  TqToolkitTesting::TokenFieldUser& user = *editor->user;
+  ASSERT_TRUE(user.click());
+  ASSERT_TRUE(user.type(L" <<\\TqText \"Z\">> B"));
+  EXPECT_EQ(shownTokens(*editor), (Words{L"A <<\\TqText \"Z\">> B"})) << "text while typing";
+  ASSERT_TRUE(user.pressKey(L'\r'));
+  EXPECT_EQ(codeOf(id), L"A <<\\TqText \"Z\">> B");
+  EXPECT_EQ(shownTokens(*editor), (Words{L"A ", L"[\\TqText \"Z\"]", L" B"})) << "the token the code reads back as";
+  EXPECT_EQ(seenText(*editor), L"A Z B");
+  ASSERT_TRUE(user.undo());
+  EXPECT_EQ(codeOf(id), L"A");
+  EXPECT_EQ(shownTokens(*editor), (Words{L"A"}));
+  ASSERT_TRUE(user.redo());
+  EXPECT_EQ(shownTokens(*editor), (Words{L"A ", L"[\\TqText \"Z\"]", L" B"}));
 }
 
 }  // namespace

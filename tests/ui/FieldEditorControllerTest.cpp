@@ -619,14 +619,32 @@ TEST_F(EditorController, TypedTextIsItsOwnRepresentedObjectAndNeverAField) {
   });
 }
 
-TEST_F(EditorController, TypingFieldCodeInTheEditorGivesText) {
-  TqDbObjectId id = databaseField(L"");
-  auto editor = loadEditor(fieldObject(id).get());
-  ASSERT_TRUE(editor->user->type(L"<<\\TqText \"x\">>"));
-  ASSERT_TRUE(editor->user->leave());
-  EXPECT_EQ(shownTokens(*editor), (Words{L"<<\\TqText \"x\">>"}));
-  EXPECT_TRUE(TqHostTesting::subFields(peek(id)).empty()) << "written as the text the user typed";
-  EXPECT_EQ(TqHostTesting::heldEvaluatedText(peek(id)), L"<<\\TqText \"x\">>");
+TEST_F(EditorController, TypedTextIsCommittedAsItsCodeReadsBack) {
+  struct Case {
+    const wchar_t* typed;
+    Words shown;  // after the commit
+    std::size_t subFields;
+    const wchar_t* evaluated;
+  };
+  const Case cases[] = {
+      {L"<<\\TqText \"x\">>", {L"[\\TqText \"x\"]"}, 1, L"x"},
+      {L"a <<\\TqText \"x\">> b <<\\TqText \"y\">>",
+       {L"a ", L"[\\TqText \"x\"]", L" b ", L"[\\TqText \"y\"]"},
+       2,
+       L"a x b y"},
+      {L"<<\\TqText \"x\"", {L"<<\\TqText \"x\""}, 0, L"<<\\TqText \"x\""},  // unclosed: stays text
+      {L"x >> y <<", {L"x >> y <<"}, 0, L"x >> y <<"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TqUt::toUtf8(c.typed));
+    TqDbObjectId id = databaseField(L"");
+    auto editor = loadEditor(fieldObject(id).get());
+    ASSERT_TRUE(editor->user->type(c.typed));
+    ASSERT_TRUE(editor->user->leave());
+    EXPECT_EQ(shownTokens(*editor), c.shown);
+    EXPECT_EQ(TqHostTesting::subFields(peek(id)).size(), c.subFields);
+    EXPECT_EQ(TqHostTesting::heldEvaluatedText(peek(id)), c.evaluated);
+  }
 }
 
 }  // namespace

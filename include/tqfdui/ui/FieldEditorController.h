@@ -5,6 +5,7 @@
 #include <tqfdui/lifecycle/Cxx20.h>
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include <tqfdui/lifecycle/TqFdUiExport.h>
@@ -19,6 +20,7 @@ class NSArray;
 class NSEvent;
 class NSMenu;
 class NSMenuItem;
+class NSMutableArray;
 class NSPasteboard;
 class NSTokenField;
 class TqOCField;
@@ -35,6 +37,18 @@ class TqOCField;
 //
 // The interface that makes the controller connects the token field once, as the
 // outlet "fieldEditor" (setValue_forKey), and makes the controller its delegate.
+//
+// What the screen shows is what the stored code reads back as: after the token
+// field hands its tokens back, and after each command that changes the field
+// (edit, update, convert), the token field is shown the content's tokens read
+// again, so that text that forms a field code shows as its token.
+//
+// Undo. Each change of the content that the user makes (the hand-back at the
+// end of editing, inserting, pasting field tokens, the commands) is a step of
+// the token field's undo manager that puts back the field's code and
+// sub-fields as they were before it (from an in-memory copy); it takes the
+// place of the token field's own text steps since the last change, which it
+// covers.
 class TQFD_API TqOCFdFieldEditorController : public NSObjectController,
                                              public NSTokenFieldDelegate,
                                              public TqOCFdUiTokenFieldMenuForEventAtIndex {
@@ -147,6 +161,20 @@ protected:
   ~TqOCFdFieldEditorController() override;
 
 private:
+  // A copy of the content (its code and sub-fields) to put back.
+  class Saved;
+  TQFD_LOCAL std::shared_ptr<Saved> saveContent();
+  // Registers the step that puts `saved` back, unless the content's code is
+  // still what was saved; the token field's text steps go.
+  TQFD_LOCAL void recordChange(const std::shared_ptr<Saved>& saved);
+  TQFD_LOCAL void putBack(const std::shared_ptr<Saved>& saved);
+  // Shows the token field the content's tokens read again.
+  TQFD_LOCAL void reloadTokens();
+  // The tokens with each text piece that holds a field code between the
+  // markers read as the code would be: its text and new in-memory sub-fields,
+  // which are also put in `made`.
+  TQFD_LOCAL static NSArray* tokensAsReadBack(NSArray* tokens, NSMutableArray* made);
+
   // The content as a field object; nil when none is set.
   TQFD_LOCAL TqOCField* contentField() const;
   // The token field's represented objects now (typed text included); nil without a token field.

@@ -3,93 +3,245 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "terminal/TerminalText.h"
 
 namespace TqEdit {
+namespace {
+
+bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool isMarkerCharacter(wchar_t c) { return c == L'<' || c == L'>'; }
+
+}  // namespace
 
 std::wstring FieldLayout::openingFrame() { return MB_CUR_MAX > 1 ? L"\u27E8" : L"["; }
 std::wstring FieldLayout::closingFrame() { return MB_CUR_MAX > 1 ? L"\u27E9" : L"]"; }
 
-FieldLayout::FieldLayout(const std::vector<NSTokenField::ShownPiece>& pieces, int width) : width_(std::max(4, width)) {
-  int row = 0;
-  int column = 0;
-  auto place = [&](Cell cell) {
-    if (cell.width > 0 && column > 0 && column + cell.width > width_) {
-      ++row;
-      column = 0;
-    }
-    cell.row = row;
-    cell.column = column;
-    column += cell.width;
-    cells_.push_back(std::move(cell));
+FieldLayout::FieldLayout(const std::vector<Piece>& pieces, int width, Placeholder placeholder)
+    : placeholder_(std::move(placeholder)), width_(std::max(4, width)) {
+  auto all = std::make_shared<std::vector<Piece>>(pieces);
+  fetch_ = [all](NSRange range) {
+    std::vector<Piece> out;
+    const NSUInteger end = range.location + range.length;
+    auto first = std::lower_bound(all->begin(), all->end(), range.location,
+                                  [](const Piece& piece, NSUInteger p) { return piece.start + piece.width < p; });
+    for (auto it = first; it != all->end() && it->start <= end; ++it) out.push_back(*it);
+    return out;
   };
-  for (const NSTokenField::ShownPiece& piece : pieces) {
-    if (!piece.isText) {
-      const int frames = TqTerminal::columnsOf(openingFrame() + closingFrame());
-      Cell cell;
-      cell.position = piece.start;
-      cell.token = true;
-      cell.text = openingFrame() + TqTerminal::fitted(piece.text, width_ - frames) + closingFrame();
-      cell.width = TqTerminal::columnsOf(cell.text);
-      place(std::move(cell));
+  if (!pieces.empty()) length_ = pieces.back().start + pieces.back().width;
+  flow(0, {});
+}
+
+FieldLayout::FieldLayout(Fetch fetch, NSUInteger length, int width, Placeholder placeholder)
+    : fetch_(std::move(fetch)), placeholder_(std::move(placeholder)), width_(std::max(4, width)), length_(length) {
+  flow(0, {});
+}
+
+NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells) const {
+  if (start >= length_) return length_;
+  // Enough positions for a row (every cell takes a column but combining
+  // characters); more are fetched when the row goes on.
+  std::vector<Piece> pieces;
+  std::size_t k = 0;
+  NSUInteger fetchedTo = start;
+  auto more = [&] {
+    if (fetchedTo >= length_) return false;
+    const NSUInteger n = static_cast<NSUInteger>(width_) * 2 + 16;
+    std::vector<Piece> next = fetch_(NSRange{fetchedTo, n});
+    for (Piece& piece : next) {
+      if (piece.start + piece.width <= fetchedTo && piece.width > 0) continue;
+      if (!pieces.empty() && piece.start < pieces.back().start + pieces.back().width) continue;
+      pieces.push_back(std::move(piece));
+    }
+    fetchedTo = std::min(length_, fetchedTo + n);
+    return true;
+  };
+  more();
+  int column = 0;
+  NSUInteger p = start;
+  NSUInteger lastBreak = start;  // the last place the row may end, after `start`
+  std::size_t cellsAtBreak = 0;
+  std::vector<Cell> made;
+  wchar_t previous = 0;
+  bool previousToken = false;
+  while (p < length_) {
+    while (k < pieces.size() && pieces[k].start + pieces[k].width <= p &&
+           !(pieces[k].width == 0 && pieces[k].start == p))
+      ++k;
+    if (k >= pieces.size()) {
+      if (!more()) break;
       continue;
     }
-    for (std::size_t i = 0; i < piece.text.size() && i < piece.width; ++i) {
-      Cell cell;
-      cell.position = piece.start + i;
-      cell.text.assign(1, piece.text[i]);
-      cell.width = TqTerminal::columnsOf(piece.text[i]);
-      // A combining character joins the character before it; with none before it on its row it shows on a blank.
-      const bool joins = !cells_.empty() && !cells_.back().token && cells_.back().row == row && column > 0;
-      if (cell.width == 0 && !joins) cell.width = 1;
-      place(std::move(cell));
+    const Piece& piece = pieces[k];
+    if (piece.width == 0) {
+      ++k;
+      continue;
     }
+    Cell cell;
+    cell.position = p;
+    wchar_t character = 0;
+    if (!piece.isText) {
+      const int frames = TqTerminal::columnsOf(openingFrame() + closingFrame());
+      std::wstring shown = piece.text;
+      if (shown.empty() && placeholder_) {
+        shown = placeholder_(piece);
+        cell.placeholder = !shown.empty();
+      }
+      cell.token = true;
+      cell.text = openingFrame() + TqTerminal::fitted(shown, width_ - frames) + closingFrame();
+      cell.width = TqTerminal::columnsOf(cell.text);
+    } else {
+      const std::size_t offset = static_cast<std::size_t>(p - piece.start);
+      character = offset < piece.text.size() ? piece.text[offset] : L' ';
+      cell.text.assign(1, character);
+      cell.width = TqTerminal::columnsOf(character);
+      // A combining character joins the character before it; with none before it on its row it shows on a blank.
+      if (cell.width == 0 && (made.empty() || made.back().token)) cell.width = 1;
+    }
+    // A token, and the place after a blank, are where a row may end.
+    const bool breakBefore = p > start && (cell.token || previousToken || (isBlank(previous) && !isBlank(character)));
+    if (breakBefore) {
+      lastBreak = p;
+      cellsAtBreak = made.size();
+    }
+    if (cell.width > 0 && column > 0 && column + cell.width > width_) {
+      NSUInteger end = p;
+      std::size_t keep = made.size();
+      if (lastBreak > start) {
+        end = lastBreak;
+        keep = cellsAtBreak;
+      } else if (isMarkerCharacter(character) && character == previous && keep > 1) {
+        // Not between the two characters of a marker: the marker goes to the next row whole.
+        --keep;
+        end = made[keep].position;
+      }
+      made.resize(keep);
+      if (cells) *cells = std::move(made);
+      return end;
+    }
+    column += cell.width;
+    made.push_back(std::move(cell));
+    previous = character;
+    previousToken = !piece.isText;
+    ++p;
   }
-  rows_ = row + 1;
-  if (!cells_.empty()) {
-    const Cell& last = cells_.back();
-    length_ = last.position + 1;
+  if (cells) *cells = std::move(made);
+  return length_;
+}
+
+void FieldLayout::flow(std::size_t from, const std::vector<NSUInteger>& meet) {
+  rowStarts_.resize(std::max<std::size_t>(from, 1));
+  if (from == 0) rowStarts_[0] = 0;
+  NSUInteger start = rowStarts_.back();
+  std::size_t m = 0;
+  for (;;) {
+    const NSUInteger next = layRow(start, nullptr);
+    if (next >= length_ || next <= start) break;
+    // The old rows take over where a row starts as one of them did.
+    while (m < meet.size() && meet[m] < next) ++m;
+    if (m < meet.size() && meet[m] == next) {
+      rowStarts_.insert(rowStarts_.end(), meet.begin() + static_cast<std::ptrdiff_t>(m), meet.end());
+      return;
+    }
+    rowStarts_.push_back(next);
+    start = next;
   }
 }
 
-std::pair<int, int> FieldLayout::caretAt(NSUInteger p) const {
-  for (const Cell& cell : cells_) {
-    if (cell.position >= p) return {cell.row, cell.column};
+void FieldLayout::update(const NSTokenField::ShownChange& change, NSUInteger length) {
+  if (change.none() && length == length_) return;
+  if (change.everything) {
+    length_ = length;
+    flow(0, {});
+    return;
   }
-  if (cells_.empty()) return {0, 0};
-  const Cell& last = cells_.back();
+  // The old rows after the change, moved by what it added or removed.
+  std::vector<NSUInteger> meet;
+  const long long moved = static_cast<long long>(change.newEnd) - static_cast<long long>(change.oldEnd);
+  for (NSUInteger s : rowStarts_) {
+    if (s >= change.oldEnd && s > change.from)
+      meet.push_back(static_cast<NSUInteger>(static_cast<long long>(s) + moved));
+  }
+  length_ = length;
+  // From the row before the change's: a word there may fit on it now.
+  const int row = rowOf(std::min(change.from, rowStarts_.back()));
+  flow(static_cast<std::size_t>(std::max(0, row - 1)) + 1, meet);
+}
+
+NSUInteger FieldLayout::rowStart(int row) const {
+  if (row <= 0) return 0;
+  return row < rows() ? rowStarts_[static_cast<std::size_t>(row)] : length_;
+}
+
+int FieldLayout::rowOf(NSUInteger p) const {
+  auto it = std::upper_bound(rowStarts_.begin(), rowStarts_.end(), p);
+  return static_cast<int>(it - rowStarts_.begin()) - 1;
+}
+
+std::vector<Cell> FieldLayout::rowCells(int row) const {
+  std::vector<Cell> cells;
+  if (row < 0 || row >= rows()) return cells;
+  layRow(rowStarts_[static_cast<std::size_t>(row)], &cells);
+  for (Cell& cell : cells) cell.row = row;
+  int column = 0;
+  for (Cell& cell : cells) {
+    cell.column = column;
+    column += cell.width;
+  }
+  return cells;
+}
+
+std::vector<Cell> FieldLayout::cells() const {
+  std::vector<Cell> all;
+  for (int r = 0; r < rows(); ++r) {
+    std::vector<Cell> row = rowCells(r);
+    all.insert(all.end(), std::make_move_iterator(row.begin()), std::make_move_iterator(row.end()));
+  }
+  return all;
+}
+
+std::pair<int, int> FieldLayout::caretAt(NSUInteger p) const {
+  const int row = rowOf(std::min(p, length_));
+  const std::vector<Cell> cells = rowCells(row);
+  for (const Cell& cell : cells) {
+    if (cell.position >= p) return {row, cell.column};
+  }
+  if (cells.empty()) return {row, 0};
+  const Cell& last = cells.back();
   const int end = last.column + last.width;
-  if (end >= width_) return {last.row + 1, 0};
-  return {last.row, end};
+  if (end >= width_ && row == rows() - 1) return {row + 1, 0};
+  return {row, end};
 }
 
 NSUInteger FieldLayout::positionAt(int row, int column) const {
   if (row < 0) return 0;
+  if (row >= rows()) return length_;
+  const std::vector<Cell> cells = rowCells(row);
+  const NSUInteger rowEnd = row + 1 < rows() ? rowStarts_[static_cast<std::size_t>(row) + 1] : length_;
   // The first position after cell i that a caret can stand before (combining
   // characters stay with the character they follow).
   auto after = [&](std::size_t i) {
-    for (std::size_t k = i + 1; k < cells_.size(); ++k) {
-      if (cells_[k].width > 0) return cells_[k].position;
+    for (std::size_t k = i + 1; k < cells.size(); ++k) {
+      if (cells[k].width > 0) return cells[k].position;
     }
-    return length_;
+    return rowEnd;
   };
-  for (std::size_t i = 0; i < cells_.size(); ++i) {
-    const Cell& cell = cells_[i];
-    if (cell.row < row || cell.width == 0) continue;
-    if (cell.row > row) return cell.position;  // beyond the end of the row: the start of the next
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const Cell& cell = cells[i];
+    if (cell.width == 0) continue;
     if (column < cell.column + cell.width) {
       // The left half of a cell puts the caret before it, the right half after it.
       return 2 * (column - cell.column) < cell.width ? cell.position : after(i);
     }
   }
-  return length_;
+  // Beyond the end of the row: before the next row's first cell, at the end of the text on the last.
+  return rowEnd;
 }
 
 NSUInteger FieldLayout::cellAt(int row, int column) const {
-  for (const Cell& cell : cells_) {
-    if (cell.row == row && cell.width > 0 && column >= cell.column && column < cell.column + cell.width)
-      return cell.position;
+  for (const Cell& cell : rowCells(row)) {
+    if (cell.width > 0 && column >= cell.column && column < cell.column + cell.width) return cell.position;
   }
   return NSNotFound;
 }

@@ -2,6 +2,7 @@
 // rows of cells, the caret's place and the position a click points at.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,18 +20,45 @@ struct Cell {
   int column = 0;
   int width = 0;  // 0 for a combining character, drawn with the character before it
   bool token = false;
-  std::wstring text;  // what the cell draws
+  bool placeholder = false;  // a token whose value is empty, shown by its name
+  std::wstring text;         // what the cell draws
 };
 
+// The layout keeps where each row starts and lays a row's cells out when they
+// are asked for, so that following an edit re-flows the rows from the change
+// until they meet the old ones again, and drawing lays out the rows on screen.
+//
+// Text wraps at blanks: a row ends before the word that does not fit, and a
+// word longer than the row breaks where the row ends, but never inside a
+// marker ("<<", ">>"). A token never breaks across rows and stands apart from
+// the text around it. A token whose display text is empty shows the
+// placeholder text it is given (its field's name), so that it can be seen.
 class FieldLayout {
 public:
-  // Lays the pieces out in rows of `width` columns (at least 4). A token never
-  // breaks across rows; text breaks at any character.
-  FieldLayout(const std::vector<NSTokenField::ShownPiece>& pieces, int width);
+  using Piece = NSTokenField::ShownPiece;
+  // The pieces that take the positions of a range, in order (as
+  // NSTokenField::shownPiecesInRange gives them).
+  using Fetch = std::function<std::vector<Piece>(NSRange)>;
+  // The text shown for a token whose display text is empty.
+  using Placeholder = std::function<std::wstring(const Piece&)>;
 
-  const std::vector<Cell>& cells() const { return cells_; }
-  int rows() const { return rows_; }
+  // Lays the pieces out in rows of `width` columns (at least 4).
+  FieldLayout(const std::vector<Piece>& pieces, int width, Placeholder placeholder = {});
+  // Lays out `length` positions that `fetch` gives, in rows of `width` columns.
+  FieldLayout(Fetch fetch, NSUInteger length, int width, Placeholder placeholder = {});
+
+  // Follows a change of the field (NSTokenField::changeSince): the rows are
+  // laid out again from the change until they meet the old rows.
+  void update(const NSTokenField::ShownChange& change, NSUInteger length);
+
+  int rows() const { return static_cast<int>(rowStarts_.size()); }
+  // The first position of a row (the length beyond the last).
+  NSUInteger rowStart(int row) const;
+  int width() const { return width_; }
   NSUInteger length() const { return length_; }
+  // The cells of one row; of every row (laid out now: for tests and small fields).
+  std::vector<Cell> rowCells(int row) const;
+  std::vector<Cell> cells() const;
 
   // The row and column of the caret before position p (after the last cell for
   // the end of the text).
@@ -48,8 +76,17 @@ public:
   static std::wstring closingFrame();
 
 private:
-  std::vector<Cell> cells_;
-  int rows_ = 1;
+  // Lays out the row that starts at `start`: its cells (row 0) and where the next row starts.
+  NSUInteger layRow(NSUInteger start, std::vector<Cell>* cells) const;
+  // Lays rows out from row `from` on; stops when a row starts at a position of
+  // `meet` (the old rows from there on, moved) and appends those.
+  void flow(std::size_t from, const std::vector<NSUInteger>& meet);
+  // The row that holds position p.
+  int rowOf(NSUInteger p) const;
+
+  Fetch fetch_;
+  Placeholder placeholder_;
+  std::vector<NSUInteger> rowStarts_{0};
   int width_ = 4;
   NSUInteger length_ = 0;
 };

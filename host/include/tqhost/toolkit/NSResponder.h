@@ -8,6 +8,7 @@
 #include <tqhost/toolkit/NSObject.h>
 
 class NSEvent;
+class NSUndoManager;
 
 class TQHOST_API NSResponder : public NSObject {
 public:
@@ -24,4 +25,7 @@ public:
   virtual void mouseDown(NSEvent* event);
   // A key press; the base version does nothing.
   virtual void keyDown(NSEvent* event);
+  // The undo manager of the user's edits here, not owned by the caller: a
+  // view's is its window's; nil by default.
+  virtual NSUndoManager* undoManager();
 };

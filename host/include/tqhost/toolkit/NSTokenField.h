@@ -4,6 +4,8 @@
 
 #include <tqhost/base/Cxx20.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +74,15 @@ inline constexpr std::wstring_view NSValueBinding = L"value";
 //   from the editor (NSTextView::menuForEvent): "Cut", "Copy", "Paste",
 //   handed to textView_menu_forEvent_atIndex of this field, which a subclass
 //   overrides to change it.
+// - Undo. In a window, each edit of the user (a run of typing, a delete, a
+//   cut, a paste) is a step of the window's undo manager, which puts back the
+//   positions it changed and the selection before it; undoing registers the
+//   step that redoes it. A new value (setObjectValue) drops the field's steps,
+//   whose positions no longer hold.
+//
+// The delegate is asked how an object shows (its style and display string)
+// when the object enters the value; the answers are kept until it leaves, so
+// that an edit costs what it changes and not the length of the value.
 //
 // Binding. bind(NSValueBinding, controller, key) makes the value follow `key`
 // of the controller: the field observes the key and reloads objectValue from
@@ -96,7 +107,8 @@ public:
   void setTokenizingCharacterSet(NSCharacterSet* set);
   // The style of objects for which the delegate gives none.
   NSTokenStyle tokenStyle() const noexcept { return tokenStyle_; }
-  void setTokenStyle(NSTokenStyle style) noexcept { tokenStyle_ = style; }
+  // The objects shown are asked about again.
+  void setTokenStyle(NSTokenStyle style);
 
   // A new array of the represented objects in order, not owned by the caller.
   // Text being typed becomes a represented object first.
@@ -121,6 +133,25 @@ public:
   // What the field shows now, in order, as a screen draws it. Reading it
   // changes nothing (the text being typed stays typed).
   std::vector<ShownPiece> shownPieces();
+  // The pieces that take or touch the positions of `range`, in order: from
+  // the first that ends at its start or later to the last that starts at its
+  // end or earlier (empty pieces there included). Costs what it hands out, not
+  // the length of the value.
+  std::vector<ShownPiece> shownPiecesInRange(NSRange range);
+  // Counts each change of what the field shows (the typed text included).
+  std::uint64_t contentVersion() const noexcept { return contentVersion_; }
+  // What changed since the version: the positions [from, oldEnd) of that
+  // version are now [from, newEnd); positions after them moved by the
+  // difference. `everything` when the field no longer knows (a new value, or
+  // more changes than it keeps).
+  struct ShownChange {
+    NSUInteger from = 0;
+    NSUInteger oldEnd = 0;
+    NSUInteger newEnd = 0;
+    bool everything = false;
+    bool none() const noexcept { return !everything && from == oldEnd && from == newEnd; }
+  };
+  ShownChange changeSince(std::uint64_t version) const;
   // The positions that the represented object at index takes; {NSNotFound, 0}
   // for an index outside the value.
   NSRange rangeOfRepresentedObjectAtIndex(NSUInteger index);
@@ -158,14 +189,10 @@ public:
 private:
   friend class NSTextView;
 
-  // One represented object (or the text being typed) as the editor lays it out.
-  struct Run {
-    Ref<NSObject> object;   // null for the text being typed
-    std::size_t index = 0;  // its index in objects_ (the typed text: where it will go)
-    NSUInteger start = 0;
-    NSUInteger width = 0;
-    bool isText = false;
-  };
+  // The pieces in order, in blocks, with what the delegate said of each.
+  struct Piece;
+  class Pieces;
+  struct TextStep;
 
   // What the editor calls.
   enum class CaretMove { Left, Right, Start, End };
@@ -193,20 +220,46 @@ private:
     return dynamic_cast<Interface*>(delegate());
   }
 
-  std::vector<Run> layout();
-  NSUInteger widthOf(NSObject* object);
-  bool isTextPiece(NSObject* object);
+  Piece pieceOf(NSObject* object);
+  ShownPiece shown(const Piece& piece, std::size_t index) const;
+  std::size_t objectIndex(std::size_t pieceIndex) const;
+  // The objects of a range of positions, as copy hands them out (a partly
+  // covered text piece gives an object for its covered characters).
+  std::vector<Ref<NSObject>> objectsInRange(NSRange range);
   NSRange selection() const;
   void setSelection(NSRange range);
   void endTyping();
   // Replaces the positions of `range` with `inserted`; returns the caret after them.
   NSUInteger replaceRange(NSRange range, const std::vector<Ref<NSObject>>& inserted);
   void reloadFromBinding();
+  // Notes a change of the positions [from, oldEnd), which are now [from, newEnd).
+  void noteChange(NSUInteger from, NSUInteger oldEnd, NSUInteger newEnd);
+  void noteEverythingChanged();
+  // Undo: registers a step that puts `removed` back in place of the positions
+  // [start, start + width); the step of a run of typing stays open to grow.
+  std::shared_ptr<TextStep> recordEdit(NSUInteger start, NSUInteger width, std::vector<Ref<NSObject>> removed,
+                                       NSRange selectionBefore);
+  void applyStep(const TextStep& step);
+  // Asks the delegate about every object again when it is not the one that
+  // answered (another was set, or it went); returns the pieces.
+  Pieces& asked();
+  void askAgain();
 
-  std::vector<Ref<NSObject>> objects_;
+  std::unique_ptr<Pieces> pieces_;
   bool typing_ = false;          // a piece is being typed
-  std::size_t typingIndex_ = 0;  // where in objects_ it goes
+  std::size_t typingIndex_ = 0;  // its index among the pieces
   std::wstring typingText_;
+  std::shared_ptr<TextStep> typingStep_;  // the undo step that the run of typing grows
+  std::uint64_t typingStepCount_ = 0;     // the undo manager's change count when it was last grown
+  std::uint64_t contentVersion_ = 0;
+  struct Change {
+    std::uint64_t version;
+    NSUInteger from, oldEnd, newEnd;
+  };
+  std::vector<Change> changes_;             // the last changes, oldest first
+  std::uint64_t everythingAt_ = 0;          // the version of the last change of everything
+  const NSObject* askedAddress_ = nullptr;  // the delegate that answered for the pieces
+  WeakRef<NSObject> askedDelegate_;
   bool endedPiece_ = false;  // a token-ending character was typed at the caret
   bool userEdited_ = false;  // the user changed the value during this editing
   // The selection as the last extension left it, and the end that it kept.

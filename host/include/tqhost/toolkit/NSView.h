@@ -42,6 +42,8 @@ public:
 
   // The context menu for a mouse event; nil (no menu) by default.
   virtual NSMenu* menuForEvent(NSEvent* event);
+  // The window's undo manager; nil when the view is in no window.
+  NSUndoManager* undoManager() override;
 
 private:
   friend class NSWindow;

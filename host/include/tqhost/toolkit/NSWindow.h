@@ -8,6 +8,7 @@
 #include <tqhost/toolkit/NSResponder.h>
 #include <tqhost/toolkit/Ref.h>
 
+class NSUndoManager;
 class NSView;
 
 // The window holds its content view (retained) and, not retained, its first
@@ -35,6 +36,8 @@ public:
   bool makeFirstResponder(NSResponder* responder);
 
   bool acceptsFirstResponder() override { return true; }
+  // The window's own undo manager, made with it and never nil.
+  NSUndoManager* undoManager() override { return undoManager_.get(); }
 
 private:
   friend class NSView;
@@ -43,5 +46,6 @@ private:
   void viewLeaves(NSView* view);
 
   Ref<NSView> contentView_;
+  Ref<NSUndoManager> undoManager_;
   WeakRef<NSResponder> firstResponder_;
 };

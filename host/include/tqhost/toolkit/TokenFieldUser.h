@@ -66,6 +66,17 @@ public:
   // Clicks elsewhere in the window: the field loses the focus and editing ends.
   bool leave();
 
+  // The keyboard's undo and redo (Ctrl-Z, Ctrl-Y): steps back or forward
+  // through the window's undo manager, which holds the editor's own edits and
+  // the steps that the field's owner recorded. True when something was undone
+  // (redone); false when there was nothing to undo (redo) or the field is in
+  // no window.
+  bool undo();
+  bool redo();
+  // Whether undo (redo) would do something now.
+  bool canUndo() const;
+  bool canRedo() const;
+
   // Opens the context menu of the token of the represented object at index;
   // nil (and no menu open) when it has none.
   NSMenu* openTokenMenu(NSUInteger index);
@@ -93,6 +104,8 @@ public:
 
 private:
   bool ensureEditing();
+  // Undoes (redoes) the last group of the field's undo manager, as one event cycle.
+  bool stepBack(bool undoing);
   // Remembers the caret while the field is being edited, for resume.
   void noteSelection();
   NSMenu* showTokenMenu(NSUInteger index);

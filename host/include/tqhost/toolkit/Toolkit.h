@@ -24,6 +24,7 @@
 #include <tqhost/toolkit/NSTextView.h>
 #include <tqhost/toolkit/NSTokenField.h>
 #include <tqhost/toolkit/NSTokenFieldDelegate.h>
+#include <tqhost/toolkit/NSUndoManager.h>
 #include <tqhost/toolkit/NSView.h>
 #include <tqhost/toolkit/NSWindow.h>
 #include <tqhost/toolkit/Ref.h>

@@ -1,12 +1,12 @@
 // tqfields edit: the terminal field editor (tools/tqfields/edit).
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,7 @@ public:
   EditCommand()
       : Command({
             .name = "edit",
-            .synopsis = "[CODE | --file FILE]",
+            .synopsis = "[CODE]",
             .summary = "edit a field's code in the terminal, then print it",
             .description = "Edits the field of a new text object, starting with CODE (empty without one), on the "
                            "controlling terminal, with the catalog of the base folder loaded; standard input and "
@@ -78,16 +78,23 @@ private:
   // file's last line; false after saying why it cannot be read.
   bool readCode(std::string& text) const {
     const bool fromStdin = fileName_ == "-";
-    std::ifstream file;
-    if (!fromStdin) file.open(fileName_, std::ios::binary);
-    std::istream& in = fromStdin ? std::cin : file;
-    if (!fromStdin && !file.is_open()) {
-      std::fprintf(stderr, "tqfields: %s: cannot open the file: %s\n", fileName_.c_str(), std::strerror(errno));
+    const char* shown = fromStdin ? "standard input" : fileName_.c_str();
+    const int fd = fromStdin ? STDIN_FILENO : ::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      std::fprintf(stderr, "tqfields: %s: cannot open the file: %s\n", shown, std::strerror(errno));
       return false;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-      std::fprintf(stderr, "tqfields: %s: cannot read the file\n", fromStdin ? "standard input" : fileName_.c_str());
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof(buffer))) != 0) {
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) break;
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    const int error = errno;
+    if (!fromStdin) ::close(fd);
+    if (got < 0) {
+      std::fprintf(stderr, "tqfields: %s: cannot read the file: %s\n", shown, std::strerror(error));
       return false;
     }
     if (!text.empty() && text.back() == '\n') {

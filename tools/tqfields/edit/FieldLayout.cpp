@@ -58,6 +58,9 @@ NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells) const
     return true;
   };
   more();
+  const std::wstring opening = openingFrame();
+  const std::wstring closing = closingFrame();
+  const int frameColumns = TqTerminal::columnsOf(opening) + TqTerminal::columnsOf(closing);
   int column = 0;
   NSUInteger p = start;
   NSUInteger lastBreak = start;  // the last place the row may end, after `start`
@@ -82,19 +85,20 @@ NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells) const
     cell.position = p;
     wchar_t character = 0;
     if (!piece.isText) {
-      const int frames = TqTerminal::columnsOf(openingFrame() + closingFrame());
       std::wstring shown = piece.text;
       if (shown.empty() && placeholder_) {
         shown = placeholder_(piece);
         cell.placeholder = !shown.empty();
       }
       cell.token = true;
-      cell.text = openingFrame() + TqTerminal::fitted(shown, width_ - frames) + closingFrame();
-      cell.width = TqTerminal::columnsOf(cell.text);
+      const std::wstring text = TqTerminal::fitted(shown, width_ - frameColumns);
+      cell.width = frameColumns + TqTerminal::columnsOf(text);
+      // Only a row that is drawn needs the cells' text; finding where rows start needs their widths.
+      if (cells) cell.text = opening + text + closing;
     } else {
       const std::size_t offset = static_cast<std::size_t>(p - piece.start);
       character = offset < piece.text.size() ? piece.text[offset] : L' ';
-      cell.text.assign(1, character);
+      if (cells) cell.text.assign(1, character);
       cell.width = TqTerminal::columnsOf(character);
       // A combining character joins the character before it; with none before it on its row it shows on a blank.
       if (cell.width == 0 && (made.empty() || made.back().token)) cell.width = 1;

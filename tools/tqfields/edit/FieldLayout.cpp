@@ -38,16 +38,33 @@ FieldLayout::FieldLayout(Fetch fetch, NSUInteger length, int width, Placeholder 
   flow(0, {});
 }
 
-NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells) const {
+NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells, Window* window) const {
   if (start >= length_) return length_;
-  // Enough positions for a row (every cell takes a column but combining
-  // characters); more are fetched when the row goes on.
-  std::vector<Piece> pieces;
-  std::size_t k = 0;
-  NSUInteger fetchedTo = start;
+  // Without a window of the rows before, enough positions for a row (every
+  // cell takes a column but combining characters); more are fetched when the
+  // row goes on. A window fetches many rows' positions at once and keeps them
+  // for the rows that follow.
+  Window own;
+  Window& w = window ? *window : own;
+  const NSUInteger n = window ? kWindowPositions : static_cast<NSUInteger>(width_) * 2 + 16;
+  // What lies wholly before the row is done with (a piece of no width at its start is not).
+  auto before = [start](const Piece& piece) {
+    return piece.start + piece.width <= start && !(piece.width == 0 && piece.start == start);
+  };
+  if (w.pieces.empty() || w.pieces.front().start > start || w.fetchedTo < start) {
+    w.pieces.clear();
+    w.fetchedTo = start;
+  }
+  std::size_t k = static_cast<std::size_t>(std::partition_point(w.pieces.begin(), w.pieces.end(), before) -
+                                           w.pieces.begin());
+  std::vector<Piece>& pieces = w.pieces;
+  NSUInteger& fetchedTo = w.fetchedTo;
   auto more = [&] {
     if (fetchedTo >= length_) return false;
-    const NSUInteger n = static_cast<NSUInteger>(width_) * 2 + 16;
+    // The pieces before the row go first, so that a window holds only what a row may still need.
+    const auto done = std::partition_point(pieces.begin(), pieces.end(), before);
+    k -= static_cast<std::size_t>(done - pieces.begin());
+    pieces.erase(pieces.begin(), done);
     std::vector<Piece> next = fetch_(NSRange{fetchedTo, n});
     for (Piece& piece : next) {
       if (piece.start + piece.width <= fetchedTo && piece.width > 0) continue;
@@ -57,7 +74,7 @@ NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells) const
     fetchedTo = std::min(length_, fetchedTo + n);
     return true;
   };
-  more();
+  if (pieces.empty()) more();
   const std::wstring opening = openingFrame();
   const std::wstring closing = closingFrame();
   const int frameColumns = TqTerminal::columnsOf(opening) + TqTerminal::columnsOf(closing);
@@ -139,8 +156,9 @@ void FieldLayout::flow(std::size_t from, const std::vector<NSUInteger>& meet) {
   if (from == 0) rowStarts_[0] = 0;
   NSUInteger start = rowStarts_.back();
   std::size_t m = 0;
+  Window window;
   for (;;) {
-    const NSUInteger next = layRow(start, nullptr);
+    const NSUInteger next = layRow(start, nullptr, &window);
     if (next >= length_ || next <= start) break;
     // The old rows take over where a row starts as one of them did.
     while (m < meet.size() && meet[m] < next) ++m;

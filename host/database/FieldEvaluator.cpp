@@ -2,14 +2,22 @@
 #include "database/FieldEvaluator.h"
 
 #include <cwctype>
-#include <optional>
+#include <memory>
 
 #include <tqhost/base/StringUtil.h>
+#include <tqhost/base/TqArray.h>
 #include <tqhost/database/Database.h>
 #include <tqhost/database/DateValue.h>
+#include <tqhost/database/DbField.h>
+#include <tqhost/database/Documents.h>
+#include <tqhost/database/FieldEvaluation.h>
+#include <tqhost/database/FieldMarkers.h>
 #include "database/DatabaseState.h"
 
 namespace {
+
+using TqHost::CodeToken;
+using TqHost::Evaluation;
 
 // One argument of an evaluator code: a switch letter (0 for none) and its text.
 struct Argument {
@@ -17,139 +25,176 @@ struct Argument {
   std::wstring text;
 };
 
-// Reads the arguments of an evaluator code. Characters that came from sub-fields
-// are text wherever they stand: inside quotes, or as an argument of their own.
-class ArgumentReader {
-public:
-  ArgumentReader(const std::wstring& code, const std::vector<bool>& fromChild, std::size_t at)
-      : code_(code), fromChild_(fromChild), at_(at) {}
-
-  // The arguments, or nothing when they are malformed.
-  std::optional<std::vector<Argument>> read() {
-    std::vector<Argument> out;
-    for (;;) {
-      skipBlanks();
-      if (at_ >= code_.size()) return out;
-      Argument argument;
-      if (own(at_) && code_[at_] == L'\\') {
-        if (at_ + 1 >= code_.size() || !own(at_ + 1) || !std::iswalpha(static_cast<wint_t>(code_[at_ + 1])))
-          return std::nullopt;
-        argument.letter = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(code_[at_ + 1])));
-        at_ += 2;
-        skipBlanks();
+// The arguments of an evaluator code, from the pieces after its name: each a
+// quoted text or a sub-field's characters, after a one-letter switch or none.
+// False, with the reason, when they are anything else.
+bool readArguments(const std::vector<CodeToken>& tokens, std::vector<Argument>& out, std::wstring& reason) {
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    Argument argument;
+    const CodeToken* token = &tokens[i];
+    if (token->kind == CodeToken::kLoneBackslash) {
+      reason = L"a backslash that starts no switch";
+      return false;
+    }
+    if (token->kind == CodeToken::kName) {
+      if (token->text.size() != 1 || !std::iswalpha(static_cast<wint_t>(token->text[0]))) {
+        reason = L"\\" + token->text + L" is not a switch (a switch is a backslash and one letter)";
+        return false;
       }
-      std::optional<std::wstring> value = readValue();
-      if (!value) return std::nullopt;
-      argument.text = std::move(*value);
-      out.push_back(std::move(argument));
-    }
-  }
-
-private:
-  bool own(std::size_t i) const { return !fromChild_[i]; }
-
-  void skipBlanks() {
-    while (at_ < code_.size() && own(at_) && std::iswspace(static_cast<wint_t>(code_[at_]))) ++at_;
-  }
-
-  std::optional<std::wstring> readValue() {
-    if (at_ >= code_.size()) return std::nullopt;
-    std::wstring text;
-    if (!own(at_)) {
-      while (at_ < code_.size() && !own(at_)) text += code_[at_++];
-      return text;
-    }
-    if (code_[at_] != L'"') return std::nullopt;
-    ++at_;
-    while (at_ < code_.size()) {
-      if (own(at_) && code_[at_] == L'"') {
-        if (at_ + 1 < code_.size() && own(at_ + 1) && code_[at_ + 1] == L'"') {
-          text += L'"';
-          at_ += 2;
-          continue;
-        }
-        ++at_;
-        return text;
+      argument.letter = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(token->text[0])));
+      if (++i >= tokens.size()) {
+        reason = L"the switch \\" + token->text + L" has no value";
+        return false;
       }
-      text += code_[at_++];
+      token = &tokens[i];
     }
-    return std::nullopt;  // unterminated
+    switch (token->kind) {
+      case CodeToken::kQuoted:
+      case CodeToken::kSubField:
+        argument.text = token->text;
+        out.push_back(std::move(argument));
+        continue;
+      case CodeToken::kUnclosedQuote:
+        reason = L"the quote before \"" + token->text + L"\" is never closed";
+        return false;
+      case CodeToken::kBare: reason = L"\"" + token->text + L"\" is not in quotes"; return false;
+      default: reason = L"a switch where its value should be"; return false;
+    }
   }
-
-  const std::wstring& code_;
-  const std::vector<bool>& fromChild_;
-  std::size_t at_;
-};
+  return true;
+}
 
 bool sameWord(const std::wstring& a, const wchar_t* b) { return ms_wcsicmp(a.c_str(), b) == 0; }
 
+Evaluation failed(std::wstring reason) { return {TqHost::kUnevaluableText, std::move(reason)}; }
+
 // The one argument with the letter, when the arguments are exactly that (or none
-// when `optional`); null when they are anything else.
-const Argument* single(const std::vector<Argument>& arguments, wchar_t letter, bool optional, bool& ok) {
-  ok = true;
+// when `optional`); null when they are anything else, with the reason.
+const Argument* single(const std::vector<Argument>& arguments, wchar_t letter, bool optional, const wchar_t* name,
+                       std::wstring& reason) {
+  const std::wstring wanted = letter ? std::wstring(L"\\") + letter + L" \"...\"" : L"one quoted text";
   if (arguments.empty()) {
-    ok = optional;
+    if (!optional) reason = std::wstring(L"\\") + name + L" needs " + wanted;
     return nullptr;
   }
   if (arguments.size() != 1 || arguments[0].letter != letter) {
-    ok = false;
+    reason = std::wstring(L"\\") + name + (optional ? L" takes nothing but " : L" takes exactly ") + wanted;
     return nullptr;
   }
   return &arguments[0];
 }
 
-std::wstring fileNameText(const Argument* format, TqDbDatabase* database) {
-  if (!database) return TqHost::kUnevaluableText;
+Evaluation fileNameText(const Argument* format, TqDbDatabase* database) {
+  if (!database) return failed(L"no drawing to take the file name from");
   std::wstring path = database->fileName();
   std::size_t slash = path.rfind(L'/');
   std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  if (!format) return name;
-  if (sameWord(format->text, L"path")) return path;
+  if (!format) return {name, L""};
+  if (sameWord(format->text, L"path")) return {path, L""};
   if (sameWord(format->text, L"noext")) {
     std::size_t dot = name.rfind(L'.');
-    return dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot);
+    return {dot == std::wstring::npos || dot == 0 ? name : name.substr(0, dot), L""};
   }
-  return TqHost::kUnevaluableText;
+  return failed(L"the file name format \"" + format->text + L"\" is none of \"path\" and \"noext\"");
+}
+
+// The characters of a field's code that came from its sub-fields, with the
+// code as its evaluator reads it, and the first reason of a sub-field.
+struct ReadCode {
+  std::wstring code;
+  std::vector<bool> fromChild;
+  std::wstring childReason;
+};
+
+ReadCode readField(TqDbField& field, TqDbDatabase* database) {
+  ReadCode out;
+  TqArray<TqDbField*> children;
+  const std::wstring withReferences = field.getFieldCode(TqDbField::kChildFieldList, &children);
+  const wchar_t* start = nullptr;
+  const wchar_t* end = nullptr;
+  tqdbGetFieldMarkers(start, end);
+  const std::wstring startMarker = start;
+  const std::wstring endMarker = end;
+  std::size_t at = 0;
+  int next = 0;
+  while (at < withReferences.size()) {
+    const bool reference = withReferences.compare(at, startMarker.size(), startMarker) == 0 &&
+                           at + startMarker.size() < withReferences.size() &&
+                           withReferences[at + startMarker.size()] == kTqDbReferenceTag;
+    const std::size_t close = reference ? withReferences.find(endMarker, at) : std::wstring::npos;
+    if (close == std::wstring::npos || next >= children.length()) {
+      out.code += withReferences[at];
+      out.fromChild.push_back(false);
+      ++at;
+      continue;
+    }
+    TqDbField* child = children[next++];
+    const std::wstring shown = child ? child->getFieldCode(TqDbField::kEvaluatedText) : L"";
+    if (child && out.childReason.empty()) {
+      const std::wstring childCode = child->getFieldCode(0);
+      out.childReason = tqdbUnevaluableReason(childCode.c_str(), database);
+    }
+    out.code += shown;
+    out.fromChild.insert(out.fromChild.end(), shown.size(), true);
+    at = close + endMarker.size();
+  }
+  return out;
 }
 
 }  // namespace
 
 namespace TqHost {
 
-std::wstring evaluateCode(const std::wstring& code, const std::vector<bool>& fromChild, TqDbDatabase* database) {
-  std::size_t at = 0;
-  while (at < code.size() && !fromChild[at] && std::iswspace(static_cast<wint_t>(code[at]))) ++at;
-  if (at >= code.size() || fromChild[at] || code[at] != L'\\') return code;
-  ++at;
-  std::size_t nameStart = at;
-  while (at < code.size() && !fromChild[at] && (std::iswalnum(static_cast<wint_t>(code[at])) || code[at] == L'_')) ++at;
-  std::wstring name = code.substr(nameStart, at - nameStart);
-  std::optional<std::vector<Argument>> arguments = ArgumentReader(code, fromChild, at).read();
-  if (!arguments) return kUnevaluableText;
+Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bool>& fromChild,
+                                  TqDbDatabase* database) {
+  const std::vector<CodeToken> tokens = readCodeTokens(code, fromChild);
+  if (tokens.empty() || (tokens[0].kind != CodeToken::kName && tokens[0].kind != CodeToken::kLoneBackslash))
+    return {code, L""};
+  const std::wstring& name = tokens[0].text;
+  if (tokens[0].kind == CodeToken::kLoneBackslash) return failed(L"a backslash that names no field");
+  std::vector<Argument> arguments;
+  std::wstring reason;
+  if (!readArguments(tokens, arguments, reason)) return failed(reason);
 
-  bool ok = true;
   if (sameWord(name, L"TqDate")) {
-    const Argument* picture = single(*arguments, L'f', true, ok);
-    if (!ok) return kUnevaluableText;
+    const Argument* picture = single(arguments, L'f', true, L"TqDate", reason);
+    if (!reason.empty()) return failed(reason);
     TqString out;
     std::wstring pictureText = picture ? picture->text : L"M/d/yyyy";
-    if (!TqValue(currentLocalTime()).format(pictureText.c_str(), out)) return kUnevaluableText;
-    return out.str();
+    if (!TqValue(currentLocalTime()).format(pictureText.c_str(), out))
+      return failed(L"the date picture \"" + pictureText + L"\" is refused");
+    return {out.str(), L""};
   }
   if (sameWord(name, L"TqFileName")) {
-    const Argument* format = single(*arguments, L'f', true, ok);
-    return ok ? fileNameText(format, database) : kUnevaluableText;
+    const Argument* format = single(arguments, L'f', true, L"TqFileName", reason);
+    return reason.empty() ? fileNameText(format, database) : failed(reason);
   }
   if (sameWord(name, L"TqText")) {
-    const Argument* text = single(*arguments, 0, false, ok);
-    return ok ? text->text : kUnevaluableText;
+    const Argument* text = single(arguments, 0, false, L"TqText", reason);
+    return reason.empty() ? Evaluation{text->text, L""} : failed(reason);
   }
   if (sameWord(name, L"TqDocProp")) {
-    const Argument* property = single(*arguments, L'p', false, ok);
-    if (!ok || !database) return kUnevaluableText;
-    return database->summaryProperty(property->text.c_str());
+    const Argument* property = single(arguments, L'p', false, L"TqDocProp", reason);
+    if (!reason.empty()) return failed(reason);
+    if (!database) return failed(L"no drawing to take the property from");
+    return {database->summaryProperty(property->text.c_str()), L""};
   }
-  return kUnevaluableText;
+  if (sameWord(name, L"TqObjProp"))
+    return failed(L"an object field without its object: \\TqObjProp shows a property of the object it is made for");
+  return failed(L"the field \\" + name + L" is unknown to the drawing");
 }
 
 }  // namespace TqHost
+
+std::wstring tqdbUnevaluableReason(const wchar_t* code, TqDbDatabase* database) {
+  if (!code) return {};
+  if (!database) database = tqdbHostApplicationServices()->workingDatabase();
+  std::unique_ptr<TqDbField> field(new TqDbField);
+  field->setFieldCode(code, TqDbField::kTakeChildren, nullptr);
+  field->evaluate(0, database);
+  ReadCode read = readField(*field, database);
+  const Evaluation own = TqHost::evaluateCodeWithReason(read.code, read.fromChild, database);
+  if (!own.reason.empty()) return own.reason;
+  if (!read.childReason.empty()) return L"a sub-field: " + read.childReason;
+  return {};
+}

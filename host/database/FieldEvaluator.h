@@ -1,12 +1,93 @@
-// The field evaluator: what a field's code shows. Private to the host library.
+// The field evaluator: what a field's code shows, and why it shows "####" when
+// it cannot be evaluated; and the lexer of a code's own text, which the dialog
+// module uses too. Private to the host's library and its modules.
 #pragma once
 
+#include <cwctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TqDbDatabase;
 
 namespace TqHost {
+
+// One piece of a code.
+struct CodeToken {
+  enum Kind {
+    kName,           // a backslash and a word (letters, digits, "_"): \TqDate, \f, \File
+    kLoneBackslash,  // a backslash followed by no word
+    kQuoted,         // a quoted text, its doubled quotes read as one
+    kUnclosedQuote,  // a quote that no quote closes: the text to the end
+    kSubField,       // characters of a sub-field
+    kBare,           // any other run of characters up to a blank
+  };
+  Kind kind = kBare;
+  std::size_t start = 0;  // the first character
+  std::size_t end = 0;    // just after the last
+  std::wstring text;      // the word without its backslash, the quoted text, the characters
+};
+
+// The pieces of `code` in order, blanks between them left out. `fromChild`
+// (one flag per character, or empty for none) marks the characters of
+// sub-fields: they are never syntax, and a run of them is one piece, or part
+// of a quoted text.
+// (Defined here, so that the host's modules read codes with the very same lexer
+// without the host exporting it.)
+inline std::vector<CodeToken> readCodeTokens(std::wstring_view code, const std::vector<bool>& fromChild) {
+  auto own = [&](std::size_t i) { return i >= fromChild.size() || !fromChild[i]; };
+  auto isWord = [&](std::size_t i) {
+    return own(i) && (std::iswalnum(static_cast<wint_t>(code[i])) || code[i] == L'_');
+  };
+  std::vector<CodeToken> tokens;
+  std::size_t at = 0;
+  while (at < code.size()) {
+    if (own(at) && std::iswspace(static_cast<wint_t>(code[at]))) {
+      ++at;
+      continue;
+    }
+    CodeToken token;
+    token.start = at;
+    if (!own(at)) {
+      token.kind = CodeToken::kSubField;
+      while (at < code.size() && !own(at)) token.text += code[at++];
+    } else if (code[at] == L'\\') {
+      ++at;
+      while (at < code.size() && isWord(at)) token.text += code[at++];
+      token.kind = token.text.empty() ? CodeToken::kLoneBackslash : CodeToken::kName;
+    } else if (code[at] == L'"') {
+      token.kind = CodeToken::kUnclosedQuote;
+      for (++at; at < code.size(); ++at) {
+        if (!own(at) || code[at] != L'"') {
+          token.text += code[at];
+          continue;
+        }
+        if (at + 1 < code.size() && own(at + 1) && code[at + 1] == L'"') {
+          token.text += L'"';  // a doubled quote inside a quoted text
+          ++at;
+          continue;
+        }
+        ++at;
+        token.kind = CodeToken::kQuoted;
+        break;
+      }
+    } else {
+      token.kind = CodeToken::kBare;
+      while (at < code.size() && own(at) && !std::iswspace(static_cast<wint_t>(code[at])) && code[at] != L'"' &&
+             code[at] != L'\\')
+        token.text += code[at++];
+    }
+    token.end = at;
+    tokens.push_back(std::move(token));
+  }
+  return tokens;
+}
+
+// What evaluating a code gives: the text shown, and why it is "####" when it is.
+struct Evaluation {
+  std::wstring text;
+  std::wstring reason;  // "" when the code evaluates
+};
 
 // The text a field shows. `code` is the field's code with each sub-field replaced
 // by its evaluated text; `fromChild` marks the characters that came from
@@ -15,8 +96,11 @@ namespace TqHost {
 // [\f "path" | \f "noext"], \TqText "text", \TqDocProp \p "name" (names and
 // switches without regard to case; a quote inside a quoted text is written
 // twice). An unknown evaluator, a malformed argument, or no drawing where one is
-// needed gives "####". Any other code shows as it stands.
-std::wstring evaluateCode(const std::wstring& code, const std::vector<bool>& fromChild, TqDbDatabase* database);
+// needed gives "####", with the reason. Any other code shows as it stands.
+Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bool>& fromChild, TqDbDatabase* database);
+inline std::wstring evaluateCode(const std::wstring& code, const std::vector<bool>& fromChild, TqDbDatabase* database) {
+  return evaluateCodeWithReason(code, fromChild, database).text;
+}
 
 // What a field that cannot be evaluated shows.
 inline constexpr const wchar_t* kUnevaluableText = L"####";

@@ -11,6 +11,7 @@
 #include <tqhost/database/Database.h>
 #include <tqhost/database/DbField.h>
 #include <tqhost/database/Documents.h>
+#include "database/FieldEvaluator.h"
 
 namespace TqFieldDialogs {
 namespace {
@@ -41,65 +42,47 @@ struct FormatSwitch {
   std::wstring value;
 };
 
-// Finds the code's own \f switch: outside sub-fields (between the markers) and
-// outside quoted texts.
-std::optional<FormatSwitch> findFormatSwitch(const std::wstring& code) {
+// The characters of a code that belong to its sub-fields: those between a pair
+// of markers, the markers included.
+std::vector<bool> subFieldCharacters(const std::wstring& code) {
+  std::vector<bool> inside(code.size(), false);
   int depth = 0;
-  bool quoted = false;
   for (std::size_t i = 0; i < code.size(); ++i) {
     if (code.compare(i, 2, L"<<") == 0) {
       ++depth;
+      inside[i] = inside[i + 1] = true;
       ++i;
       continue;
     }
-    if (depth > 0) {
-      if (code.compare(i, 2, L">>") == 0) {
-        --depth;
-        ++i;
-      }
+    if (depth > 0 && code.compare(i, 2, L">>") == 0) {
+      --depth;
+      inside[i] = inside[i + 1] = true;
+      ++i;
       continue;
     }
-    if (code[i] == L'"') {
-      if (quoted && i + 1 < code.size() && code[i + 1] == L'"') {
-        ++i;  // a doubled quote inside a quoted text
-        continue;
-      }
-      quoted = !quoted;
-      continue;
-    }
-    if (quoted || code[i] != L'\\' || i + 1 >= code.size()) continue;
-    if (std::towlower(static_cast<wint_t>(code[i + 1])) != L'f') continue;
-    if (i + 2 < code.size() && std::iswalnum(static_cast<wint_t>(code[i + 2]))) continue;  // a name such as \File
+    inside[i] = depth > 0;
+  }
+  return inside;
+}
+
+// Finds the code's own \f switch, read as the evaluator reads it: outside
+// sub-fields and quoted texts, and not a longer word such as \File.
+std::optional<FormatSwitch> findFormatSwitch(const std::wstring& code) {
+  const std::vector<TqHost::CodeToken> tokens = TqHost::readCodeTokens(code, subFieldCharacters(code));
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const TqHost::CodeToken& token = tokens[i];
+    if (token.kind != TqHost::CodeToken::kName || (token.text != L"f" && token.text != L"F")) continue;
     FormatSwitch found;
-    found.start = i;
-    std::size_t at = i + 2;
-    while (at < code.size() && std::iswspace(static_cast<wint_t>(code[at]))) ++at;
-    if (at < code.size() && code[at] == L'"') {
-      for (++at; at < code.size(); ++at) {
-        if (code[at] != L'"') {
-          found.value += code[at];
-          continue;
-        }
-        if (at + 1 < code.size() && code[at + 1] == L'"') {
-          found.value += L'"';
-          ++at;
-          continue;
-        }
-        ++at;
-        break;
+    found.start = token.start;
+    found.end = token.end;
+    if (i + 1 < tokens.size()) {
+      const TqHost::CodeToken& value = tokens[i + 1];
+      if (value.kind != TqHost::CodeToken::kName && value.kind != TqHost::CodeToken::kLoneBackslash) {
+        found.value =
+            value.kind == TqHost::CodeToken::kSubField ? code.substr(value.start, value.end - value.start) : value.text;
+        found.end = value.end;
       }
-    } else {
-      // An unquoted value (a sub-field or a word): up to the next blank.
-      std::size_t from = at;
-      int nested = 0;
-      for (; at < code.size(); ++at) {
-        if (code.compare(at, 2, L"<<") == 0) ++nested;
-        if (code.compare(at, 2, L">>") == 0 && nested > 0) --nested;
-        if (nested == 0 && std::iswspace(static_cast<wint_t>(code[at]))) break;
-      }
-      found.value = code.substr(from, at - from);
     }
-    found.end = at;
     return found;
   }
   return std::nullopt;
@@ -149,6 +132,24 @@ std::vector<CatalogGroup> browsableCatalog() {
   }
   if (!uncategorised.entries.empty()) groups.push_back(std::move(uncategorised));
   return groups;
+}
+
+std::vector<CatalogEntry> matchingEntries(const std::vector<CatalogGroup>& groups, const std::wstring& filter) {
+  auto lowered = [](std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    return text;
+  };
+  const std::wstring wanted = lowered(filter);
+  std::vector<CatalogEntry> out;
+  for (const CatalogGroup& group : groups) {
+    for (const CatalogEntry& entry : group.entries) {
+      if (lowered(entry.displayName).find(wanted) == std::wstring::npos) continue;
+      bool listed = false;
+      for (const CatalogEntry& e : out) listed = listed || e.field == entry.field;
+      if (!listed) out.push_back(entry);
+    }
+  }
+  return out;
 }
 
 TqDbField* newFieldWithCode(const std::wstring& code) {

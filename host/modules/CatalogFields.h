@@ -33,6 +33,10 @@ struct CatalogGroup {
 // empty catalog.
 std::vector<CatalogGroup> browsableCatalog();
 
+// The fields of every group whose display name holds `filter` (without regard
+// to case), each field once, in the groups' order; every field for an empty filter.
+std::vector<CatalogEntry> matchingEntries(const std::vector<CatalogGroup>& groups, const std::wstring& filter);
+
 // A new field in memory, belonging to the caller, with the code (sub-fields
 // read from the markers).
 TqDbField* newFieldWithCode(const std::wstring& code);

@@ -1,6 +1,8 @@
 // Settings of the host's field dialog that host programs choose.
 #include <tqhost/runtime/FieldDialogSettings.h>
 
+#include <csignal>
+
 namespace {
 
 CStdStr& proposedField() {
@@ -9,6 +11,7 @@ CStdStr& proposedField() {
 }
 
 bool gInteractive = false;
+volatile std::sig_atomic_t gStopRequested = 0;
 
 }  // namespace
 
@@ -19,3 +22,9 @@ CStdStr tqHostProposedField() { return proposedField(); }
 void tqHostSetInteractive(bool interactive) { gInteractive = interactive; }
 
 bool tqHostIsInteractive() { return gInteractive; }
+
+void tqHostRequestStop() { gStopRequested = 1; }
+
+void tqHostClearStop() { gStopRequested = 0; }
+
+bool tqHostStopRequested() { return gStopRequested != 0; }

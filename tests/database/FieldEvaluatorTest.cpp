@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <tqhost/database/FieldEvaluation.h>
+
 namespace {
 
 class FieldEvaluation : public DatabaseTest {
@@ -57,6 +59,55 @@ TEST_F(FieldEvaluation, EvaluatorCodes) {
       {L"", L""},
   };
   for (const EvaluationCase& c : cases) EXPECT_EQ(shown(c.code), c.shown) << TqUt::toUtf8(c.code);
+}
+
+// Each code that shows "####" says why, and a code that evaluates has no reason.
+TEST_F(FieldEvaluation, ACodeThatCannotBeEvaluatedSaysWhy) {
+  struct Case {
+    const wchar_t* code;
+    const wchar_t* reason;  // a part of the reason; "" when the code evaluates
+  };
+  const Case cases[] = {
+      {L"\\TqNoSuchThing", L"the field \\TqNoSuchThing is unknown to the drawing"},
+      {L"\\", L"a backslash that names no field"},
+      {L"\\TqText \"open", L"the quote before \"open\" is never closed"},
+      {L"\\TqDate \\f \"M/d", L"the quote before \"M/d\" is never closed"},
+      {L"\\TqText bare", L"\"bare\" is not in quotes"},
+      {L"\\TqText", L"\\TqText needs one quoted text"},
+      {L"\\TqText \"a\" \"b\"", L"\\TqText takes exactly one quoted text"},
+      {L"\\TqDate \\f", L"the switch \\f has no value"},
+      {L"\\TqDate \\File", L"\\File is not a switch"},
+      {L"\\TqDate \\p \"x\"", L"\\TqDate takes nothing but \\f"},
+      {L"\\TqDate \\f \"\"", L"the date picture \"\" is refused"},
+      {L"\\TqFileName \\f \"other\"", L"\"other\" is none of \"path\" and \"noext\""},
+      {L"\\TqDocProp", L"\\TqDocProp needs \\p"},
+      {L"\\TqObjProp \\p \"Length\"", L"an object field without its object"},
+      {L"Sheet <<\\TqNoSuchThing>>", L"a sub-field: the field \\TqNoSuchThing is unknown"},
+      {L"\\TqText <<\\TqText \"open>>", L"a sub-field: the quote before \"open\" is never closed"},
+      {L"\\TqDate \\f \"yyyy\"", L""},
+      {L"\\TqText <<\\TqText \"A\">>", L""},
+      {L"plain <<text", L""},
+      {L"", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TqUt::toUtf8(c.code));
+    const std::wstring reason = tqdbUnevaluableReason(c.code, nullptr);
+    if (*c.reason == 0) {
+      EXPECT_EQ(reason, L"");
+      EXPECT_EQ(shown(c.code).find(L"####"), std::wstring::npos);
+    } else {
+      EXPECT_NE(reason.find(c.reason), std::wstring::npos) << TqUt::toUtf8(reason);
+      EXPECT_NE(shown(c.code).find(L"####"), std::wstring::npos);
+    }
+  }
+  EXPECT_EQ(tqdbUnevaluableReason(nullptr, nullptr), L"");
+}
+
+// Without a drawing the reason says what is missing.
+TEST_F(FieldEvaluation, WithoutADrawingTheReasonNamesIt) {
+  while (tqDocManagerPtr()->curDocument()) tqDocManagerPtr()->closeDocument(tqDocManagerPtr()->curDocument());
+  EXPECT_NE(tqdbUnevaluableReason(L"\\TqFileName", nullptr).find(L"no drawing"), std::wstring::npos);
+  EXPECT_NE(tqdbUnevaluableReason(L"\\TqDocProp \\p \"Author\"", nullptr).find(L"no drawing"), std::wstring::npos);
 }
 
 TEST_F(FieldEvaluation, DatePictures) {

@@ -98,6 +98,29 @@ TEST_F(FieldDialogCatalog, FormatChoicesComeFromTheFormatTypeOfTheCodesEvaluator
   }
 }
 
+TEST_F(FieldDialogCatalog, TypingFindsTheFieldsOfEveryCategoryByName) {
+  const std::vector<CatalogGroup> groups = browsableCatalog();
+  struct Case {
+    const wchar_t* filter;
+    std::vector<std::wstring> names;
+  };
+  const Case cases[] = {
+      {L"date", {L"Date", L"Long Date", L"Create Date", L"Save Date", L"Plot Date"}},  // Plot Date once
+      {L"FILENAME", {L"Filename", L"Filename Without Extension"}},
+      {L"name", {L"Filename", L"Filename Without Extension", L"Layout Name", L"Page Setup Name"}},
+      {L"no such field", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TqUt::toUtf8(c.filter));
+    std::vector<std::wstring> names;
+    for (const CatalogEntry& entry : matchingEntries(groups, c.filter)) names.push_back(entry.displayName);
+    EXPECT_EQ(names, c.names);
+  }
+  std::size_t listed = 0;
+  for (const CatalogGroup& group : groups) listed += group.entries.size();
+  EXPECT_LT(matchingEntries(groups, L"").size(), listed) << "every field once, though some are in two categories";
+}
+
 TEST(FieldCodeFormats, TheEvaluatorIsTheCodesFirstName) {
   struct Case {
     const wchar_t* code;
@@ -132,6 +155,11 @@ TEST(FieldCodeFormats, TheFormatSwitchIsReadAndSetOnlyInTheCodesOwnText) {
       {L"\\TqText \"a \\f b\"", nullptr, L"d", L"\\TqText \"a \\f b\" \\f \"d\""},
       {L"\\TqFileSize \\f", L"", L"%pr0", L"\\TqFileSize \\f \"%pr0\""},
       {L"\\TqDate \\f <<\\TqText \"M\">> x", L"<<\\TqText \"M\">>", L"d", L"\\TqDate \\f \"d\" x"},
+      // A word that begins as the switch does is no switch, and stays when one is set.
+      {L"\\TqDate \\File", nullptr, L"d", L"\\TqDate \\File \\f \"d\""},
+      {L"\\TqDate \\f2 \\f \"M\"", L"M", L"d", L"\\TqDate \\f2 \\f \"d\""},
+      // An unclosed quote: the value runs to the end.
+      {L"\\TqDate \\f \"M/d", L"M/d", L"d", L"\\TqDate \\f \"d\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(TqUt::toUtf8(c.code));

@@ -90,6 +90,15 @@ bool TerminalSession::waitUntilGone(const std::string& text) {
   return waitFor([&](const std::string& shown) { return shown.find(text) == std::string::npos; });
 }
 
+int TerminalSession::cursorColumn() const {
+  const std::string shown = tmux({"display-message", "-p", "-t", "tq", "#{cursor_x}"}).out;
+  return shown.empty() ? -1 : std::atoi(shown.c_str());
+}
+
+bool TerminalSession::cursorShown() const {
+  return tmux({"display-message", "-p", "-t", "tq", "#{cursor_flag}"}).out.rfind("1", 0) == 0;
+}
+
 void TerminalSession::resize(int columns, int rows) {
   tmux({"resize-window", "-t", "tq", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }

@@ -44,6 +44,10 @@ public:
   // Waits until the screen shows the text (or stops showing it).
   bool waitForText(const std::string& text);
   bool waitUntilGone(const std::string& text);
+  // The column of the terminal's cursor (from 0); -1 when it cannot be read.
+  int cursorColumn() const;
+  // Whether the program shows the terminal's cursor.
+  bool cursorShown() const;
   // Resizes the terminal.
   void resize(int columns, int rows);
   // The id of the program's process (the child of the session's shell); 0 when it is not running.

@@ -7,33 +7,13 @@
 namespace ui_test {
 
 Editor::~Editor() {
-  TqEventCycle::run([this] {
-    user.reset();
-    if (field) {
-      field->removeFromSuperview();  // editing ends, as when the window closes
-      field->unbind(NSValueBinding);
-    }
-    field = nullptr;
-    controller = nullptr;
-    window = nullptr;
-  });
+  TqEventCycle::run([this] { user.reset(); });
+  TqHostPrograms::closeFieldEditorInterface(*this);
 }
 
 std::unique_ptr<Editor> loadEditor(TqOCField* content) {
   auto editor = std::make_unique<Editor>();
-  TqEventCycle::run([&] {
-    editor->window = adopt(alloc<NSWindow>()->init());
-    editor->field = adopt(alloc<TqOCFdUiTokenField>()->init());
-    editor->window->contentView()->addSubview(editor->field.get());
-    editor->controller = adopt(alloc<TqOCFdFieldEditorController>()->init());
-    // The connections of the interface file: outlet, delegate, value binding.
-    editor->controller->setValue_forKey(editor->field.get(), L"fieldEditor");
-    editor->field->setDelegate(editor->controller.get());
-    editor->field->bind_toObject_withKeyPath_options(NSValueBinding, editor->controller.get(), L"fieldTokens", nullptr);
-    editor->field->awakeFromNib();
-    editor->controller->awakeFromNib();
-    if (content) editor->controller->setContent(content);
-  });
+  static_cast<TqHostPrograms::FieldEditorInterface&>(*editor) = TqHostPrograms::loadFieldEditorInterface(content);
   editor->user = std::make_unique<TqToolkitTesting::TokenFieldUser>(editor->field.get());
   return editor;
 }

@@ -24,18 +24,15 @@
 #include <tqhost/testing/HostTesting.h>
 #include <tqhost/testing/ToolkitTesting.h>
 #include <tqhost/toolkit/Toolkit.h>
+#include "FieldEditorInterface.h"
 
 namespace ui_test {
 
 constexpr wchar_t kToken = 0xFFFC;  // how the editor's text shows a token
 
-// The editor as its interface makes it: a window showing the token field, and
-// the controller connected to it as its outlet, its delegate and the source of
-// its bound value; then both wake as loaded objects do. The user drives the field.
-struct Editor {
-  Ref<NSWindow> window;
-  Ref<TqOCFdUiTokenField> field;
-  Ref<TqOCFdFieldEditorController> controller;
+// The editor as host programs load its interface (window, field, controller),
+// driven by a user.
+struct Editor : TqHostPrograms::FieldEditorInterface {
   std::unique_ptr<TqToolkitTesting::TokenFieldUser> user;
 
   // Releases everything in an event cycle of its own.

@@ -13,18 +13,11 @@
 #include "CatalogTool.h"
 #include "Command.h"
 #include "EditCommand.h"
-#include "TerminalEditor.h"
+#include "EditorKeys.h"
 
 namespace {
 
 using namespace TqTool;
-
-// The editor's table of keys without its own heading, which help gives.
-std::string keys() {
-  std::string table = TqEdit::TerminalEditor::keysHelp();
-  const std::string heading = "keys:\n";
-  return table.rfind(heading, 0) == 0 ? table.substr(heading.size()) : table;
-}
 
 class EditCommand final : public Command {
 public:
@@ -44,14 +37,15 @@ public:
             .exitStatuses = {{kExitOk, "after Ctrl-Q"},
                              {kExitFailure,
                               "the library or the field could not be made, the terminal went away, or "
-                              "the program was asked to stop (SIGTERM, SIGHUP); the code is still "
-                              "printed when there is one"},
+                              "the program was asked to stop by a signal (SIGTERM, SIGHUP, SIGINT and every other "
+                              "one it can catch); what was typed is committed and the code is still printed "
+                              "when there is one"},
                              {kExitUsage,
                               "a usage error, a code file that cannot be read, or no terminal to draw on (nothing "
                               "is done then)"}},
             .json = "",
             .rank = 65,
-            .tables = {{"Keys", keys()}},
+            .tables = {{"Keys", TqEdit::keysHelp()}},
         }) {}
 
   void declare(CLI::App& app) override {

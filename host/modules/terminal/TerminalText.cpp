@@ -1,7 +1,10 @@
 // Text on a curses terminal.
 #include "TerminalText.h"
 
+#include <algorithm>
 #include <cwchar>
+
+#include <tqhost/runtime/FieldDialogSettings.h>
 
 namespace TqTerminal {
 
@@ -115,15 +118,75 @@ void drawFrame(WINDOW* window, std::wstring_view title, attr_t attributes) {
   }
 }
 
+namespace {
+
+// After an escape that curses did not make a key of: the rest of a control
+// sequence the terminal sent with it (ESC [ ... final, or ESC O final), which
+// no program here knows, is read and dropped; true when there was one. A lone
+// escape (the Esc key), or one before another key (Alt and a key), stays.
+bool skipUnknownSequence(WINDOW* window) {
+  wtimeout(window, 10);  // the rest of a sequence comes with its escape
+  wint_t next = 0;
+  int status = wget_wch(window, &next);
+  bool skipped = false;
+  if (status == OK && (next == L'[' || next == L'O')) {
+    skipped = true;
+    const bool csi = next == L'[';
+    // Parameters and intermediates (0x20 to 0x3F) up to the final character (0x40 to 0x7E).
+    for (int n = 0; n < 64; ++n) {
+      status = wget_wch(window, &next);
+      if (status == ERR) break;
+      if (!csi || status != OK || (next >= 0x40 && next <= 0x7E)) break;
+    }
+  } else if (status == KEY_CODE_YES) {
+    ungetch(static_cast<int>(next));  // the key after the escape is read next
+  } else if (status == OK) {
+    unget_wch(static_cast<wchar_t>(next));
+  }
+  wtimeout(window, -1);
+  return skipped;
+}
+
+}  // namespace
+
 Key readKey(WINDOW* window) {
-  Key key;
-  wint_t code = 0;
-  const int status = wget_wch(window, &code);
-  if (status == ERR) return key;
-  key.ok = true;
-  key.isCharacter = status == OK;
-  key.code = code;
-  return key;
+  // A terminal that went away gives up at once on every read; anything else
+  // that makes curses give up (a signal, an input it made nothing of) passes.
+  constexpr int kFailuresOfAGoneTerminal = 100;
+  for (int failures = 0; failures < kFailuresOfAGoneTerminal; ++failures) {
+    if (tqHostStopRequested()) break;
+    wint_t code = 0;
+    const int status = wget_wch(window, &code);
+    if (status == ERR) continue;
+    if (status == OK && code == kEscape && skipUnknownSequence(window)) {
+      failures = -1;  // a sequence read and dropped is no failure
+      continue;
+    }
+    Key key;
+    key.ok = true;
+    key.isCharacter = status == OK;
+    key.code = code;
+    return key;
+  }
+  Key gone;
+  gone.gone = true;
+  return gone;
+}
+
+int statusAreaRows() { return 1 + std::max(1, LINES / 4); }
+
+void drawKeyBar(WINDOW* window, int y, int columns, const std::wstring* entries, std::size_t count,
+                const std::wstring& last) {
+  const attr_t bar = colorOf(kPairBar) | (has_colors() ? A_NORMAL : A_REVERSE);
+  fill(window, y, 0, columns, bar);
+  const int lastColumns = columnsOf(last);
+  int x = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int width = columnsOf(entries[i]);
+    if (x + width + 2 + lastColumns > columns - 1) break;
+    x += drawText(window, y, x, entries[i], width, bar) + 2;
+  }
+  drawText(window, y, std::max(0, std::min(x, columns - 1 - lastColumns)), last, columns, bar);
 }
 
 }  // namespace TqTerminal

@@ -53,13 +53,28 @@ void drawFrame(WINDOW* window, std::wstring_view title, attr_t attributes);
 
 // One key as curses reads it: a character typed (isCharacter) or a key code (KEY_...).
 struct Key {
-  bool ok = false;           // false: nothing could be read (the terminal went away, a signal)
+  bool ok = false;           // false: nothing could be read (see gone)
+  bool gone = false;         // the terminal went away, or the program was asked to stop
   bool isCharacter = false;  // code is a character typed, else a KEY_ code
   wint_t code = 0;
   bool is(wint_t character) const { return ok && isCharacter && code == character; }
   bool isKey(int keyCode) const { return ok && !isCharacter && code == static_cast<wint_t>(keyCode); }
 };
+// Reads the next key. A read that curses gives up on (a signal, an input it
+// cannot make a key of) is tried again, so that no unexpected input ends a
+// program: only a terminal that hung up, or a stop that the host program was asked
+// for (tqHostStopRequested), ends the wait, with ok false and gone true.
 Key readKey(WINDOW* window);
+
+// The rows at the bottom of the screen that the programs keep for themselves,
+// which no dialog covers: the status lines and, last, the key bar.
+int statusAreaRows();
+// The row of the key bar: the screen's last.
+inline int keyBarRow() { return LINES - 1; }
+// Draws the key bar: the entries ("^Q quit") from the first on, as many as
+// fit, `last` always (at the right end when the others do not all fit).
+void drawKeyBar(WINDOW* window, int y, int columns, const std::wstring* entries, std::size_t count,
+                const std::wstring& last);
 
 // Control characters as keys deliver them.
 constexpr wint_t kEscape = 27;

@@ -73,10 +73,6 @@ int edit(const std::string& baseFolder, const std::wstring& code) {
 }  // namespace
 
 int runEditor(const std::string& baseFolder, const std::vector<std::string>& args) {
-  if (args.size() > 1) {
-    std::fprintf(stderr, "usage: tqfields [--base DIR] edit [CODE]  (quote a code with blanks)\n");
-    return 2;
-  }
   // The terminal's character set (wide and combining characters); nothing else
   // of the locale changes, so numbers and names read as before.
   std::setlocale(LC_CTYPE, "");
@@ -88,19 +84,6 @@ int runEditor(const std::string& baseFolder, const std::vector<std::string>& arg
     std::fprintf(stderr, "tqfields edit: failed\n");
   }
   return 1;
-}
-
-const char* editorHelp() {
-  static const std::string help =
-      std::string(
-          "Edits the field of a new text object, starting with CODE (empty without one), on the\n"
-          "controlling terminal; standard input and output may be anything else. On quit, what is\n"
-          "typed is committed and the field's code is printed on standard output: one line, since\n"
-          "the editor types no line break (only a CODE given with one keeps it).\n\n") +
-      TerminalEditor::keysHelp() +
-      "\nexit status: 0 after Ctrl-Q; 1 when the terminal went away or the program was asked to stop\n"
-      "(SIGTERM, SIGHUP), the code still printed; 2 for bad arguments or without a terminal to draw on.\n";
-  return help.c_str();
 }
 
 }  // namespace TqEdit

@@ -8,8 +8,6 @@
 #include <tqhost/database/DbField.h>
 #include <tqhost/database/DbText.h>
 #include <tqhost/database/Documents.h>
-#include <tqhost/toolkit/EventCycle.h>
-#include <tqhost/toolkit/NSView.h>
 
 namespace TqEdit {
 namespace {
@@ -35,36 +33,13 @@ EditorInterface::EditorInterface(const std::wstring& code) {
   text->close();
   if (!made || !fieldId_.isValid()) return;
 
-  TqEventCycle::run([&] {
-    auto* wrapper = new TqField;
-    wrapper->attach(fieldId_);
-    Ref<TqOCField> content = adopt(alloc<TqOCField>()->initWithPointer(wrapper));
-    window_ = adopt(alloc<NSWindow>()->init());
-    field_ = adopt(alloc<TqOCFdUiTokenField>()->init());
-    window_->contentView()->addSubview(field_.get());
-    Ref<TqOCFdFieldEditorController> controller = adopt(alloc<TqOCFdFieldEditorController>()->init());
-    // The connections of the interface file: outlet, delegate, value binding.
-    controller->setValue_forKey(field_.get(), L"fieldEditor");
-    field_->setDelegate(controller.get());
-    field_->bind_toObject_withKeyPath_options(NSValueBinding, controller.get(), L"fieldTokens", nullptr);
-    field_->awakeFromNib();
-    controller->awakeFromNib();
-    controller->setContent(content.get());
-    controller_ = controller;
-  });
+  auto* wrapper = new TqField;
+  wrapper->attach(fieldId_);
+  Ref<TqOCField> content = adopt(alloc<TqOCField>()->initWithPointer(wrapper));
+  ui_ = TqHostPrograms::loadFieldEditorInterface(content.get());
 }
 
-EditorInterface::~EditorInterface() {
-  TqEventCycle::run([this] {
-    if (field_) {
-      field_->removeFromSuperview();  // editing ends, as when the window closes
-      field_->unbind(NSValueBinding);
-    }
-    field_ = nullptr;
-    controller_ = nullptr;
-    window_ = nullptr;
-  });
-}
+EditorInterface::~EditorInterface() { TqHostPrograms::closeFieldEditorInterface(ui_); }
 
 std::wstring EditorInterface::shownText() const {
   TqDbText* text = nullptr;

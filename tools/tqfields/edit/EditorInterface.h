@@ -5,11 +5,8 @@
 
 #include <string>
 
-#include <tqfdui/ui/FieldEditorController.h>
-#include <tqfdui/ui/FieldTokenField.h>
 #include <tqhost/database/ObjectId.h>
-#include <tqhost/toolkit/NSWindow.h>
-#include <tqhost/toolkit/Ref.h>
+#include "FieldEditorInterface.h"
 
 namespace TqEdit {
 
@@ -27,9 +24,9 @@ public:
   // interface, in an event cycle of its own.
   ~EditorInterface();
 
-  bool ok() const { return controller_ != nullptr; }
-  TqOCFdUiTokenField* tokenField() const { return field_.get(); }
-  TqOCFdFieldEditorController* controller() const { return controller_.get(); }
+  bool ok() const { return ui_.controller != nullptr; }
+  TqOCFdUiTokenField* tokenField() const { return ui_.field.get(); }
+  TqOCFdFieldEditorController* controller() const { return ui_.controller.get(); }
 
   // What the drawing shows for the text object (the field evaluated).
   std::wstring shownText() const;
@@ -41,9 +38,7 @@ public:
 private:
   TqDbObjectId textId_;
   TqDbObjectId fieldId_;
-  Ref<NSWindow> window_;
-  Ref<TqOCFdUiTokenField> field_;
-  Ref<TqOCFdFieldEditorController> controller_;
+  TqHostPrograms::FieldEditorInterface ui_;
 };
 
 }  // namespace TqEdit

@@ -50,8 +50,12 @@ Terminal::Terminal() {
   nonl();
   keypad(stdscr, TRUE);
   set_escdelay(25);
-  mouseinterval(0);
-  mousemask(BUTTON1_PRESSED | BUTTON3_PRESSED, nullptr);
+  // Clicks are told from presses within a fifth of a second, so that a double click is one.
+  mouseinterval(200);
+  // Clicks, double clicks, and a press with its release elsewhere (a drag).
+  mousemask(
+      BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON3_PRESSED | BUTTON3_CLICKED,
+      nullptr);
   TqTerminal::startColors();
 }
 

@@ -8,11 +8,18 @@
 #include <vector>
 
 #include <tqfdui/catalog/FieldCatalog.h>
+#include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqfdui/manager/FieldManager.h>
 #include <tqfdui/ui/FieldObject.h>
+#include <tqhost/base/StringUtil.h>
+#include <tqhost/database/DbField.h>
+#include <tqhost/database/Documents.h>
+#include <tqhost/database/FieldEvaluation.h>
+#include <tqhost/runtime/FieldDialogSettings.h>
 #include <tqhost/runtime/MessageBoxes.h>
 #include <tqhost/toolkit/EventCycle.h>
 #include <tqhost/toolkit/NSActionTable.h>
+#include <tqhost/toolkit/NSArray.h>
 #include <tqhost/toolkit/NSEvent.h>
 #include <tqhost/toolkit/NSMenu.h>
 #include <tqhost/toolkit/NSMenuItem.h>
@@ -27,29 +34,29 @@ using TqTerminal::Key;
 
 constexpr int kFieldLeft = 2;  // the field's margin on either side
 
-volatile std::sig_atomic_t gStopRequested = 0;
-extern "C" void requestStop(int) { gStopRequested = 1; }
+extern "C" void requestStop(int) { tqHostRequestStop(); }
 
-// While it lives, SIGTERM and SIGHUP end the event loop (interrupting the wait
-// for a key) instead of the program, so that what is typed is kept.
+// While it lives, every terminating signal the program can catch ends the
+// event loop (interrupting the wait for a key) instead of the program, so that
+// what is typed is committed and printed.
 class StopSignals {
 public:
+  static constexpr int kSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                     SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE};
   StopSignals() {
+    tqHostClearStop();
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: the wait for a key returns
-    sigaction(SIGTERM, &action, &oldTerm_);
-    sigaction(SIGHUP, &action, &oldHangUp_);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &old_[i]);
   }
   ~StopSignals() {
-    sigaction(SIGTERM, &oldTerm_, nullptr);
-    sigaction(SIGHUP, &oldHangUp_, nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &old_[i], nullptr);
   }
 
 private:
-  struct sigaction oldTerm_ {};
-  struct sigaction oldHangUp_ {};
+  struct sigaction old_[std::size(kSignals)]{};
 };
 
 // The keys that move the caret, as the toolkit's key bindings read them.
@@ -69,9 +76,6 @@ const CaretKey kCaretKeys[] = {
     {KEY_SEND, NSEndFunctionKey, NSEventModifierFlagShift},
 };
 
-bool isEnter(const Key& key) { return key.is(L'\r') || key.is(L'\n') || key.isKey(KEY_ENTER); }
-bool isMenuKey(const Key& key) { return key.isKey(KEY_F(2)) || key.isKey(KEY_F(22)); }  // F2, Shift-F10
-bool isBackspace(const Key& key) { return key.isKey(KEY_BACKSPACE) || key.is(0x7F) || key.is(0x08); }
 bool isPrintable(const Key& key) { return key.ok && key.isCharacter && key.code >= 0x20 && key.code != 0x7F; }
 
 // A text on one line: line breaks and tabs become blanks.
@@ -169,37 +173,72 @@ int choosableItem(NSMenu* menu, int from, int step) {
   return -1;
 }
 
+// "1 field and 3 characters": the fields and characters of a range of the shown pieces.
+std::wstring countOf(const std::vector<NSTokenField::ShownPiece>& pieces, NSRange range) {
+  NSUInteger fields = 0;
+  NSUInteger characters = 0;
+  for (const NSTokenField::ShownPiece& piece : pieces) {
+    const NSUInteger from = std::max(piece.start, range.location);
+    const NSUInteger to = std::min(piece.start + piece.width, NSMaxRange(range));
+    if (from >= to) continue;
+    if (piece.isText)
+      characters += to - from;
+    else
+      ++fields;
+  }
+  auto counted = [](NSUInteger n, const wchar_t* one, const wchar_t* many) {
+    return std::to_wstring(n) + L" " + (n == 1 ? one : many);
+  };
+  if (fields == 0) return counted(characters, L"character", L"characters");
+  if (characters == 0) return counted(fields, L"field", L"fields");
+  return counted(fields, L"field", L"fields") + L" and " + counted(characters, L"character", L"characters");
+}
+
+// The host field's code of a token; "" when it is no field or cannot be opened.
+std::wstring codeOfToken(NSObject* token) {
+  auto* object = dynamic_cast<TqOCField*>(token);
+  TqField* wrapper = object ? object->getPointer() : nullptr;
+  if (!wrapper) return {};
+  TqDbField* field = wrapper->openObject();
+  if (!field) return {};
+  std::wstring code = field->getFieldCode(0);
+  wrapper->closeObject(field);
+  return code;
+}
+
+// Where a text holds a marker that makes no field: a start with no end after
+// it, or an end with no start before it; "" when none.
+std::wstring unclosedMarkerIn(const std::wstring& text) {
+  int open = 0;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text.compare(i, 2, L"<<") == 0) {
+      ++open;
+      ++i;
+    } else if (text.compare(i, 2, L">>") == 0) {
+      if (open == 0) return L">>";
+      --open;
+      ++i;
+    }
+  }
+  return open > 0 ? L"<<" : L"";
+}
+
 }  // namespace
 
 TerminalEditor::TerminalEditor(EditorInterface& interface, StatusLine& status)
     : interface_(interface), status_(status), user_(interface.tokenField()) {}
 
-const char* TerminalEditor::keysHelp() {
-  return "keys:\n"
-         "  typing                 types text; commas and blanks stay in the text\n"
-         "  Left Right Home End    move the caret; with Shift they select\n"
-         "  Backspace Delete       delete the selection, or before or after the caret\n"
-         "  Ctrl-X Ctrl-C Ctrl-V   cut, copy and paste (copied field tokens stay fields)\n"
-         "  F2 or Shift-F10        the context menu of the token at the caret, or of the text\n"
-         "                         (the right mouse button opens it where it points)\n"
-         "  Ctrl-F                 insert a field from the catalog at the caret\n"
-         "  Enter or Tab           commit: leave the field, which writes it into the drawing\n"
-         "  Esc                    close a menu or a dialog\n"
-         "  Ctrl-Q                 quit: commit what is typed and print the field code\n"
-         "In menus and dialogs Up and Down choose, Enter runs the choice, Esc closes.\n";
-}
-
 bool TerminalEditor::run() {
   StopSignals signals;
-  gStopRequested = 0;
   user_.click();  // the field is edited from the start, the caret at its end
   for (;;) {
     TqEventCycle cycle;  // what one turn autoreleases goes at its end
     draw();
-    if (gStopRequested) break;
+    if (tqHostStopRequested()) break;
     const Key key = TqTerminal::readKey(stdscr);
     if (!key.ok) break;  // the terminal went away, or the program is asked to stop
     status_.keyPressed();
+    notice_.clear();
     if (!handle(key)) {
       quit();
       return true;
@@ -218,71 +257,135 @@ void TerminalEditor::quit() {
 bool TerminalEditor::handle(const Key& key) {
   if (key.isKey(KEY_RESIZE)) return true;
   if (key.is(control('q'))) return false;
+  if (helpOpen_) return handleHelpKey(key);
   if (user_.openMenu()) return handleMenuKey(key);
-  if (key.isKey(KEY_MOUSE)) {
-    handleMouse();
-    return true;
+  const Command command = commandOf(editorKeys(), key);
+  switch (command) {
+    case Command::kMouse: handleMouse(); return true;
+    case Command::kHelp:
+      helpOpen_ = true;
+      helpScroll_ = 0;
+      return true;
+    case Command::kRevert: revert(); return true;
+    case Command::kCommit:
+      // Return and Tab commit: they end editing, which hands the tokens to the controller.
+      if (user_.isEditing()) restingCaret_ = user_.selection().location;
+      if (user_.pressKey(key.is(L'\t') ? L'\t' : L'\r'))
+        notice_ = L"Committed: the drawing shows the field. Type or click to go on editing, ^Q to quit.";
+      return true;
+    default: break;
   }
-  if (key.is(TqTerminal::kEscape)) return true;
-  // Return and Tab commit: they end editing, which hands the tokens to the controller.
-  if (isEnter(key)) {
-    user_.pressKey(L'\r');
-    return true;
-  }
-  if (key.is(L'\t') || key.isKey(KEY_BTAB)) {
+  if (key.isKey(KEY_BTAB)) {
+    if (user_.isEditing()) restingCaret_ = user_.selection().location;
     user_.pressKey(L'\t');
     return true;
   }
   // Every other key acts in the field: back into it first, where the caret was.
   if (!user_.resume()) return true;
+  restingCaret_ = NSNotFound;
   for (const CaretKey& caret : kCaretKeys) {
     if (key.isKey(caret.code)) {
       user_.pressKey(caret.key, caret.flags);
       return true;
     }
   }
-  if (key.is(control('x'))) {
-    user_.cut();
-  } else if (key.is(control('c'))) {
-    user_.copy();
-  } else if (key.is(control('v'))) {
-    user_.paste();
-  } else if (key.is(control('f'))) {
-    // The text menu's insert entry, chosen without showing the menu.
-    if (user_.openTextMenu(user_.selection().location) && !user_.chooseItemWithAction(SEL("insertField:")))
-      user_.closeMenu();
-  } else if (isMenuKey(key)) {
-    if (NSMenu* menu = user_.openContextMenu()) menuChoice_ = choosableItem(menu, 0, 1);
-  } else if (isBackspace(key)) {
-    user_.pressDelete();
-  } else if (key.isKey(KEY_DC)) {
-    user_.pressForwardDelete();
-  } else if (isPrintable(key)) {
+  switch (command) {
+    case Command::kCut:
+    case Command::kCopy: {
+      const NSRange selection = user_.selection();
+      const std::wstring what = countOf(interface_.tokenField()->shownPiecesInRange(selection), selection);
+      const bool cut = command == Command::kCut;
+      if (selection.length == 0)
+        notice_ = cut ? L"Nothing to cut: select with Shift and the arrows, or drag."
+                      : L"Nothing to copy: select with Shift and the arrows, or drag.";
+      else if (cut ? user_.cut() : user_.copy())
+        notice_ = (cut ? L"Cut " : L"Copied ") + what + L".";
+      return true;
+    }
+    case Command::kPaste: {
+      const NSUInteger before = user_.selection().location;
+      const NSUInteger lengthBefore = interface_.tokenField()->textLength();
+      const NSUInteger replaced = user_.selection().length;
+      user_.paste();
+      const NSUInteger after = std::max(before, user_.selection().location);
+      if (after == before && interface_.tokenField()->textLength() + replaced == lengthBefore)
+        notice_ = L"Nothing to paste: cut or copy something first.";
+      else
+        notice_ =
+            L"Pasted " +
+            countOf(interface_.tokenField()->shownPiecesInRange({before, after - before}), {before, after - before}) +
+            L".";
+      return true;
+    }
+    case Command::kUndo: notice_ = user_.undo() ? L"Undone. ^Y redoes it." : L"Nothing to undo."; return true;
+    case Command::kRedo: notice_ = user_.redo() ? L"Redone." : L"Nothing to redo."; return true;
+    case Command::kInsertField:
+      // The text menu's insert entry, chosen without showing the menu.
+      if (user_.openTextMenu(user_.selection().location) && !user_.chooseItemWithAction(SEL("insertField:")))
+        user_.closeMenu();
+      return true;
+    case Command::kMenu:
+      if (NSMenu* menu = user_.openContextMenu()) menuChoice_ = choosableItem(menu, 0, 1);
+      return true;
+    case Command::kDelete:
+      if (key.isKey(KEY_DC))
+        user_.pressForwardDelete();
+      else
+        user_.pressDelete();
+      return true;
+    default: break;
+  }
+  if (isPrintable(key)) {
     const wchar_t typed = static_cast<wchar_t>(key.code);
     user_.type(std::wstring_view(&typed, 1));
   }
+  return true;  // any other key is ignored
+}
+
+void TerminalEditor::revert() {
+  if (!user_.isEditing()) return;
+  TqEventCycle::run([this] {
+    NSTokenField* field = interface_.tokenField();
+    const NSUInteger caret = user_.selection().location;
+    field->setObjectValue(interface_.controller()->valueForKey(L"fieldTokens"));
+    user_.click(std::min(caret, field->textLength()));
+  });
+  notice_ = L"Reverted to the field as last committed.";
+}
+
+bool TerminalEditor::handleHelpKey(const Key& key) {
+  if (key.isKey(KEY_DOWN) || key.isKey(KEY_NPAGE))
+    ++helpScroll_;
+  else if (key.isKey(KEY_UP) || key.isKey(KEY_PPAGE))
+    helpScroll_ = std::max(0, helpScroll_ - 1);
+  else if (!key.isKey(KEY_MOUSE))
+    helpOpen_ = false;
   return true;
 }
 
 bool TerminalEditor::handleMenuKey(const Key& key) {
   NSMenu* menu = user_.openMenu();
   const int n = static_cast<int>(menu->numberOfItems());
-  if (key.is(TqTerminal::kEscape)) {
-    user_.closeMenu();
-  } else if (key.isKey(KEY_MOUSE)) {
-    handleMouse();
-  } else if (key.isKey(KEY_UP)) {
-    int up = choosableItem(menu, menuChoice_ - 1, -1);
-    if (up >= 0) menuChoice_ = up;
-  } else if (key.isKey(KEY_DOWN)) {
-    int down = choosableItem(menu, menuChoice_ + 1, 1);
-    if (down >= 0) menuChoice_ = down;
-  } else if (key.isKey(KEY_HOME) || key.isKey(KEY_PPAGE)) {
-    menuChoice_ = choosableItem(menu, 0, 1);
-  } else if (key.isKey(KEY_END) || key.isKey(KEY_NPAGE)) {
-    menuChoice_ = choosableItem(menu, n - 1, -1);
-  } else if (isEnter(key) && menuChoice_ >= 0) {
-    choose(menuChoice_);
+  switch (commandOf(menuKeys(), key)) {
+    case Command::kRevert: user_.closeMenu(); break;
+    case Command::kMouse: handleMouse(); break;
+    case Command::kCommit:
+      if (menuChoice_ >= 0) choose(menuChoice_);
+      break;
+    case Command::kCaret:
+      if (key.isKey(KEY_UP)) {
+        const int up = choosableItem(menu, menuChoice_ - 1, -1);
+        if (up >= 0) menuChoice_ = up;
+      } else if (key.isKey(KEY_DOWN)) {
+        const int down = choosableItem(menu, menuChoice_ + 1, 1);
+        if (down >= 0) menuChoice_ = down;
+      } else if (key.isKey(KEY_HOME)) {
+        menuChoice_ = choosableItem(menu, 0, 1);
+      } else {
+        menuChoice_ = choosableItem(menu, n - 1, -1);
+      }
+      break;
+    default: break;
   }
   return true;
 }
@@ -300,8 +403,8 @@ void TerminalEditor::handleMouse() {
   if (getmouse(&event) != OK) return;
   const bool left = (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) != 0;
   const bool right = (event.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED)) != 0;
-  if (!left && !right) return;
   if (NSMenu* menu = user_.openMenu()) {
+    if (!left && !right) return;
     // A click on an entry chooses it; a click elsewhere closes the menu.
     const int index = event.y - menuTop_ - 1;
     const bool inside = event.x > menuLeft_ && event.x < menuLeft_ + menuWidth_ - 1 && index >= 0 &&
@@ -312,14 +415,44 @@ void TerminalEditor::handleMouse() {
       user_.closeMenu();
     return;
   }
-  if (!layout_ || event.y < fieldTop_ || event.y >= fieldTop_ + fieldRows_) {
-    if (left) user_.leave();  // a click elsewhere in the window leaves the field
-    return;
-  }
+  handleFieldMouse(event);
+}
+
+void TerminalEditor::handleFieldMouse(const MEVENT& event) {
+  const bool press = (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) != 0;
+  const bool twice = (event.bstate & BUTTON1_DOUBLE_CLICKED) != 0;
+  const bool right = (event.bstate & (BUTTON3_PRESSED | BUTTON3_CLICKED)) != 0;
+  const bool release = (event.bstate & BUTTON1_RELEASED) != 0;
+  const bool inField = layout_ && event.y >= fieldTop_ && event.y < fieldTop_ + fieldRows_;
   const int row = event.y - fieldTop_ + scrollTop_;
   const int column = event.x - kFieldLeft;
-  if (left) {
-    user_.click(layout_->positionAt(row, column));
+  if (release) {
+    // The button went up elsewhere than it went down: a drag, which selects between them.
+    const NSUInteger from = dragFrom_;
+    dragFrom_ = NSNotFound;
+    if (from == NSNotFound || !layout_) return;
+    const NSUInteger to = layout_->positionAt(row, column);
+    if (to != from) user_.select(std::min(from, to), std::max(from, to) - std::min(from, to));
+    return;
+  }
+  dragFrom_ = NSNotFound;
+  if (!press && !twice && !right) return;
+  if (!inField) {
+    if (press) {
+      if (user_.isEditing()) restingCaret_ = user_.selection().location;
+      user_.leave();  // a click elsewhere in the window leaves the field
+    }
+    return;
+  }
+  if (twice) {
+    const NSUInteger position = layout_->cellAt(row, column);
+    if (position != NSNotFound) editTokenAt(position);
+    return;
+  }
+  if (press) {
+    restingCaret_ = NSNotFound;
+    const NSUInteger position = layout_->positionAt(row, column);
+    if (user_.click(position) && (event.bstate & BUTTON1_PRESSED)) dragFrom_ = position;
     return;
   }
   NSUInteger position = layout_->cellAt(row, column);
@@ -327,12 +460,61 @@ void TerminalEditor::handleMouse() {
   if (NSMenu* menu = user_.openContextMenuAt(position)) menuChoice_ = choosableItem(menu, 0, 1);
 }
 
+void TerminalEditor::editTokenAt(NSUInteger position) {
+  for (const NSTokenField::ShownPiece& piece : shownPieces_) {
+    if (piece.isText || piece.start != position || piece.index == NSNotFound) continue;
+    if (!user_.openTokenMenu(piece.index)) return;
+    menuHidden_ = true;
+    draw();
+    menuHidden_ = false;
+    if (!user_.chooseItemWithAction(SEL("editField:"))) user_.closeMenu();
+    return;
+  }
+}
+
+std::wstring TerminalEditor::problemAtCaret() {
+  if (!user_.isEditing()) return {};
+  const NSRange selection = user_.selection();
+  // Only the pieces at the caret: a long field costs no more than a short one.
+  const NSUInteger from = selection.location > 0 ? selection.location - 1 : 0;
+  const std::vector<NSTokenField::ShownPiece> pieces =
+      interface_.tokenField()->shownPiecesInRange(NSRange{from, NSMaxRange(selection) + 1 - from});
+  // The token at the caret: the one selected, else the one after the caret, else the one before it.
+  const NSTokenField::ShownPiece* token = nullptr;
+  for (const NSTokenField::ShownPiece& piece : pieces) {
+    if (!piece.isText && piece.start == selection.location && selection.length <= 1) token = &piece;
+  }
+  for (const NSTokenField::ShownPiece& piece : pieces) {
+    if (!token && !piece.isText && selection.length == 0 && piece.start + 1 == selection.location) token = &piece;
+  }
+  if (token) {
+    const std::wstring code = codeOfToken(token->object);
+    const std::wstring reason =
+        code.empty() ? L"" : tqdbUnevaluableReason(code.c_str(), tqdbHostApplicationServices()->workingDatabase());
+    if (!reason.empty()) return L"This field shows ####: " + reason;
+  }
+  // A marker typed into the text piece at the caret that makes no field.
+  for (const NSTokenField::ShownPiece& piece : pieces) {
+    if (!piece.isText) continue;
+    const std::wstring marker = unclosedMarkerIn(piece.text);
+    if (marker == L"<<") return L"The text's \"<<\" has no \">>\" after it: it stays text and makes no field.";
+    if (marker == L">>") return L"The text's \">>\" has no \"<<\" before it: it stays text and makes no field.";
+  }
+  return {};
+}
+
+std::wstring TerminalEditor::hint() {
+  if (!notice_.empty()) return notice_;
+  return problemAtCaret();
+}
+
 // ---- drawing
 
-int TerminalEditor::statusRows(int width) const {
+int TerminalEditor::statusRows(int width, const std::wstring& hint) const {
   int rows = 0;
   for (const StatusLine::Message& message : status_.shown())
     rows += static_cast<int>(wrapped(oneLine(message.text), width - 2, true).size());
+  if (rows == 0 && !hint.empty()) rows = static_cast<int>(wrapped(hint, width - 2, true).size());
   return std::clamp(rows, 1, std::max(1, LINES / 4));
 }
 
@@ -421,11 +603,13 @@ void TerminalEditor::drawMenu() {
     anchorY = fieldTop_ + row - scrollTop_;
     anchorX = kFieldLeft + column;
   }
+  // Never over the status lines and the key bar.
+  const int bottom = LINES - TqTerminal::statusAreaRows();
   const int height = n + 2;
   menuTop_ = anchorY + 1;
-  if (menuTop_ + height > LINES - 1) menuTop_ = std::max(1, anchorY - height);
+  if (menuTop_ + height > bottom) menuTop_ = std::max(1, anchorY - height);
   menuLeft_ = std::max(0, std::min(anchorX - 1, COLS - menuWidth_));
-  WINDOW* box = derwin(stdscr, std::min(height, LINES - menuTop_), menuWidth_, menuTop_, menuLeft_);
+  WINDOW* box = derwin(stdscr, std::max(1, std::min(height, bottom - menuTop_)), menuWidth_, menuTop_, menuLeft_);
   if (!box) return;
   wbkgdset(box, colorOf(TqTerminal::kPairMenu));
   werase(box);
@@ -442,6 +626,41 @@ void TerminalEditor::drawMenu() {
     TqTerminal::drawText(box, i + 1, 2, item->title()->view(), menuWidth_ - 4, attributes);
   }
   delwin(box);
+}
+
+void TerminalEditor::drawHelp(int top, int bottom) {
+  std::vector<std::wstring> lines;
+  const std::string help = keysHelp();
+  std::size_t at = 0;
+  while (at < help.size()) {
+    const std::size_t end = help.find('\n', at);
+    for (std::wstring& row : wrapped(TqUt::fromUtf8(help.substr(at, end - at)), std::max(1, COLS - 2), true))
+      lines.push_back(std::move(row));
+    at = end == std::string::npos ? help.size() : end + 1;
+  }
+  const int height = std::max(3, bottom - top);
+  WINDOW* box = derwin(stdscr, height, COLS, top, 0);
+  if (!box) return;
+  wbkgdset(box, colorOf(TqTerminal::kPairMenu));
+  werase(box);
+  TqTerminal::drawFrame(box, L"Keys", colorOf(TqTerminal::kPairMenu));
+  const int rows = height - 2;
+  helpScroll_ = std::clamp(helpScroll_, 0, std::max(0, static_cast<int>(lines.size()) - rows));
+  for (int i = 0; i < rows && helpScroll_ + i < static_cast<int>(lines.size()); ++i)
+    TqTerminal::drawText(box, 1 + i, 1, lines[static_cast<std::size_t>(helpScroll_ + i)], COLS - 2,
+                         colorOf(TqTerminal::kPairMenu));
+  delwin(box);
+}
+
+void TerminalEditor::drawKeyBar() {
+  std::vector<std::wstring> entries;
+  if (helpOpen_)
+    entries = {L"Up/Down scroll", L"any key closes"};
+  else if (user_.openMenu() && !menuHidden_)
+    entries = barEntries(menuKeys());
+  else
+    entries = barEntries(editorKeys());
+  TqTerminal::drawKeyBar(stdscr, TqTerminal::keyBarRow(), COLS, entries.data(), entries.size(), kQuitBarEntry);
 }
 
 void TerminalEditor::readStoredTexts() {
@@ -470,14 +689,15 @@ void TerminalEditor::draw() {
   TqTerminal::drawText(stdscr, 0, 1, L"tqfields edit \u2014 a field of a text object in " + interface_.drawingName(),
                        width - 2, bar | A_BOLD);
 
-  // From the bottom up: the status line, the help line, the code and what the drawing shows.
-  const int statusCount = statusRows(width);
-  const int statusTop = height - statusCount;
-  const int helpRow = statusTop - 1;
+  // From the bottom up: the key bar, the status lines, the code and what the drawing shows.
+  const std::wstring note = status_.shown().empty() ? hint() : L"";
+  const int statusCount = statusRows(width, note);
+  const int keyRow = TqTerminal::keyBarRow();
+  const int statusTop = keyRow - statusCount;
   readStoredTexts();
   const std::wstring& code = storedCode_;
   const int codeRows = std::clamp(static_cast<int>(wrapped(oneLine(code), std::max(1, width - 9)).size()), 1, 3);
-  const int codeTop = helpRow - codeRows;
+  const int codeTop = statusTop - codeRows;
   const int showsRow = codeTop - 1;
   const int ruleRow = showsRow - 1;
   const int fieldTop = 2;
@@ -488,17 +708,16 @@ void TerminalEditor::draw() {
   drawWrapped(showsRow, 1, L"Shows: ", storedShownText_, A_NORMAL);
   drawWrapped(codeTop, codeRows, L"Code:  ", code, A_NORMAL);
 
-  TqTerminal::fill(stdscr, helpRow, 0, width, bar);
-  TqTerminal::drawText(stdscr, helpRow, 1,
-                       user_.openMenu() ? L"Up/Down choose  Enter run  Esc close  ^Q quit"
-                                        : L"F2 menu  ^F insert field  ^X ^C ^V cut copy paste  Enter commit  ^Q quit",
-                       width - 2, bar);
+  drawKeyBar();
 
-  // The messages, their last rows when they do not all fit.
+  // The messages, their last rows when they do not all fit; else the hint.
   std::vector<std::pair<std::wstring, attr_t>> rows;
   for (const StatusLine::Message& message : status_.shown()) {
     for (std::wstring& row : wrapped(oneLine(message.text), width - 2, true))
       rows.emplace_back(std::move(row), attributesOfMessage(message.style));
+  }
+  if (rows.empty()) {
+    for (std::wstring& row : wrapped(note, width - 2, true)) rows.emplace_back(std::move(row), A_BOLD);
   }
   const std::size_t first = rows.size() > static_cast<std::size_t>(statusCount) ? rows.size() - statusCount : 0;
   for (std::size_t i = first; i < rows.size(); ++i) {
@@ -508,8 +727,17 @@ void TerminalEditor::draw() {
   status_.drawn();
 
   drawMenu();
-  const bool showCaret = (menuHidden_ || !user_.openMenu()) && user_.isEditing() && user_.selection().length == 0 &&
-                         caretY_ >= fieldTop_ && caretY_ < fieldTop_ + fieldRows_;
+  if (helpOpen_) drawHelp(1, height - TqTerminal::statusAreaRows());
+  // The caret shows where typing goes on, after a commit too.
+  bool showCaret = !helpOpen_ && (menuHidden_ || !user_.openMenu()) && user_.selection().length == 0;
+  if (showCaret && !user_.isEditing()) {
+    const NSUInteger resting =
+        std::min(restingCaret_ == NSNotFound ? layout_->length() : restingCaret_, layout_->length());
+    const auto [row, column] = layout_->caretAt(resting);
+    caretY_ = fieldTop_ + row - scrollTop_;
+    caretX_ = kFieldLeft + column;
+  }
+  showCaret = showCaret && caretY_ >= fieldTop_ && caretY_ < fieldTop_ + fieldRows_;
   curs_set(showCaret ? 1 : 0);
   if (showCaret) wmove(stdscr, caretY_, std::min(caretX_, width - 1));
   wnoutrefresh(stdscr);

@@ -10,6 +10,7 @@
 
 #include <tqhost/toolkit/TokenFieldUser.h>
 #include "EditorInterface.h"
+#include "EditorKeys.h"
 #include "FieldLayout.h"
 #include "StatusLine.h"
 #include "terminal/TerminalText.h"
@@ -28,32 +29,46 @@ public:
   // committed. True after a quit.
   bool run();
 
-  // The keys, as --help and the help line list them.
-  static const char* keysHelp();
-
 private:
   // One turn of the loop: the key's action. False when the user quits.
   bool handle(const TqTerminal::Key& key);
   bool handleMenuKey(const TqTerminal::Key& key);
+  bool handleHelpKey(const TqTerminal::Key& key);
   void handleMouse();
+  void handleFieldMouse(const MEVENT& event);
   // Chooses the item of the open menu.
   void choose(int index);
   void quit();
+  // Esc with nothing open: the field as it was last committed.
+  void revert();
+  // The edit dialog of the token at a position (a double click).
+  void editTokenAt(NSUInteger position);
+  // What the status line says when no message waits: the last action's
+  // notice, else what is wrong at the caret, else how to go on.
+  std::wstring hint();
+  std::wstring problemAtCaret();
 
   void draw();
   void drawField(int top, int rows);
   // Reads the field's code and what the drawing shows again after a commit.
   void readStoredTexts();
   void drawMenu();
+  void drawHelp(int top, int bottom);
+  void drawKeyBar();
   int drawWrapped(int top, int maxRows, const std::wstring& label, const std::wstring& text, attr_t attributes);
-  int statusRows(int width) const;
+  int statusRows(int width, const std::wstring& hint) const;
 
   EditorInterface& interface_;
   StatusLine& status_;
   TqTokenFieldUser user_;
   int menuChoice_ = -1;      // the highlighted item of the open menu
   bool menuHidden_ = false;  // the open menu is being chosen from and no longer drawn
-  int scrollTop_ = 0;        // the first row of the field shown
+  bool helpOpen_ = false;    // the keys window is shown
+  int helpScroll_ = 0;
+  int scrollTop_ = 0;                     // the first row of the field shown
+  std::wstring notice_;                   // what the last action did, until the next key
+  NSUInteger restingCaret_ = NSNotFound;  // where the caret stood when editing last ended
+  NSUInteger dragFrom_ = NSNotFound;      // where the mouse button went down and is held
   // Where the last frame put things, for the mouse.
   std::vector<NSTokenField::ShownPiece> shownPieces_;  // those on screen, valid during the frame's event cycle
   std::optional<FieldLayout> layout_;

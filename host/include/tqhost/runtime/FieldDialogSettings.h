@@ -18,3 +18,10 @@ TQHOST_API CStdStr tqHostProposedField();
 // as described above. A program turns it off before it closes its screen.
 TQHOST_API void tqHostSetInteractive(bool interactive);
 TQHOST_API bool tqHostIsInteractive();
+
+// The host program was asked to stop (a signal it catches): its event loop
+// ends, and an open dialog closes as cancelled. tqHostRequestStop only sets a
+// flag, so a signal handler may call it; tqHostClearStop clears it again.
+TQHOST_API void tqHostRequestStop();
+TQHOST_API void tqHostClearStop();
+TQHOST_API bool tqHostStopRequested();

@@ -153,8 +153,7 @@ double startOnce(const CodeFile& file) {
   }
   int status = 0;
   if (!drawn) kill(child, SIGKILL);
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   close(terminal);
   if (!drawn || !ended) {

@@ -195,8 +195,17 @@ TEST_F(FieldLayoutTest, FollowingEditsGivesTheRowsOfAFreshLayout) {
 // out alone (as drawing does) to end just where the next row starts.
 TEST_F(FieldLayoutTest, ALongFieldsRowsAreTheRowsLaidOutOneByOne) {
   std::mt19937 random(9);
-  const std::vector<std::wstring> words = {L"a", L"bb ", L"ccc dd", L"  ", L"<<", L">> x", L"e\u0301f",
-                                           L"\u4E2D\u6587 ", L"long-word-without-blanks", L"[t]", L"[token text]",
+  const std::vector<std::wstring> words = {L"a",
+                                           L"bb ",
+                                           L"ccc dd",
+                                           L"  ",
+                                           L"<<",
+                                           L">> x",
+                                           L"e\u0301f",
+                                           L"\u4E2D\u6587 ",
+                                           L"long-word-without-blanks",
+                                           L"[t]",
+                                           L"[token text]",
                                            L"[]"};
   std::vector<std::wstring> texts;
   std::size_t length = 0;

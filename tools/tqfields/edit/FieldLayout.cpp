@@ -55,8 +55,8 @@ NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells, Windo
     w.pieces.clear();
     w.fetchedTo = start;
   }
-  std::size_t k = static_cast<std::size_t>(std::partition_point(w.pieces.begin(), w.pieces.end(), before) -
-                                           w.pieces.begin());
+  std::size_t k =
+      static_cast<std::size_t>(std::partition_point(w.pieces.begin(), w.pieces.end(), before) - w.pieces.begin());
   std::vector<Piece>& pieces = w.pieces;
   NSUInteger& fetchedTo = w.fetchedTo;
   auto more = [&] {

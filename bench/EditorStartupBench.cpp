@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -212,10 +213,12 @@ int main(int argc, char** argv) {
     if (argument.rfind("--benchmark_format=", 0) == 0 && argument != "--benchmark_format=console") console = false;
   }
   benchmark::Initialize(&argc, argv);
-  // tqfields stands beside this program in the build's bin folder.
+  // tqfields stands beside this program in the build's bin folder; TQ_BENCH_TQFIELDS
+  // names another build of it, for figures before and after a change.
   std::string self = argv[0];
   const std::size_t slash = self.rfind('/');
   gProgram = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/tqfields";
+  if (const char* other = std::getenv("TQ_BENCH_TQFIELDS"); other && *other) gProgram = other;
   if (access(gProgram.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "%s: cannot run %s: %s\n", argv[0], gProgram.c_str(), std::strerror(errno));
     return 1;
@@ -232,8 +235,8 @@ int main(int argc, char** argv) {
     return it == f.end() ? 0.0 : it->second;
   };
   if (console && !f.empty()) {
-    std::printf("\nmedian of %d paired runs, varied fields of %d and %d sub-fields, a terminal of %d by %d\n", kRounds,
-                kSmall, kLarge, kColumns, kRows);
+    std::printf("\n%s\nmedian of %d paired runs, varied fields of %d and %d sub-fields, a terminal of %d by %d\n",
+                gProgram.c_str(), kRounds, kSmall, kLarge, kColumns, kRows);
     std::printf(
         "tqfields edit from its start to its first full screen: %.2f ms at %d, %.2f ms at %d: %.2fx (target at most "
         "2)\n",

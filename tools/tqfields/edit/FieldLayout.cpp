@@ -83,6 +83,7 @@ NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells, Windo
   NSUInteger lastBreak = start;  // the last place the row may end, after `start`
   std::size_t cellsAtBreak = 0;
   std::vector<Cell> made;
+  made.reserve(static_cast<std::size_t>(width_) + 8);  // a row's cells, but for many combining characters
   wchar_t previous = 0;
   bool previousToken = false;
   while (p < length_) {

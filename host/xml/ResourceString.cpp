@@ -10,6 +10,14 @@
 
 namespace {
 
+constexpr bool sameName(const wchar_t* wide, std::string_view narrow) {
+  std::size_t i = 0;
+  for (; wide[i] && i < narrow.size(); ++i)
+    if (wide[i] != static_cast<unsigned char>(narrow[i])) return false;
+  return !wide[i] && i == narrow.size();
+}
+static_assert(sameName(kTqResStringIdAttribute, "resId"));
+
 // A resource id as the attribute writes it: decimal digits only, 1 to 65535.
 std::int32_t parseResourceId(std::string_view text) {
   if (text.empty() || text.size() > 5) return 0;
@@ -33,7 +41,9 @@ bool TqUtResString::Load(const TqXmlNode* element) {
 }
 
 bool TqUtResString::loadElement(const TqXmlNode* element) {
-  TqCFTempString attribute(kTqResStringIdAttribute);
+  // The attribute's name as the tree holds names, made without a conversion.
+  static constexpr std::string_view kIdAttribute = "resId";
+  TqCFTempString attribute(kIdAttribute);
   CFStringRef resourceId = TqXmlNodeFindAttribute(element, attribute.ref());
   // The usual element holds one text: it is converted as it is; several
   // pieces (text around a comment, CDATA sections) are joined first.
@@ -55,11 +65,11 @@ bool TqUtResString::loadElement(const TqXmlNode* element) {
   CStdStr source;
   if (pieces == 1 && !CFString2CString(only, source)) throw std::bad_alloc();
   if (pieces > 1) source = CStdStr(TqUt::fromUtf8(joined));
-  LoadParts(resourceId, std::move(source));
+  loadParts(resourceId, std::move(source));
   return true;
 }
 
-void TqUtResString::LoadParts(CFStringRef resourceId, CStdStr text) noexcept {
+void TqUtResString::loadParts(CFStringRef resourceId, CStdStr text) noexcept {
   mResourceId = parseResourceId(TqCFStringGetUtf8(resourceId));
   mSource = std::move(text);
   mOrigin = 1;

@@ -6,6 +6,10 @@
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/runtime/MessageBoxes.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
 namespace {
 
 constexpr unsigned kCatalogNotParsed = 1001;
@@ -28,28 +32,8 @@ private:
 }  // namespace
 
 bool CreateDOMDocument(const wchar_t* path, TqXmlNode*& root) {
-  try {
-    TqXmlNode* document = nullptr;
-    {
-      Released<CFURLRef> url(CreateFieldXMLURL(path));
-      if (!url.get()) return false;
-      document = CFXMLTreeCreateWithDataFromURL(nullptr, url.get(), kCFXMLParserSkipWhitespace, 1);
-    }
-    if (!document) {
-      CStdStr message;
-      message.Fmt(LoadResourceString(kCatalogNotParsed, 1), path);
-      AfxMessageBox(message, MB_OK, 0);
-      return false;
-    }
-    Released<TqXmlNode*> held(document);
-    TqXmlNode* found = GetChildTree(document, XMLTAG_FIELDCATALOG);
-    root = found;
-    if (!found) return false;
-    CFRetain(found);  // the caller's reference; the document's own goes with `held`
-    return true;
-  } catch (...) {
-    return false;  // out of memory: nothing stays open
-  }
+  TqXmlParseResult parse;
+  return TqCatalogXml::OpenCatalog(path, root, parse);
 }
 
 void ReleaseDOMDocument(TqXmlNode* node) { CFRelease(node); }
@@ -77,7 +61,13 @@ bool GetChildNode(TqXmlNode* node, const wchar_t* name, TqXmlNode** out) {
   return child != nullptr;
 }
 
-CFStringRef GetTreeValue(TqXmlNode* node) { return TqXmlNodeGetFirstText(node); }
+CFStringRef GetTreeValue(TqXmlNode* node) {
+  for (int i = 0, n = TqXmlNodeGetChildCount(node); i < n; ++i) {
+    TqXmlNode* child = TqXmlNodeGetChildAtIndex(node, i);
+    if (TqXmlNodeGetKind(child) == TqXmlNodeKind::Text) return TqXmlNodeGetText(child);
+  }
+  return nullptr;
+}
 
 CFStringRef GetChildTreeValue(TqXmlNode* node, const wchar_t* name) {
   if (!node || !name) return nullptr;
@@ -146,9 +136,107 @@ CStdStr ConvertCFStringToCString(CFStringRef string) {
 
 namespace TqCatalogXml {
 
+namespace {
+
+// Writes a status and its words without failing: words that find no memory stay empty.
+void noteParse(TqXmlParseResult& parse, TqXmlStatus status, const wchar_t* words) noexcept {
+  parse.status = status;
+  parse.line = 0;
+  parse.column = 0;
+  try {
+    parse.description = words;
+  } catch (...) {
+    parse.description.clear();
+  }
+}
+
+}  // namespace
+
+bool OpenCatalog(const wchar_t* path, TqXmlNode*& root, TqXmlParseResult& parse) noexcept {
+  if (!path) {
+    noteParse(parse, TqXmlStatus::NoPath, L"no path");
+    return false;
+  }
+  try {
+    TqXmlNode* document = TqXmlParseFile(path, kCFXMLParserSkipWhitespace, &parse);
+    if (!document) {
+      if (parse.status == TqXmlStatus::OutOfMemory) return false;
+      CStdStr message;
+      message.Fmt(LoadResourceString(kCatalogNotParsed, 1), path);
+      AfxMessageBox(message, MB_OK, 0);
+      return false;
+    }
+    Released<TqXmlNode*> held(document);
+    TqXmlNode* found = GetChildTree(document, XMLTAG_FIELDCATALOG);
+    root = found;
+    if (!found) return false;
+    CFRetain(found);  // the caller's reference; the document's own goes with `held`
+    return true;
+  } catch (...) {
+    noteParse(parse, TqXmlStatus::OutOfMemory, L"out of memory");  // nothing stays open
+    return false;
+  }
+}
+
 bool IsElementNamed(TqXmlNode* node, const wchar_t* name) {
   TqCFTempString wanted(name);
   return TqXmlNodeIsElementNamed(node, wanted.ref());
+}
+
+NameSet::NameSet(const Name* names, int count) {
+  if (count < 0 || count > kMost) throw std::bad_alloc();
+  for (; count_ < count; ++count_) {
+    names_[count_] = CreateCFStringFromUTF32(names[count_].text);
+    if (!names_[count_]) {
+      while (count_ > 0) CFRelease(names_[--count_]);
+      throw std::bad_alloc();
+    }
+    isElement_[count_] = names[count_].element;
+  }
+}
+
+NameSet::~NameSet() {
+  for (int i = 0; i < count_; ++i) CFRelease(names_[i]);
+  count_ = 0;
+}
+
+template <class Match>
+int NameSet::lookup(CFStringRef treeName, bool element, Match&& match) {
+  if (!treeName) return -1;
+  const std::uintptr_t key = reinterpret_cast<std::uintptr_t>(treeName);
+  Seen* table = element ? seenElements_ : seenAttributes_;
+  Seen& seen = table[(key >> 4) % kSeen];
+  if (seen.treeName == treeName) return seen.index;
+  int index = -1;
+  for (int i = 0; i < count_ && index < 0; ++i)
+    if (isElement_[i] == element && match(names_[i])) index = i;
+  seen.treeName = treeName;
+  seen.index = index;
+  return index;
+}
+
+int NameSet::element(TqXmlNode* node) {
+  if (TqXmlNodeGetKind(node) != TqXmlNodeKind::Element) return -1;
+  return lookup(TqXmlNodeGetName(node), true, [&](CFStringRef name) { return TqXmlNodeIsElementNamed(node, name); });
+}
+
+void NameSet::children(TqXmlNode* node, TqXmlNode** found) {
+  std::fill(found, found + count_, nullptr);
+  for (int i = 0, n = TqXmlNodeGetChildCount(node); i < n; ++i) {
+    TqXmlNode* child = TqXmlNodeGetChildAtIndex(node, i);
+    const int index = element(child);
+    if (index >= 0 && !found[index]) found[index] = child;
+  }
+}
+
+void NameSet::attributes(TqXmlNode* node, CFStringRef* found) {
+  std::fill(found, found + count_, nullptr);
+  for (int i = 0, n = TqXmlNodeGetAttributeCount(node); i < n; ++i) {
+    CFStringRef name = TqXmlNodeGetAttributeName(node, i);
+    const int index =
+        lookup(name, false, [&](CFStringRef wanted) { return CFStringCompare(name, wanted, 0) == kCFCompareEqualTo; });
+    if (index >= 0 && !found[index]) found[index] = TqXmlNodeGetAttributeValue(node, i);
+  }
 }
 
 }  // namespace TqCatalogXml

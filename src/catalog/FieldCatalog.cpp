@@ -1,15 +1,9 @@
 // CTqFdUiFieldCatalog: loading, categorisation and lookups.
 #include <tqfdui/catalog/FieldCatalog.h>
 
-#include <sched.h>
-
 #include <algorithm>
-#include <atomic>
 #include <locale>
 #include <string>
-#include <thread>
-#include <type_traits>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -33,92 +27,19 @@ struct CategoryHash {
   }
 };
 
-// Reads the records of `elements` into `made`, each at the place of its
-// element, on several threads at once: each thread reads a run of elements
-// with a reader of its own. Records whose reading touches nothing but the
-// tree and themselves alone are read so (no resource is loaded on the way).
-// Whatever a thread throws comes back to the caller as std::bad_alloc, once
-// every thread has ended; a thread that cannot be started leaves its run to
-// the caller's thread.
-template <class Record>
-void readInParallel(TqCatalogRead::Reader& names, const std::vector<TqXmlNode*>& elements,
-                    std::vector<std::unique_ptr<Record>>& made, unsigned threads) {
-  names.findEveryName();  // here, so that the threads only read the tree
-  std::atomic<bool> failed{false};
-  auto readRun = [&](std::size_t from, std::size_t to) noexcept {
-    try {
-      TqCatalogRead::Reader reader;
-      reader.takeNames(names);
-      for (std::size_t k = from; k < to && !failed.load(std::memory_order_relaxed); ++k) {
-        auto record = std::make_unique<Record>();
-        TqCatalogRead::read(reader, *record, elements[k]);
-        made[k] = std::move(record);
-      }
-    } catch (...) {
-      failed = true;
-    }
-  };
-  std::vector<std::thread> started;
-  started.reserve(threads);
-  const std::size_t n = elements.size();
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      started.emplace_back(readRun, n * t / threads, n * (t + 1) / threads);
-    } catch (...) {
-      readRun(n * t / threads, n * (t + 1) / threads);
-    }
-  }
-  readRun(0, n / threads);
-  for (std::thread& thread : started) thread.join();
-  if (failed) throw std::bad_alloc();
-}
-
-// How many processors this process may run on (its affinity mask, which a
-// container or taskset narrows), at least one.
-unsigned usableProcessors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
-
-// How many threads read a list of `count` records: one for a short list, where
-// starting threads costs more than it saves, and for records whose reading
-// loads resources; up to eight otherwise.
-template <class Record>
-unsigned readingThreads(std::size_t count) {
-  constexpr std::size_t kRecordsPerThread = 8192;
-  constexpr bool kTreeOnly = std::is_same_v<Record, CTqFdUiField> || std::is_same_v<Record, CTqFdUiFieldCategory>;
-  if (!kTreeOnly || count < 2 * kRecordsPerThread) return 1;
-  const unsigned cores = usableProcessors();
-  return static_cast<unsigned>(std::min<std::size_t>({cores, 8, count / kRecordsPerThread}));
-}
-
 // Reads every child of a list element that is named as the list's record, in
 // document order, into new records appended to the list.
 template <class List>
 void loadList(TqCatalogRead::Reader& reader, TqXmlNode* listElement, TqCatalogRead::Tag recordName, List& list) {
   using Record = typename List::value_type::element_type;
-  reader.enter(listElement);
-  const int count = TqXmlNodeGetChildCount(listElement);
+  const int count = GetChildCount(listElement);
   list.reserve(list.size() + static_cast<std::size_t>(count));
-  if (const unsigned threads = readingThreads<Record>(static_cast<std::size_t>(count)); threads > 1) {
-    std::vector<TqXmlNode*> elements;
-    elements.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      TqXmlNode* child = TqXmlNodeGetChildAtIndex(listElement, i);
-      if (reader.is(child, recordName)) elements.push_back(child);
-    }
-    std::vector<std::unique_ptr<Record>> made(elements.size());
-    readInParallel(reader, elements, made, threads);
-    for (auto& record : made) list.push_back(std::move(record));  // within the room reserved
-    return;
-  }
+  TqXmlNode* child = nullptr;
   for (int i = 0; i < count; ++i) {
-    TqXmlNode* child = TqXmlNodeGetChildAtIndex(listElement, i);
-    if (!reader.is(child, recordName)) continue;
+    if (!GetItemAtIndex(listElement, i, child) || !reader.is(child, recordName)) continue;
     auto record = std::make_unique<Record>();
     TqCatalogRead::read(reader, *record, child);
-    list.push_back(std::move(record));
+    list.push_back(std::move(record));  // within the room reserved
   }
 }
 
@@ -151,7 +72,6 @@ struct Lists {
 // when there is no Torquel.
 bool loadCatalog(TqCatalogRead::Reader& reader, TqXmlNode* catalogElement, const Lists& lists) {
   using TqCatalogRead::Tag;
-  reader.enter(catalogElement);
   TqXmlNode* torquel = reader.child(catalogElement, Tag::Torquel);
   if (!torquel) return false;
   if (TqXmlNode* list = reader.child(torquel, Tag::Fields)) loadList(reader, list, Tag::Field, lists.fields);
@@ -174,44 +94,14 @@ Result answer(Result failed, Lookup&& lookup) noexcept {
   }
 }
 
-// The lookup indexes of a catalog, built on a thread of their own from the
-// moment this is made; without one (a small catalog, or no thread to be had)
-// nothing is built, and take() gives null. The thread ends before this goes.
-class IndexAside {
-public:
-  IndexAside(const CTqFdUiFieldCatalog& catalog, bool aside) {
-    if (!aside) return;
-    try {
-      thread_ = std::thread([this, &catalog] {
-        try {
-          index_ = std::make_unique<TqCatalogIndex::LookupIndex>(catalog);
-        } catch (...) {
-          index_.reset();  // out of memory: the catalog builds them again, or walks its lists
-        }
-      });
-    } catch (...) {
-      // No thread: the catalog builds them itself.
-    }
-  }
-  IndexAside(const IndexAside&) = delete;
-  IndexAside& operator=(const IndexAside&) = delete;
-  ~IndexAside() {
-    if (thread_.joinable()) thread_.join();
-  }
-  // The indexes built, once the thread has ended; null when none were.
-  std::unique_ptr<TqCatalogIndex::LookupIndex> take() {
-    if (thread_.joinable()) thread_.join();
-    return std::move(index_);
-  }
-
-private:
-  std::unique_ptr<TqCatalogIndex::LookupIndex> index_;
-  std::thread thread_;
-};
-
-// From this many fields on, a catalog's lookup indexes are built beside its
-// categorisation.
-constexpr std::size_t kIndexAsideFields = 16384;
+// Records the outcome of a load; never fails (the texts are moved in).
+void noteLoad(TQFDUI_LOADRESULT& result, TqFdUiLoadStatus status, TqXmlParseResult& parse) noexcept {
+  result.status = status;
+  result.parse.status = parse.status;
+  result.parse.line = parse.line;
+  result.parse.column = parse.column;
+  result.parse.description.swap(parse.description);
+}
 
 // Releases the root element of a parsed catalog file when loading ends.
 struct RootGuard {
@@ -235,10 +125,31 @@ CTqFdUiFieldCatalog::~CTqFdUiFieldCatalog() { Reset(); }
 // Loading --------------------------------------------------------------------
 
 bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
+  TqXmlParseResult parse;
   try {
-    if (!file || !PathFileExists(file)) return false;
+    if (!file) {
+      noteLoad(loadResult_, TqFdUiLoadStatus::NoFile, parse);
+      return false;
+    }
+    // PathFileExists also says no when memory runs out as it converts the
+    // path. The path converted here first, a second no, and a path that this
+    // side cannot convert again tell an absent file from memory that ran out
+    // (a conversion that fails throws).
+    (void)TqUt::toUtf8(file);
+    if (!PathFileExists(file) && !PathFileExists(file)) {
+      (void)TqUt::toUtf8(file);
+      noteLoad(loadResult_, TqFdUiLoadStatus::NoFile, parse);
+      return false;
+    }
     RootGuard guard;
-    if (!CreateDOMDocument(file, guard.root)) return false;
+    if (!TqCatalogXml::OpenCatalog(file, guard.root, parse)) {
+      noteLoad(loadResult_,
+               parse.status == TqXmlStatus::OutOfMemory ? TqFdUiLoadStatus::OutOfMemory
+               : parse.status == TqXmlStatus::Ok        ? TqFdUiLoadStatus::NoFieldCatalog
+                                                        : TqFdUiLoadStatus::NotParsed,
+               parse);
+      return false;
+    }
     // The new content is built apart and takes the place of the old one only
     // when it is complete, so a load that fails on the way (out of memory)
     // leaves the catalog as it was.
@@ -262,8 +173,11 @@ bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
     std::swap(unitList, fresh.unitList);
     formatTypes.swap(fresh.formatTypes);
     lookups_.swap(fresh.lookups_);
+    noteLoad(loadResult_, TqFdUiLoadStatus::Loaded, parse);
     return true;  // the old records go with `fresh`
   } catch (...) {
+    parse.description.clear();
+    noteLoad(loadResult_, TqFdUiLoadStatus::OutOfMemory, parse);
     return false;
   }
 }
@@ -353,10 +267,6 @@ bool CTqFdUiFieldCatalog::DeleteFormatTypes() {
 
 bool CTqFdUiFieldCatalog::Categorize() {
   dropLookups();
-  // A large catalog builds its lookup indexes on a second thread meanwhile:
-  // they read the lists and the records, which categorising leaves as they
-  // are, and not the categories' members, which it fills.
-  IndexAside aside(*this, fields.size() >= kIndexAsideFields && usableProcessors() > 1);
   for (auto& category : categories)
     if (category) category->fields.RemoveAll();
   TqCatalogIndex::CategoryIndex index(categories);
@@ -400,8 +310,7 @@ bool CTqFdUiFieldCatalog::Categorize() {
     }
     for (std::uint32_t i = 0; i < memo->count; ++i) known[memo->first + i]->fields.Add(field.get());
   }
-  lookups_ = aside.take();
-  lookups();  // builds them here when no thread did
+  lookups();  // the lookup indexes, built here on the caller's thread
   return true;
 }
 

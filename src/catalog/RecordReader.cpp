@@ -14,50 +14,66 @@
 namespace TqCatalogRead {
 namespace {
 
-// The text of each tag, read from the exported constants when first needed.
-const wchar_t* tagText(Tag tag) {
-  static const wchar_t* const* const kTexts[] = {
-      &XMLTAG_TORQUEL,
-      &XMLTAG_FIELDS,
-      &XMLTAG_FIELD,
-      &XMLTAG_CATEGORIES,
-      &XMLTAG_CATEGORY,
-      &XMLTAG_DATATYPES,
-      &XMLTAG_DATATYPE,
-      &XMLTAG_UNITS,
-      &XMLTAG_UNIT,
-      &XMLTAG_FORMATTYPES,
-      &XMLTAG_FORMATTYPE,
-      &XMLTAG_FORMATS,
-      &XMLTAG_FORMAT,
-      &XMLTAG_NAME,
-      &XMLTAG_DISPLAYNAME,
-      &XMLTAG_HELPTEXT,
-      &XMLTAG_FORMATSTRING,
-      &XMLTAG_VERSION,
-      &XMLTAG_FIELDID,
-      &XMLTAG_FIELDTYPE,
-      &XMLTAG_EVALID,
-      &XMLTAG_FIELDFORMATTYPE,
-      &XMLTAG_FIELDFORMAT,
-      &XMLTAG_EVALOPTION,
-      &XMLTAG_VISIBLE,
-      &XMLTAG_FIELDCODE,
-      &XMLTAG_FIELDCATEGORIES,
-      &XMLTAG_OPTIONDIALOG,
-      &XMLTAG_CLASS,
-      &XMLTAG_CATID,
-      &XMLTAG_ATTRIB_DATATYPE,
-      &XMLTAG_ATTRIB_UNITTYPE,
-      &XMLTAG_ATTRIB_FORMATTYPE,
-      &XMLTAG_ATTRIB_FORMAT,
-      &XMLTAG_ATTRIB_POSITION,
-      &XMLTAG_ATTRIB_UNITFORMAT,
-      &XMLTAG_ATTRIB_CONVERSIONFACTOR,
-      &kTqResStringIdAttribute,
-  };
-  static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == static_cast<std::size_t>(Tag::Count));
-  return *kTexts[static_cast<std::size_t>(tag)];
+// The names of the tags, read from the exported constants, and whether each
+// names an element or an attribute.
+struct TagNames {
+  TqCatalogXml::Name names[static_cast<std::size_t>(Tag::Count)];
+  TagNames() {
+    const wchar_t* const texts[] = {
+        XMLTAG_TORQUEL,
+        XMLTAG_FIELDS,
+        XMLTAG_FIELD,
+        XMLTAG_CATEGORIES,
+        XMLTAG_CATEGORY,
+        XMLTAG_DATATYPES,
+        XMLTAG_DATATYPE,
+        XMLTAG_UNITS,
+        XMLTAG_UNIT,
+        XMLTAG_FORMATTYPES,
+        XMLTAG_FORMATTYPE,
+        XMLTAG_FORMATS,
+        XMLTAG_FORMAT,
+        XMLTAG_NAME,
+        XMLTAG_DISPLAYNAME,
+        XMLTAG_HELPTEXT,
+        XMLTAG_FORMATSTRING,
+        XMLTAG_VERSION,
+        XMLTAG_FIELDID,
+        XMLTAG_FIELDTYPE,
+        XMLTAG_EVALID,
+        XMLTAG_FIELDFORMATTYPE,
+        XMLTAG_FIELDFORMAT,
+        XMLTAG_EVALOPTION,
+        XMLTAG_VISIBLE,
+        XMLTAG_FIELDCODE,
+        XMLTAG_FIELDCATEGORIES,
+        XMLTAG_OPTIONDIALOG,
+        XMLTAG_CLASS,
+        XMLTAG_CATID,
+        XMLTAG_ATTRIB_DATATYPE,
+        XMLTAG_ATTRIB_UNITTYPE,
+        XMLTAG_ATTRIB_FORMATTYPE,
+        XMLTAG_ATTRIB_FORMAT,
+        XMLTAG_ATTRIB_POSITION,
+        XMLTAG_ATTRIB_UNITFORMAT,
+        XMLTAG_ATTRIB_CONVERSIONFACTOR,
+        kTqResStringIdAttribute,
+    };
+    static_assert(sizeof(texts) / sizeof(texts[0]) == static_cast<std::size_t>(Tag::Count));
+    // The tags up to the first attribute, and a few after it, are element names.
+    for (std::size_t i = 0; i < static_cast<std::size_t>(Tag::Count); ++i) {
+      const auto tag = static_cast<Tag>(i);
+      const bool element = tag <= Tag::Format || tag == Tag::DisplayName || tag == Tag::HelpText ||
+                           tag == Tag::FormatString || tag == Tag::FieldCode || tag == Tag::FieldCategories ||
+                           tag == Tag::OptionDialog;
+      names[i] = TqCatalogXml::Name{texts[i], element};
+    }
+  }
+};
+
+const TagNames& tagNames() {
+  static const TagNames names;
+  return names;
 }
 
 // A hash of a text's bytes, eight at a time.
@@ -83,50 +99,28 @@ CStdStr converted(CFStringRef text) {
 
 }  // namespace
 
-Reader::Reader() = default;
+Reader::Reader() : names_(tagNames().names, static_cast<int>(Tag::Count)) {}
 
 Reader::~Reader() = default;
 
-void Reader::enter(TqXmlNode* node) {
-  // Numbers belong to one document: a node of another one starts afresh, and
-  // so do the texts converted, whose addresses only mean something there.
-  const TqXmlNode* document = TqXmlNodeGetDocument(node);
-  if (document == document_) return;
-  document_ = document;
-  found_.fill(false);
-  converted_.clear();
-  shared_.clear();
+void Reader::attributesOf(TqXmlNode* element) {
+  if (element == attributesFor_) return;
+  attributesFor_ = nullptr;  // until the pass is complete
+  names_.attributes(element, attributes_.data());
+  attributesFor_ = element;
 }
 
-void Reader::findEveryName() {
-  for (std::size_t i = 0; i < static_cast<std::size_t>(Tag::Count); ++i) find(static_cast<Tag>(i));
-}
-
-void Reader::takeNames(const Reader& other) {
-  if (other.document_ != document_) {
-    converted_.clear();
-    shared_.clear();
-  }
-  document_ = other.document_;
-  names_ = other.names_;
-  found_ = other.found_;
-}
-
-const TqXmlName& Reader::find(Tag name) {
-  auto index = static_cast<std::size_t>(name);
-  if (!found_[index]) {
-    TqCFTempString text(tagText(name));
-    TqXmlName found = TqXmlDocumentFindName(document_, text.ref());
-    if (!found.document) throw std::bad_alloc();  // the lookup itself ran out of memory
-    names_[index] = found;
-    found_[index] = true;
-  }
-  return names_[index];
+void Reader::childrenOf(TqXmlNode* element) {
+  if (element == childrenFor_) return;
+  childrenFor_ = nullptr;
+  names_.children(element, children_.data());
+  childrenFor_ = element;
 }
 
 CFStringRef Reader::attribute(TqXmlNode* element, Tag name) {
   if (!element) return nullptr;
-  return TqXmlNodeFindAttributeNamed(element, find(name));
+  attributesOf(element);
+  return attributes_[static_cast<std::size_t>(name)];
 }
 
 bool Reader::text(TqXmlNode* element, Tag name, CStdStr& out) {
@@ -159,24 +153,25 @@ bool Reader::number(TqXmlNode* element, Tag name, double& out) {
 
 TqXmlNode* Reader::child(TqXmlNode* element, Tag name) {
   if (!element) return nullptr;
-  return TqXmlNodeFindChildNamed(element, find(name));
+  childrenOf(element);
+  return children_[static_cast<std::size_t>(name)];
 }
 
-bool Reader::is(TqXmlNode* node, Tag name) { return node && TqXmlNodeHasName(node, find(name)); }
+bool Reader::is(TqXmlNode* node, Tag name) { return node && names_.element(node) == static_cast<int>(name); }
 
 bool Reader::childText(TqXmlNode* element, Tag name, CStdStr& out) {
-  CFStringRef text = TqXmlNodeGetFirstText(child(element, name));
+  CFStringRef text = GetTreeValue(child(element, name));
   if (!text) return false;
   out = convert(text);
   return true;
 }
 
 bool Reader::sharedChildText(TqXmlNode* element, Tag name, CStdStr& out) {
-  CFStringRef text = TqXmlNodeGetFirstText(child(element, name));
+  CFStringRef text = GetTreeValue(child(element, name));
   if (!text) return false;
   std::string_view bytes = TqCFStringGetUtf8(text);
   if (bytes.size() > kSharedMax) {
-    out = convert(text);
+    out = converted(text);
     return true;
   }
   const std::uint64_t hash = textHash(bytes);
@@ -184,6 +179,13 @@ bool Reader::sharedChildText(TqXmlNode* element, Tag name, CStdStr& out) {
     return entry.key == text || (entry.hash == hash && entry.key && TqCFStringGetUtf8(entry.key) == bytes);
   });
   if (!slot) {
+    if (!hashMetOnce_) hashMetOnce_ = std::make_unique<std::uint64_t[]>(kMetOnce);
+    std::uint64_t& met = hashMetOnce_[hash % kMetOnce];
+    if (met != hash) {
+      met = hash;  // the first time: converted, not kept
+      out = converted(text);
+      return true;
+    }
     CStdStr made = converted(text);
     slot = &shared_.add(hash);
     *slot = Shared{hash, text, std::move(made)};
@@ -193,24 +195,21 @@ bool Reader::sharedChildText(TqXmlNode* element, Tag name, CStdStr& out) {
 }
 
 void Reader::resourceString(TqXmlNode* element, TqUtResString& out) {
-  // The usual element holds its text in one piece, or none: that text is
-  // shared. Several pieces are joined as the host's own reader joins them.
-  CFStringRef only = nullptr;
-  int pieces = TqXmlNodeGetTextPieces(element, &only);
-  if (pieces > 1) {
-    if (!out.Load(element)) throw std::bad_alloc();
-    return;
-  }
-  CFStringRef resourceId = attribute(element, Tag::ResId);
-  out.LoadParts(resourceId, pieces ? convert(only) : CStdStr());
+  if (!out.Load(element)) throw std::bad_alloc();
 }
 
 CStdStr Reader::convert(CFStringRef text) {
   if (!text) return {};
-  if (!TqXmlStringIsShared(text)) return converted(text);  // one node holds it: wanted once
+  if (TqCFStringGetUtf8(text).size() > kConvertedMax) return converted(text);
   const std::uint64_t hash = addressHash(text);
   Converted* slot = converted_.find(hash, [&](const Converted& entry) { return entry.key == text; });
   if (!slot) {
+    if (!metOnce_) metOnce_ = std::make_unique<CFStringRef[]>(kMetOnce);
+    CFStringRef& met = metOnce_[hash % kMetOnce];
+    if (met != text) {
+      met = text;  // the first time: converted, not kept
+      return converted(text);
+    }
     CStdStr made = converted(text);
     slot = &converted_.add(hash);
     *slot = Converted{text, std::move(made)};
@@ -221,7 +220,6 @@ CStdStr Reader::convert(CFStringRef text) {
 // Records ----------------------------------------------------------------------
 
 void read(Reader& reader, CTqFdUiField& record, TqXmlNode* element) {
-  reader.enter(element);
   reader.identifier(element, Tag::FieldId, record.fieldId);
   reader.text(element, Tag::Name, record.name);
   int number = 0;
@@ -239,7 +237,6 @@ void read(Reader& reader, CTqFdUiField& record, TqXmlNode* element) {
 }
 
 void read(Reader& reader, CTqFdUiFieldCategory& record, TqXmlNode* element) {
-  reader.enter(element);
   reader.identifier(element, Tag::CatId, record.catId);
   reader.text(element, Tag::Name, record.name);
   int number = 0;
@@ -248,7 +245,6 @@ void read(Reader& reader, CTqFdUiFieldCategory& record, TqXmlNode* element) {
 }
 
 void read(Reader& reader, CTqFdUiDataType& record, TqXmlNode* element) {
-  reader.enter(element);
   reader.text(element, Tag::Name, record.name);
   CStdStr word;
   if (reader.text(element, Tag::AttribDataType, word)) record.dataType.valueType = DataTypeStringToDataType(word);
@@ -259,7 +255,6 @@ void read(Reader& reader, CTqFdUiDataType& record, TqXmlNode* element) {
 }
 
 void read(Reader& reader, CTqFdUiUnit& record, TqXmlNode* element) {
-  reader.enter(element);
   CStdStr text;
   record.name = reader.text(element, Tag::Name, text) ? TqString(text.view()) : TqString();
   int number = 0;
@@ -279,14 +274,13 @@ void read(Reader& reader, CTqFdUiUnit& record, TqXmlNode* element) {
 }
 
 void read(Reader& reader, CTqFdUiFieldFormatType& record, TqXmlNode* element) {
-  reader.enter(element);
   record.DeleteFormats();
   reader.text(element, Tag::Name, record.name);
   if (TqXmlNode* child = reader.child(element, Tag::HelpText)) reader.resourceString(child, record.helpText);
   TqXmlNode* list = reader.child(element, Tag::Formats);
-  for (int i = 0, n = TqXmlNodeGetChildCount(list); i < n; ++i) {
-    TqXmlNode* item = TqXmlNodeGetChildAtIndex(list, i);
-    if (!reader.is(item, Tag::Format)) continue;
+  TqXmlNode* item = nullptr;
+  for (int i = 0, n = list ? GetChildCount(list) : 0; i < n; ++i) {
+    if (!GetItemAtIndex(list, i, item) || !reader.is(item, Tag::Format)) continue;
     auto entry = std::make_unique<TQFDUI_FORMAT>();
     reader.text(item, Tag::Version, entry->version);
     if (TqXmlNode* child = reader.child(item, Tag::DisplayName)) reader.resourceString(child, entry->displayName);

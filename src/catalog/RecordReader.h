@@ -1,6 +1,6 @@
 // How catalog records read themselves from their elements: one reader serves a
-// whole load, finding each catalog name in the document once and converting
-// each text of the document once. Internal to the library (and its tests).
+// whole load, making each catalog name a platform string once and converting
+// each text met again once. Internal to the library (and its tests).
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include <tqfdui/catalog/CatalogXml.h>
 #include <tqfdui/catalog/DataType.h>
 #include <tqfdui/catalog/Field.h>
 #include <tqfdui/catalog/FieldCategory.h>
@@ -16,7 +17,6 @@
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/xml/CFString.h>
 #include <tqhost/xml/ResourceString.h>
-#include <tqhost/xml/XmlTree.h>
 #include "catalog/RecentEntries.h"
 
 namespace TqCatalogRead {
@@ -65,22 +65,19 @@ enum class Tag : std::uint8_t {
   Count
 };
 
-// Reads elements with the rules of the XML access functions (element names in
-// any case, attribute names exactly, the first match in document order), but
-// with each name looked up once per document and each text converted once:
-// equal short texts of a document are one string there, and their records
-// share one copy. Every operation throws std::bad_alloc when memory runs out.
+// Reads elements through the XML access functions, with their rules (element
+// names in any case, attribute names exactly, the first match in document
+// order), but with every name made a platform string once for the whole tree,
+// each element's attributes and children found in one pass, and each text met
+// again (the tree holds a short text met lately once) converted once: equal
+// texts share one copy. A reader serves one tree. Every operation throws
+// std::bad_alloc when memory runs out.
 class Reader {
 public:
   Reader();
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
   ~Reader();
-
-  // Makes the node's document the one whose names the lookups below use; the
-  // nodes they are given are nodes of that document. Every walk over a
-  // document starts here, and every record read.
-  void enter(TqXmlNode* node);
 
   // The attribute's text (borrowed from the tree), or null when it is absent.
   CFStringRef attribute(TqXmlNode* element, Tag name);
@@ -106,21 +103,19 @@ public:
   // categories that fields name): equal texts share one copy, so that
   // categorisation works each one out once.
   bool sharedChildText(TqXmlNode* element, Tag name, CStdStr& out);
-  // Reads an element into a resource string as TqUtResString::Load does.
+  // Reads an element into a resource string with the host's reader
+  // (TqUtResString::Load).
   void resourceString(TqXmlNode* element, TqUtResString& out);
-  // A tree text as a CStdStr; texts met before are shared.
+  // A tree text as a CStdStr; a short text met before is shared.
   CStdStr convert(CFStringRef text);
-  // Finds every name in the document entered, at once.
-  void findEveryName();
-  // Enters the document of `other`, which has found every name there, with
-  // its names, so that this reader looks nothing up: readers of one document
-  // on several threads each take their names so from one.
-  void takeNames(const Reader& other);
 
 private:
-  const TqXmlName& find(Tag name);
+  // Finds the element's attributes, or its children, when another element was
+  // asked about last.
+  void attributesOf(TqXmlNode* element);
+  void childrenOf(TqXmlNode* element);
 
-  // A text converted, by the address of the document's string.
+  // A text converted, by the address of the tree's string.
   struct Converted {
     CFStringRef key = nullptr;
     CStdStr text;
@@ -128,14 +123,25 @@ private:
   // A text converted, by its content.
   struct Shared {
     std::uint64_t hash = 0;
-    CFStringRef key = nullptr;  // a string of the document with this text
+    CFStringRef key = nullptr;  // a string of the tree with this text
     CStdStr text;
   };
-  static constexpr std::size_t kSharedMax = 256;  // longer texts are converted each time
+  static constexpr std::size_t kConvertedMax = 64;  // longer texts are rarely met twice
+  static constexpr std::size_t kSharedMax = 256;    // longer texts are converted each time
+  static constexpr std::size_t kTags = static_cast<std::size_t>(Tag::Count);
 
-  const TqXmlNode* document_ = nullptr;
-  std::array<TqXmlName, static_cast<std::size_t>(Tag::Count)> names_{};
-  std::array<bool, static_cast<std::size_t>(Tag::Count)> found_{};
+  // The strings of the tree met once: a text is kept converted only when it
+  // comes a second time, so that texts met once cost no place in `converted_`.
+  static constexpr std::size_t kMetOnce = 4096;
+  std::unique_ptr<CFStringRef[]> metOnce_;
+  // The same for the contents of shared texts, by their hashes.
+  std::unique_ptr<std::uint64_t[]> hashMetOnce_;
+
+  TqCatalogXml::NameSet names_;
+  TqXmlNode* attributesFor_ = nullptr;
+  TqXmlNode* childrenFor_ = nullptr;
+  std::array<CFStringRef, kTags> attributes_{};
+  std::array<TqXmlNode*, kTags> children_{};
   RecentEntries<Converted, 1024> converted_;
   RecentEntries<Shared, 4096> shared_;  // room for the category texts of a large catalog
 };

@@ -129,14 +129,16 @@ TEST_F(CatalogXmlTest, TheFirstChildElementOfANameInAnyCaseAndOnlyDirectChildren
 
 TEST_F(CatalogXmlTest, TheTextOfAnElementIsItsFirstTextChild) {
   ParsedXml xml(
-      "<r><A>plain</A><B>x<!--c-->y</B><C><inner>z</inner></C><D/><E><!--c-->after</E><F>one&amp;two</F></r>");
+      "<r><A>plain</A><B>x<!--c-->y</B><C><inner>z</inner></C><D/><E><!--c-->after</E><F>one&amp;two</F>"
+      "<G><![CDATA[c]]>t</G><H><![CDATA[c]]></H></r>");
   TqXmlNode* r = xml.element();
   struct Case {
     const wchar_t* name;
     const char* value;  // null: no text
   } cases[] = {
-      {L"A", "plain"}, {L"B", "x"},       {L"C", nullptr},       {L"D", nullptr},
-      {L"E", "after"}, {L"F", "one&two"}, {L"Missing", nullptr},
+      {L"A", "plain"},       {L"B", "x"},       {L"C", nullptr}, {L"D", nullptr},
+      {L"E", "after"},       {L"F", "one&two"}, {L"G", "t"},     {L"H", nullptr},  // CDATA sections passed over
+      {L"Missing", nullptr},
   };
   for (const Case& c : cases) {
     CFStringRef value = GetChildTreeValue(r, c.name);

@@ -282,22 +282,35 @@ TEST_F(FieldCatalogTest, ALoadReplacesEverythingAndAFailedOneKeepsEverything) {
     lol.append("\">");
   }
   lol += "]><FieldCatalog><Torquel><Fields><Field name=\"&i;\"/></Fields></Torquel></FieldCatalog>";
+  using Load = TqFdUiLoadStatus;
+  using Parse = TqXmlStatus;
   struct Case {
     const char* name;
     std::wstring path;
     std::size_t messages;  // message 1001 for files that cannot be parsed
+    // The outcome that the load keeps: how it ended, the parse's status and
+    // where the parse stopped (0: not asked).
+    Load status;
+    Parse parse;
+    int line;
+    int column;
   } cases[] = {
-      {"a missing file", TqUt::fromUtf8(folder_.path() + "/missing.fdc"), 0},
-      {"a file that is not well-formed", file("broken.fdc", catalogXml("<Fields><Field></Fields>")), 1},
-      {"a file that ends mid-tag", file("cut.fdc", "<FieldCatalog><Torquel><Fields><Field fieldId=\"9\""), 1},
-      {"an empty file", file("empty.fdc", ""), 1},
-      {"invalid UTF-8", file("bytes.fdc", "<FieldCatalog><Torquel>\xC3\x28</Torquel></FieldCatalog>"), 1},
+      {"a missing file", TqUt::fromUtf8(folder_.path() + "/missing.fdc"), 0, Load::NoFile, Parse::Ok, 0, 0},
+      {"a file that is not well-formed", file("broken.fdc", catalogXml("<Fields><Field></Fields>")), 1, Load::NotParsed,
+       Parse::Malformed, 4, 18},
+      {"a file that ends mid-tag", file("cut.fdc", "<FieldCatalog><Torquel><Fields><Field fieldId=\"9\""), 1,
+       Load::NotParsed, Parse::Malformed, 1, 0},
+      {"an empty file", file("empty.fdc", ""), 1, Load::NotParsed, Parse::Malformed, 0, 0},
+      {"invalid UTF-8", file("bytes.fdc", "<FieldCatalog><Torquel>\xC3\x28</Torquel></FieldCatalog>"), 1,
+       Load::NotParsed, Parse::Malformed, 1, 0},
       {"another top-level element",
-       file("other.fdc", "<Catalog><Torquel><Fields><Field/></Fields></Torquel></Catalog>"), 0},
-      {"a folder", TqUt::fromUtf8(folder_.path()), 1},
-      {"entity amplification", file("lol.fdc", lol), 1},
+       file("other.fdc", "<Catalog><Torquel><Fields><Field/></Fields></Torquel></Catalog>"), 0, Load::NoFieldCatalog,
+       Parse::Ok, 0, 0},
+      {"a folder", TqUt::fromUtf8(folder_.path()), 1, Load::NotParsed, Parse::NotAFile, 0, 0},
+      {"entity amplification", file("lol.fdc", lol), 1, Load::NotParsed, Parse::EntityLimit, 1, 0},
       {"an encoding that is not supported",
-       file("sjis.fdc", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><FieldCatalog/>"), 1},
+       file("sjis.fdc", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><FieldCatalog/>"), 1, Load::NotParsed,
+       Parse::UnsupportedEncoding, 1, 0},
   };
   for (const Case& c : cases) {
     TqHostTesting::clearMessages();
@@ -310,9 +323,27 @@ TEST_F(FieldCatalogTest, ALoadReplacesEverythingAndAFailedOneKeepsEverything) {
     EXPECT_EQ(catalog.GetFieldAt(0), field) << c.name;  // the very same records
     EXPECT_EQ(catalog.GetCategoryAt(0), category) << c.name;
     EXPECT_EQ(describe(catalog), before) << c.name;
+    const TQFDUI_LOADRESULT& outcome = catalog.GetLoadResult();
+    EXPECT_EQ(outcome.status, c.status) << c.name;
+    EXPECT_EQ(outcome.parse.status, c.parse) << c.name;
+    if (c.line) {
+      EXPECT_EQ(outcome.parse.line, c.line) << c.name;
+    }
+    if (c.column) {
+      EXPECT_EQ(outcome.parse.column, c.column) << c.name;
+    }
+    // A file that was not parsed says why; the others have nothing to say.
+    EXPECT_EQ(outcome.parse.description.empty(), c.status != Load::NotParsed) << c.name;
   }
   EXPECT_FALSE(catalog.Load(static_cast<const wchar_t*>(nullptr)));
+  EXPECT_EQ(catalog.GetLoadResult().status, Load::NoFile);
   EXPECT_EQ(describe(catalog), before);
+  // The next load that succeeds forgets the failure.
+  EXPECT_TRUE(catalog.Load(second.c_str()));
+  EXPECT_EQ(catalog.GetLoadResult().status, Load::Loaded);
+  EXPECT_EQ(catalog.GetLoadResult().parse.status, Parse::Ok);
+  EXPECT_TRUE(catalog.GetLoadResult().parse.description.empty());
+  EXPECT_EQ(CTqFdUiFieldCatalog().GetLoadResult().status, Load::Loaded) << "before any load";
 }
 
 TEST_F(FieldCatalogTest, TheUnitListIsEmptiedByEveryLoadAndReset) {

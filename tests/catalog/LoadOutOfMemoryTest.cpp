@@ -5,6 +5,9 @@
 // open. The sanitizer build finds any memory lost on the way.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <locale>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,8 @@ protected:
       EXPECT_EQ(summary(catalog), wanted) << "allocation " << n << ": a load that succeeds holds the file";
     } else {
       EXPECT_EQ(summary(catalog), before) << "allocation " << n << ": a failed load keeps the old catalog";
+      // Named for what it was, whichever allocation failed.
+      EXPECT_EQ(catalog.GetLoadResult().status, TqFdUiLoadStatus::OutOfMemory) << "allocation " << n;
     }
     return loaded;
   }
@@ -274,6 +279,128 @@ TEST_F(LoadOutOfMemoryTest, OpeningTheFileReleasesWhatItMadeOnEveryPath) {
       break;
     }
     EXPECT_EQ(url, nullptr) << "allocation " << n;
+  }
+}
+
+// A list element loaded into a caller's own list, each allocation failing in
+// turn (once, and then from it on): false with the list exactly as it was (the
+// very records it held, and no more), or true with every record of the element
+// appended after them.
+TEST_F(LoadOutOfMemoryTest, AListLoadedIntoACallersListIsWholeOrAsItWas) {
+  const std::wstring path = file("list.fdc", largeCatalog(300));
+  TqXmlNode* root = nullptr;
+  ASSERT_TRUE(CreateDOMDocument(path.c_str(), root));
+  TqXmlNode* fields = GetChildTree(GetChildTree(root, L"Torquel"), L"Fields");
+  ASSERT_NE(fields, nullptr);
+  CTqFdUiFieldCatalog catalog;
+  for (bool andAfter : {false, true}) {
+    CTqFdUiFieldCatalog::FieldList list;
+    list.push_back(std::make_unique<CTqFdUiField>());
+    list.back()->name = L"already there";
+    const CTqFdUiField* first = list.back().get();
+    for (long n = 1;; ++n) {
+      long failed = 0;
+      bool loaded = false;
+      EXPECT_FALSE(runFailing(
+          n, andAfter, [&] { loaded = catalog.Load(fields, list); }, failed))
+          << "allocation " << n;
+      ASSERT_FALSE(list.empty());
+      EXPECT_EQ(list.front().get(), first) << "allocation " << n;
+      if (!loaded) {
+        EXPECT_NE(failed, 0) << "allocation " << n;
+        ASSERT_EQ(list.size(), 1u) << "allocation " << n << ": a failed load adds nothing";
+        continue;
+      }
+      ASSERT_EQ(list.size(), 301u) << "allocation " << n;
+      EXPECT_EQ(list[1]->name, L"Field1") << "allocation " << n;
+      EXPECT_EQ(list[300]->name, L"Field300") << "allocation " << n;
+      EXPECT_EQ(list[300]->fieldCategories.str(), L"Category2; Category0, Category1") << "allocation " << n;
+      if (failed == 0) break;
+      list.resize(1);
+    }
+  }
+  ReleaseDOMDocument(root);
+}
+
+// The lookup indexes are keyed again when another locale becomes the global
+// one, and their codes when another resource module becomes the current one.
+// With each allocation of that keying failing in turn, the lookup that keys
+// them may fail, but every later lookup finds every record, in the new state
+// and back in the old one: an index keyed halfway never answers.
+TEST_F(LoadOutOfMemoryTest, LookupsAfterAKeyingThatRanOutOfMemoryFindEveryRecord) {
+  std::string torquel = "<Fields>\n";
+  constexpr int kFields = 120;
+  for (int i = 0; i < kFields; ++i) {
+    const std::string n = std::to_string(i);
+    // Every tenth field's code names a string resource, so that the codes follow the resource module.
+    const std::string code = i % 10 == 0 && i > 0 ? "<FieldCode resId=\"2004\">\\TqText \"own " + n + "\"</FieldCode>"
+                                                  : "<FieldCode>\\TqText \"" + n + "\"</FieldCode>";
+    torquel += "<Field fieldId=\"" + n + "\" name=\"Feld" + n + "\">" + code + "<FieldCategories>Kat" +
+               std::to_string(i % 12) + "</FieldCategories></Field>\n";
+  }
+  torquel += "</Fields><Categories>\n";
+  for (int c = 0; c < 12; ++c)
+    torquel += "<Category catId=\"" + std::to_string(c) + "\" name=\"Kat" + std::to_string(c) + "\"/>\n";
+  torquel += "</Categories>";
+  CTqFdUiFieldCatalog catalog;
+  ASSERT_TRUE(catalog.Load(file("keyed.fdc", catalogXml(torquel)).c_str()));
+
+  // Every field by name (in another case) and by its code as it resolves now,
+  // every category by name: each lookup gives its own record.
+  auto expectEveryRecordFound = [&](const std::string& when) {
+    for (int i = 0; i < kFields; ++i) {
+      CTqFdUiField* record = catalog.GetFieldAt(i);
+      CTqFdUiField* found = nullptr;
+      EXPECT_TRUE(catalog.GetField((L"FELD" + std::to_wstring(i)).c_str(), &found, nullptr, 1)) << when << " " << i;
+      EXPECT_EQ(found, record) << when << ": by name " << i;
+      TqUtResString code = record->fieldCode;
+      code.LoadFromResource(nullptr);
+      found = nullptr;
+      if (i % 10 == 0 && i > 0) continue;  // codes that resolve alike: the first of them answers
+      EXPECT_TRUE(catalog.GetField(code.GetText(), &found, nullptr, 0)) << when << " " << i;
+      EXPECT_EQ(found, record) << when << ": by code " << i;
+    }
+    for (int c = 0; c < 12; ++c)
+      EXPECT_EQ(catalog.GetCategory((L"kat" + std::to_wstring(c)).c_str()), catalog.GetCategoryAt(c)) << when;
+    CTqFdUiField* shared = nullptr;
+    TqUtResString code = catalog.GetFieldAt(10)->fieldCode;
+    code.LoadFromResource(nullptr);
+    EXPECT_TRUE(catalog.GetField(code.GetText(), &shared, nullptr, 0)) << when;
+    EXPECT_EQ(shared, catalog.GetFieldAt(10)) << when << ": the first code that resolves so";
+  };
+  expectEveryRecordFound("after the load");
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    std::function<void()> undo;
+  };
+  std::vector<Change> changes;
+  std::locale previous;
+  for (const std::locale& other : localesToTry()) {
+    if (other == std::locale::classic()) continue;
+    changes.push_back({"another global locale", [&, other] { previous = std::locale::global(other); },
+                       [&] { std::locale::global(previous); }});
+    break;
+  }
+  changes.push_back({"no current resource module", [] { AfxSetResourceHandle(nullptr); },
+                     [this] { AfxSetResourceHandle(strings_); }});
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    for (long n = 1;; ++n) {
+      change.make();
+      long failed = 0;
+      CTqFdUiField* asked = nullptr;
+      EXPECT_FALSE(runFailing(
+          n, false, [&] { catalog.GetField(L"Feld5", &asked, nullptr, 1); }, failed))
+          << "allocation " << n;
+      EXPECT_TRUE(asked == nullptr || asked == catalog.GetFieldAt(5)) << "allocation " << n;
+      expectEveryRecordFound("allocation " + std::to_string(n) + " failing, then in the new state");
+      change.undo();
+      expectEveryRecordFound("allocation " + std::to_string(n) + " failing, then back");
+      ASSERT_FALSE(HasFailure()) << "allocation " << n;
+      if (failed == 0) break;
+    }
   }
 }
 

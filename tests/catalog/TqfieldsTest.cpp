@@ -243,3 +243,69 @@ TEST_F(TqfieldsTest, EachCommandHasHelp) {
     EXPECT_EQ(o.out.rfind(std::string("Usage: tqfields [--base DIR] ") + command, 0), 0u) << o.out;
   }
 }
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceCapped = false;  // the sanitizers' shadow takes more address space than any cap
+#else
+constexpr bool kAddressSpaceCapped = true;
+#endif
+
+// A catalog of `fields` fields that all differ, in 200 categories.
+std::string variedCatalog(int fields) {
+  std::string xml = "<?xml version=\"1.0\"?>\n<FieldCatalog><Torquel><Fields>\n";
+  for (int i = 0; i < fields; ++i) {
+    const std::string n = std::to_string(i);
+    xml += "<Field fieldId=\"" + n + "\" name=\"Field" + n + "\" evalId=\"Ev" + std::to_string(i % 89) +
+           "\"><DisplayName>Shown " + n + "</DisplayName><FieldCode>\\TqText \"" + n +
+           "\"</FieldCode><FieldCategories>C" + std::to_string(i % 200) + ";C" + std::to_string(i % 7) +
+           "</FieldCategories></Field>\n";
+  }
+  xml += "</Fields><Categories>\n";
+  for (int c = 0; c < 200; ++c)
+    xml += "<Category catId=\"" + std::to_string(c) + "\" name=\"C" + std::to_string(c) + "\"/>\n";
+  return xml + "</Categories></Torquel></FieldCatalog>\n";
+}
+
+}  // namespace
+
+// With its address space capped so that a load runs out of memory at one point
+// or another (the parse, the records, the categories and indexes), tqfields
+// names the cause as out of memory every time: never a file that cannot be
+// read, never a file that is no catalog.
+TEST_F(TqfieldsTest, ALoadThatRunsOutOfMemoryIsNamedOutOfMemoryUnderAnAddressSpaceCap) {
+  if (!kAddressSpaceCapped) GTEST_SKIP() << "no address space cap under the sanitizers";
+  constexpr int kFields = 60000;
+  const std::string path = TqUt::toUtf8(file("large.fdc", variedCatalog(kFields)));
+  const std::string small = fixturePath("canonical.fdc");
+  auto statsUnder = [](const std::string& catalog, long long cap) {
+    tool_test::RunOptions options;
+    options.addressSpaceLimit = cap;
+    return tool_test::runProgram({tool_test::tqfieldsPath(), "stats", catalog}, options);
+  };
+  // The least address space in which the program loads a small catalog, to 4 MB.
+  constexpr long long kStep = 4LL << 20;
+  long long base = kStep;
+  while (statsUnder(small, base).status != 0) {
+    base += kStep;
+    ASSERT_LT(base, 4LL << 30) << "the program never started";
+  }
+  // From there up in steps until the large catalog loads: every run in between fails as out of memory.
+  int outOfMemory = 0;
+  for (long long cap = base;; cap += kStep) {
+    SCOPED_TRACE("address space of " + std::to_string(cap >> 20) + " MB");
+    tool_test::RunResult run = statsUnder(path, cap);
+    if (run.status == 0) {
+      EXPECT_NE(run.out.find("fields: " + std::to_string(kFields) + "\n"), std::string::npos) << run.out;
+      break;
+    }
+    ++outOfMemory;
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("out of memory"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("not a field catalog"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("could not be read"), std::string::npos) << run.err;  // message 1001
+    ASSERT_LT(cap, base + (1LL << 30)) << "the catalog never loaded";
+  }
+  EXPECT_GT(outOfMemory, 3) << "the caps fell at more than one point of the load";
+}

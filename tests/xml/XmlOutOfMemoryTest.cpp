@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <tqhost/testing/AllocationTesting.h>
 #include <tqhost/testing/HostTesting.h>
@@ -72,12 +73,12 @@ TEST(XmlOutOfMemory, AParseFailsWholeOrGivesTheWholeDocument) {
   }
 }
 
-// A file large enough to be read in parts on several threads, with its tree's
-// huge pages made ahead on another: each of the first allocations of the parse
-// (the parser's, the reading threads', the supplying thread's) failing in
-// turn, once and then from it on, gives null (out of memory) or the whole
-// document, and leaves no document alive.
-TEST(XmlOutOfMemory, ALargeFileReadOnSeveralThreadsFailsWholeOrGivesTheWholeDocument) {
+// A file large enough that the parser's buffer, the pool's blocks and the
+// nodes' blocks are mapped as huge pages, each mapping counting as an
+// allocation: each of the first allocations of the parse, and points spread
+// over all of them, failing in turn (once, and then from it on) gives null (out
+// of memory) or the whole document, and leaves no document alive.
+TEST(XmlOutOfMemory, ALargeFileWithMappedMemoryFailsWholeOrGivesTheWholeDocument) {
   std::string xml = "<r>";
   int items = 0;
   for (; xml.size() < std::size_t{17} * 1024 * 1024; ++items)
@@ -86,11 +87,24 @@ TEST(XmlOutOfMemory, ALargeFileReadOnSeveralThreadsFailsWholeOrGivesTheWholeDocu
   TempFolder folder;
   const std::wstring path = folder.wide(folder.write("large.xml", xml));
   const int documents = TqHostTesting::counters().liveXmlDocuments;
+  long allocations = 0;
+  {
+    TqHostTesting::FailingAllocation counting(0);
+    TqXmlNode* doc = TqXmlParseFile(path.c_str(), kCFXMLParserSkipWhitespace, nullptr);
+    allocations = TqHostTesting::allocationsCounted();
+    ASSERT_NE(doc, nullptr);
+    CFRelease(doc);
+  }
+  std::vector<long> points;
+  for (long n = 1; n <= 40; ++n) points.push_back(n);
+  for (long k = 1; k <= 8; ++k) points.push_back(allocations * k / 9);
+  for (long back = 3; back >= 1; --back) points.push_back(allocations - back + 1);
   for (bool andAfter : {false, true}) {
-    for (long n = 1; n <= 40; ++n) {
+    for (long n : points) {
       bool threw = false;
       TqXmlParseResult result;
       TqXmlNode* doc = nullptr;
+      long failed = 0;
       {
         TqHostTesting::FailingAllocation failing(n, andAfter);
         try {
@@ -98,8 +112,10 @@ TEST(XmlOutOfMemory, ALargeFileReadOnSeveralThreadsFailsWholeOrGivesTheWholeDocu
         } catch (...) {
           threw = true;
         }
+        failed = TqHostTesting::allocationsFailed();
       }
       EXPECT_FALSE(threw) << "allocation " << n << (andAfter ? " and after" : "");
+      EXPECT_NE(failed, 0) << "allocation " << n << ": the parse makes as many allocations each time";
       if (!doc) {
         EXPECT_EQ(result.status, TqXmlStatus::OutOfMemory) << "allocation " << n << (andAfter ? " and after" : "");
         continue;

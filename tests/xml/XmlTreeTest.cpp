@@ -205,36 +205,6 @@ TEST(XmlTreeText, AdjacentCharacterDataIsOneNodeAndBlankRunsAreDropped) {
   }
 }
 
-TEST(XmlTreeText, TheFirstTextAndTheTextPiecesOfAnElement) {
-  struct Case {
-    const char* xml;
-    const char* first;  // null: none
-    int pieces;
-    const char* only;  // null: none
-  } cases[] = {
-      {"<r>one</r>", "one", 1, "one"},
-      {"<r/>", nullptr, 0, nullptr},
-      {"<r><a/></r>", nullptr, 0, nullptr},
-      {"<r><![CDATA[c]]></r>", nullptr, 1, "c"},
-      {"<r><![CDATA[c]]>t</r>", "t", 2, nullptr},
-      {"<r>x<!--c-->y</r>", "x", 2, nullptr},
-      {"<r><a/>after</r>", "after", 1, "after"},
-  };
-  for (const Case& c : cases) {
-    Document doc(c.xml);
-    ASSERT_TRUE(doc.root) << c.xml;
-    TqXmlNode* r = doc.child(0);
-    CFStringRef first = TqXmlNodeGetFirstText(r);
-    EXPECT_EQ(first ? utf8(first) : "(none)", c.first ? c.first : "(none)") << c.xml;
-    TqCFTempString sentinel(L"sentinel");
-    CFStringRef only = sentinel.ref();  // always written
-    EXPECT_EQ(TqXmlNodeGetTextPieces(r, &only), c.pieces) << c.xml;
-    EXPECT_EQ(only ? utf8(only) : "(none)", c.only ? c.only : "(none)") << c.xml;
-  }
-  EXPECT_EQ(TqXmlNodeGetFirstText(nullptr), nullptr);
-  EXPECT_EQ(TqXmlNodeGetTextPieces(nullptr, nullptr), 0);
-}
-
 TEST(XmlTreeText, ShortTextsMetAgainAreOneString) {
   std::string longText(200, 'L');
   Document doc("<r><a v=\"same\" w=\"unique\"/><a v=\"same\" w=\"" + longText + "\"/><t>same</t><t>" + longText +
@@ -243,20 +213,13 @@ TEST(XmlTreeText, ShortTextsMetAgainAreOneString) {
   TqXmlNode* r = doc.child(0);
   CFStringRef v0 = TqXmlNodeGetAttributeValue(childOf(r, 0), 0);
   CFStringRef v1 = TqXmlNodeGetAttributeValue(childOf(r, 1), 0);
-  CFStringRef text = TqXmlNodeGetFirstText(childOf(r, 2));
+  CFStringRef text = TqXmlNodeGetText(childOf(childOf(r, 2), 0));
   EXPECT_EQ(v0, v1) << "an attribute value met again";
   EXPECT_EQ(v0, text) << "a text node of the same text";
-  EXPECT_TRUE(TqXmlStringIsShared(v0));
-  EXPECT_FALSE(TqXmlStringIsShared(TqXmlNodeGetAttributeValue(childOf(r, 0), 1))) << "held by one node";
   CFStringRef long1 = TqXmlNodeGetAttributeValue(childOf(r, 1), 1);
-  CFStringRef long2 = TqXmlNodeGetFirstText(childOf(r, 3));
+  CFStringRef long2 = TqXmlNodeGetText(childOf(childOf(r, 3), 0));
   EXPECT_EQ(utf8(long1), utf8(long2));
   EXPECT_NE(long1, long2) << "long texts are kept apart";
-  EXPECT_FALSE(TqXmlStringIsShared(long1));
-  EXPECT_FALSE(TqXmlStringIsShared(nullptr));
-  CFStringRef created = TqCFStringCreateWithUtf8("same");
-  EXPECT_FALSE(TqXmlStringIsShared(created));
-  CFRelease(created);
 }
 
 TEST(XmlTreeText, LongTextDeliveredInManyPiecesIsOneNode) {
@@ -303,58 +266,57 @@ TEST(XmlTreeNames, ElementNamesMatchWithoutRegardToCaseForAllOfUnicode) {
     ASSERT_TRUE(doc.root) << c.element;
     TqCFTempString asked(std::string_view{c.asked});
     EXPECT_EQ(TqXmlNodeIsElementNamed(doc.child(0), asked.ref()), c.equal) << c.element << " / " << c.asked;
-    // The same answer from the name's numbers in the document.
-    TqXmlName name = TqXmlDocumentFindName(doc.root, asked.ref());
-    EXPECT_EQ(TqXmlNodeHasName(doc.child(0), name), c.equal) << c.element << " / " << c.asked;
-    EXPECT_EQ(TqXmlNodeFindChildNamed(doc.root, name), c.equal ? doc.child(0) : nullptr) << c.element;
+    // The same answer for a name that a document hands out: the element of
+    // the asked name in a second document, where XML's own tables take it as
+    // a name (the capital sharp s came to Unicode after them).
+    Document other(std::string("<") + c.asked + "/>");
+    if (!other.root) continue;
+    CFStringRef handedOut = TqXmlNodeGetName(other.child(0));
+    EXPECT_EQ(TqXmlNodeIsElementNamed(doc.child(0), handedOut), c.equal) << c.element << " / " << c.asked;
   }
 }
 
-// Names found once for a document and then compared as numbers answer what the
-// lookups by text answer, for every element and attribute of a document.
-TEST(XmlTreeNames, NamesAsNumbersAnswerAsNamesAsTexts) {
+// The name strings that a document hands out for its nodes and attributes,
+// passed back, answer what the same names as texts of their own answer, for
+// every element and attribute of the document; each name is one string.
+TEST(XmlTreeNames, NamesHandedOutAnswerAsNamesAsTexts) {
   Document doc(
       "<Catalog a=\"1\" A=\"2\"><field/><FIELD b=\"3\"/><Field a=\"4\"><field/></Field>"
       "<?field data?><!--field--><Other field=\"5\"/></Catalog>");
   ASSERT_TRUE(doc.root);
-  std::vector<TqXmlNode*> elements;
+  std::vector<TqXmlNode*> nodes;
   std::vector<TqXmlNode*> walk{doc.root};
   while (!walk.empty()) {
     TqXmlNode* node = walk.back();
     walk.pop_back();
-    elements.push_back(node);
+    nodes.push_back(node);
     for (int i = 0; i < TqXmlNodeGetChildCount(node); ++i) walk.push_back(childOf(node, i));
   }
-  for (const char* asked : {"field", "Field", "FIELD", "fields", "a", "A", "b", "Other", "other", "Catalog", "", "x"}) {
-    TqCFTempString text(std::string_view{asked});
-    TqXmlName name = TqXmlDocumentFindName(doc.root, text.ref());
-    EXPECT_EQ(name.document != nullptr, true) << asked;
-    for (TqXmlNode* node : elements) {
-      EXPECT_EQ(TqXmlNodeHasName(node, name), TqXmlNodeIsElementNamed(node, text.ref())) << asked;
-      EXPECT_EQ(TqXmlNodeFindAttributeNamed(node, name), TqXmlNodeFindAttribute(node, text.ref())) << asked;
-      TqXmlNode* first = nullptr;
-      for (int i = 0; i < TqXmlNodeGetChildCount(node) && !first; ++i)
-        if (TqXmlNodeIsElementNamed(childOf(node, i), text.ref())) first = childOf(node, i);
-      EXPECT_EQ(TqXmlNodeFindChildNamed(node, name), first) << asked;
+  // Every name the document hands out, element and attribute names alike.
+  std::vector<CFStringRef> handedOut;
+  for (TqXmlNode* node : nodes) {
+    if (CFStringRef name = TqXmlNodeGetName(node)) handedOut.push_back(name);
+    for (int i = 0; i < TqXmlNodeGetAttributeCount(node); ++i) handedOut.push_back(TqXmlNodeGetAttributeName(node, i));
+  }
+  for (CFStringRef name : handedOut) {
+    TqCFTempString text(TqCFStringGetUtf8(name));
+    for (TqXmlNode* node : nodes) {
+      EXPECT_EQ(TqXmlNodeIsElementNamed(node, name), TqXmlNodeIsElementNamed(node, text.ref())) << utf8(name);
+      EXPECT_EQ(TqXmlNodeFindAttribute(node, name), TqXmlNodeFindAttribute(node, text.ref())) << utf8(name);
     }
   }
-  // A name as written and in another case: the numbers tell them apart.
-  TqCFTempString exact(L"FIELD");
-  TqCFTempString other(L"fIeLd");
-  TqXmlName written = TqXmlDocumentFindName(doc.root, exact.ref());
-  TqXmlName folded = TqXmlDocumentFindName(doc.root, other.ref());
-  EXPECT_NE(written.exact, 0u);
-  EXPECT_EQ(folded.exact, 0u) << "no node writes it so";
-  EXPECT_EQ(written.folded, folded.folded);
-  // Numbers of another document, or of none, match nothing here.
-  Document second("<field a=\"1\"/>");
-  TqXmlName foreign = TqXmlDocumentFindName(second.root, other.ref());
-  EXPECT_EQ(TqXmlNodeFindChildNamed(doc.child(0), foreign), nullptr);
-  EXPECT_FALSE(TqXmlNodeHasName(childOf(doc.child(0), 0), foreign));
-  EXPECT_EQ(TqXmlDocumentFindName(nullptr, other.ref()).document, nullptr);
-  EXPECT_EQ(TqXmlDocumentFindName(doc.root, nullptr).document, nullptr);
-  EXPECT_EQ(TqXmlNodeGetDocument(childOf(childOf(doc.child(0), 2), 0)), doc.root);
-  EXPECT_EQ(TqXmlNodeGetDocument(nullptr), nullptr);
+  // One string for each name as written: the three elements named field in lower case.
+  TqXmlNode* catalog = doc.child(0);
+  EXPECT_EQ(TqXmlNodeGetName(childOf(catalog, 0)), TqXmlNodeGetName(childOf(childOf(catalog, 2), 0)));
+  EXPECT_NE(TqXmlNodeGetName(childOf(catalog, 0)), TqXmlNodeGetName(childOf(catalog, 1))) << "FIELD is written so";
+  // Names of another document answer by their text here.
+  Document second("<FiElD field=\"1\"/>");
+  ASSERT_TRUE(second.root);
+  EXPECT_TRUE(TqXmlNodeIsElementNamed(childOf(catalog, 0), TqXmlNodeGetName(second.child(0))));
+  EXPECT_FALSE(TqXmlNodeIsElementNamed(childOf(catalog, 3), TqXmlNodeGetName(second.child(0)))) << "an instruction";
+  CFStringRef fieldAttribute = TqXmlNodeGetAttributeName(second.child(0), 0);
+  EXPECT_EQ(utf8(TqXmlNodeFindAttribute(childOf(catalog, 5), fieldAttribute)), "5");
+  EXPECT_EQ(TqXmlNodeFindAttribute(childOf(catalog, 1), fieldAttribute), nullptr);
 }
 
 TEST(XmlTreeNames, AttributeNamesMatchExactlyAndKeepTheirOrder) {

@@ -1,7 +1,9 @@
 // Helpers shared by the catalog commands of tqfields.
 #include "CatalogTool.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -42,20 +44,35 @@ std::string parseFailureText(const TqXmlParseResult& result) {
   }
 }
 
-int explainLoadFailure(const std::string& file) {
-  std::wstring path = wide(file);
-  TqXmlParseResult result;
-  TqXmlNode* document = TqXmlParseFile(path.c_str(), kCFXMLParserSkipWhitespace, &result);
-  if (!document) {
-    std::string where = file;
-    if (result.line > 0)
-      where.append(":").append(std::to_string(result.line)).append(":").append(std::to_string(result.column));
-    std::fprintf(stderr, "tqfields: %s: %s\n", where.c_str(), parseFailureText(result).c_str());
-    return kExitFailure;
+int explainLoadFailure(const std::string& file, const CTqFdUiFieldCatalog& catalog) {
+  const TQFDUI_LOADRESULT& outcome = catalog.GetLoadResult();
+  switch (outcome.status) {
+    case TqFdUiLoadStatus::OutOfMemory:
+      std::fprintf(stderr, "tqfields: %s: out of memory\n", file.c_str());
+      return kExitFailure;
+    case TqFdUiLoadStatus::NoFieldCatalog:
+      std::fprintf(stderr, "tqfields: %s: not a field catalog: no FieldCatalog element at the top level\n",
+                   file.c_str());
+      return kExitFailure;
+    case TqFdUiLoadStatus::NotParsed: {
+      const TqXmlParseResult& result = outcome.parse;
+      std::string where = file;
+      if (result.line > 0)
+        where.append(":").append(std::to_string(result.line)).append(":").append(std::to_string(result.column));
+      std::fprintf(stderr, "tqfields: %s: %s\n", where.c_str(), parseFailureText(result).c_str());
+      return kExitFailure;
+    }
+    default: {
+      // Nothing at the path (the library does not parse what is not there):
+      // the system names the cause of the file's absence.
+      std::FILE* probe = std::fopen(file.c_str(), "rb");
+      const int error = errno;
+      if (probe) std::fclose(probe);
+      std::fprintf(stderr, "tqfields: %s: cannot open the file: %s\n", file.c_str(),
+                   probe ? "not found" : std::strerror(error));
+      return kExitFailure;
+    }
   }
-  CFRelease(document);
-  std::fprintf(stderr, "tqfields: %s: not a field catalog: no FieldCatalog element at the top level\n", file.c_str());
-  return kExitFailure;
 }
 
 }  // namespace TqTool

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include <tqfdui/catalog/FieldCatalog.h>
 #include <tqfdui/formats/WordMaps.h>
 #include <tqhost/xml/XmlTree.h>
 #include "Command.h"
@@ -48,10 +49,10 @@ std::string installedDataFolder();
 // file or directory").
 std::string parseFailureText(const TqXmlParseResult& result);
 
-// Says on standard error why a catalog file did not load, where the library
-// has not said it already (its message for a file it cannot parse is shown by
-// the host): the cause as the parser found it, with the line and column where
-// it stopped. Returns the exit status 1.
-int explainLoadFailure(const std::string& file);
+// Says on standard error why a catalog file did not load into `catalog`, from
+// the outcome that the load kept (the file is not parsed again): the cause as
+// the parser found it, with the line and column where it stopped, or out of
+// memory. Returns the exit status 1.
+int explainLoadFailure(const std::string& file, const CTqFdUiFieldCatalog& catalog);
 
 }  // namespace TqTool

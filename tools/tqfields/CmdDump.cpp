@@ -177,7 +177,7 @@ public:
     TqHostApplication app;  // the library's messages appear on standard error
     CTqFdUiFieldCatalog catalog;
     std::wstring path = wide(file_);
-    if (!catalog.Load(path.c_str())) return explainLoadFailure(file_);
+    if (!catalog.Load(path.c_str())) return explainLoadFailure(file_, catalog);
     JsonObjectWriter out(stdout);
     out.member("path", jsonString(catalog.GetPath().view()));
     writeFields(out, catalog);

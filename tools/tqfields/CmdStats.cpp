@@ -46,7 +46,7 @@ public:
     auto start = std::chrono::steady_clock::now();
     bool loaded = catalog.Load(path.c_str());
     auto elapsed = std::chrono::steady_clock::now() - start;
-    if (!loaded) return explainLoadFailure(file_);
+    if (!loaded) return explainLoadFailure(file_, catalog);
 
     int memberships = 0;
     for (int i = 0; i < catalog.GetCategoryCount(); ++i) memberships += catalog.GetCategoryAt(i)->fields.GetSize();

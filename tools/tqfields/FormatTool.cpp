@@ -35,7 +35,7 @@ CatalogSession::CatalogSession(const GlobalOptions& options) {
   const CStdStr& path = TqFdUiGetImpFieldManager()->GetCatalogPath();
   path_ = utf8(path);
   if (TqFdUiGetFieldCatalog()->GetPath() != path) {
-    explainLoadFailure(path_);
+    explainLoadFailure(path_, *TqFdUiGetFieldCatalog());
     return;
   }
   ready_ = true;

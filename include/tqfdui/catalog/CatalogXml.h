@@ -71,10 +71,67 @@ TQFD_API bool IsNodeElementType(TqXmlNode* node);
 TQFD_API CStdStr ConvertCFStringToCString(CFStringRef string);
 
 namespace TqCatalogXml {
+
+// CreateDOMDocument with the outcome of its parse in `parse`: its status (Ok
+// when the file was parsed, whether or not it holds a FieldCatalog element),
+// and where and why a file that is not well-formed failed. Message 1001 is
+// shown for a file that cannot be read or parsed, but not when memory ran out
+// (the file is then not known to be at fault); never throws.
+bool OpenCatalog(const wchar_t* path, TqXmlNode*& root, TqXmlParseResult& parse) noexcept;
+
 // True for an element whose name equals `name` without regard to case, the
 // test that the record readers apply to the children of a list.
 bool IsElementNamed(TqXmlNode* node, const wchar_t* name);
-// The same with the name already made a platform string, for walks that test
-// many nodes against one name.
-inline bool IsElementNamed(TqXmlNode* node, CFStringRef name) { return TqXmlNodeIsElementNamed(node, name); }
+
+// A name that readers look for in one tree, and how it is matched: element
+// names without regard to case, attribute names exactly.
+struct Name {
+  const wchar_t* text;
+  bool element;  // false: an attribute name
+};
+
+// The names that the readers of one tree look for, each made a platform
+// string once, with the rules of the functions above (the first match in
+// document order). The tree hands out the same name string for many nodes
+// (and a platform that does not is only slower): each such string met is
+// remembered with the name it matched, so that a node whose name was met
+// before is told at once. A set serves one tree, as long as it lives.
+class NameSet {
+public:
+  static constexpr int kMost = 64;
+  // Throws std::bad_alloc when a name cannot be made; at most kMost names.
+  NameSet(const Name* names, int count);
+  NameSet(const NameSet&) = delete;
+  NameSet& operator=(const NameSet&) = delete;
+  ~NameSet();
+
+  int size() const { return count_; }
+  // The index of the element name that the node's name equals; -1 for none,
+  // for a node that is not an element and for null.
+  int element(TqXmlNode* node);
+  // found[i] becomes the first child element of name i (null where there is
+  // none; attribute names stay null). `found` has size() entries.
+  void children(TqXmlNode* node, TqXmlNode** found);
+  // found[i] becomes the text of the attribute of name i (null where absent;
+  // element names stay null). `found` has size() entries.
+  void attributes(TqXmlNode* node, CFStringRef* found);
+
+private:
+  // The index that a name string of the tree stands for (-1: none), from
+  // what was remembered or worked out by `match` and remembered.
+  template <class Match>
+  int lookup(CFStringRef treeName, bool element, Match&& match);
+
+  struct Seen {
+    CFStringRef treeName = nullptr;
+    int index = -1;
+  };
+  static constexpr std::size_t kSeen = 256;
+  CFStringRef names_[kMost] = {};
+  bool isElement_[kMost] = {};
+  int count_ = 0;
+  Seen seenElements_[kSeen];
+  Seen seenAttributes_[kSeen];
+};
+
 }  // namespace TqCatalogXml

@@ -25,6 +25,23 @@ namespace TqCatalogIndex {
 class LookupIndex;
 }
 
+// How a load of a catalog file ended.
+enum class TqFdUiLoadStatus : int {
+  Loaded,          // the file was read (and before any load)
+  NoFile,          // a null path, or nothing at the path
+  NotParsed,       // the file could not be read or is not well-formed XML: see the parse's outcome
+  NoFieldCatalog,  // parsed, but without a FieldCatalog element at the top level
+  OutOfMemory,     // memory ran out, while parsing or while reading the records
+};
+
+// The outcome of the last load of a catalog file: how it ended and, for a
+// file that was parsed or tried to be, the parse's own outcome (its status,
+// and for a file that is not well-formed the line, column and reason).
+struct TQFDUI_LOADRESULT {
+  TqFdUiLoadStatus status = TqFdUiLoadStatus::Loaded;
+  TqXmlParseResult parse;
+};
+
 // The catalog owns every record; a record pointer handed out stays valid until
 // the next successful Load (path) or Reset. Lists that a query fills belong to
 // the caller and are appended to, never emptied first. Names are matched by the
@@ -63,6 +80,10 @@ public:
   // one without a FieldCatalog element; the content (records, path, unit
   // list) is then exactly as before. A file without Torquel loads as empty.
   bool Load(const wchar_t* path);
+  // How the last Load (path) ended, with the outcome of its one parse of the
+  // file: a caller names the cause of a failed load from it without parsing
+  // the file again. A failed load changes nothing else.
+  const TQFDUI_LOADRESULT& GetLoadResult() const { return loadResult_; }
   // Reads the lists below the Torquel child of a FieldCatalog element,
   // appending to the current ones. False for a null node or no Torquel child.
   bool Load(TqXmlNode* catalogElement);
@@ -193,4 +214,5 @@ private:
   TqCatalogIndex::LookupIndex* lookups() const;
   void dropLookups() noexcept;
   mutable std::unique_ptr<TqCatalogIndex::LookupIndex> lookups_;
+  TQFDUI_LOADRESULT loadResult_;
 };

@@ -31,10 +31,6 @@ public:
   // until LoadFromResource. False for a null node, one that is not an element,
   // or when memory runs out; the string is then unchanged.
   bool Load(const TqXmlNode* element);
-  // What Load makes of an element whose resId attribute has the value
-  // `resourceId` (null: no such attribute) and whose own text is `text`, for
-  // readers that find the attribute and convert the text themselves.
-  void LoadParts(CFStringRef resourceId, CStdStr text) noexcept;
   // Resolves the text: the resource's text when the string names a resource
   // that `module` (null: the host's current resource module) holds and that is
   // not empty, else the element's own text. True when the resource's text was
@@ -58,6 +54,9 @@ public:
 
 private:
   bool loadElement(const TqXmlNode* element);
+  // What Load makes of an element whose resId attribute has the value
+  // `resourceId` (null: no such attribute) and whose own text is `text`.
+  void loadParts(CFStringRef resourceId, CStdStr text) noexcept;
 
   std::int32_t mResourceId = 0;
   std::int32_t mOrigin = 0;

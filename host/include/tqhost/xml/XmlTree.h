@@ -57,8 +57,9 @@ struct TqXmlParseResult {
 };
 
 // Parses a file into a document and returns it with one reference, or null
-// with the reason in `result` (may be null). Files up to 2 GB (2^31 - 2 bytes)
-// are read, in pieces; a larger one is TooLarge without being read. Nothing
+// with the reason in `result` (may be null). The parse runs on the caller's
+// thread from start to end and starts no thread. Files up to 2 GB (2^31 - 2
+// bytes) are read; a larger one is TooLarge without being read. Nothing
 // outside the file is ever read: no external entity, no external document
 // type; internal entities are expanded within the parser's amplification
 // limit. Encodings: UTF-8, UTF-16, ISO-8859-1, US-ASCII and the single-byte
@@ -86,21 +87,14 @@ TQHOST_API TqXmlNode* TqXmlNodeGetChildAtIndex(const TqXmlNode* node, int index)
 // The parent; null for the document and for null.
 TQHOST_API TqXmlNode* TqXmlNodeGetParent(const TqXmlNode* node);
 // The name of an element, the target of a processing instruction, the root
-// name of a document type, the name of an entity reference; null otherwise. Borrowed.
+// name of a document type, the name of an entity reference; null otherwise.
+// Borrowed, and the same string for every node of the document with that name:
+// passed back to TqXmlNodeIsElementNamed or TqXmlNodeFindAttribute, it is
+// compared at once.
 TQHOST_API CFStringRef TqXmlNodeGetName(const TqXmlNode* node);
 // The text of a text node, CDATA section or comment, the data of a processing
 // instruction; null otherwise. Borrowed.
 TQHOST_API CFStringRef TqXmlNodeGetText(const TqXmlNode* node);
-// The text of the node's first child that is a text node (CDATA sections and
-// other kinds passed over); null for none and for null. Borrowed.
-TQHOST_API CFStringRef TqXmlNodeGetFirstText(const TqXmlNode* node);
-// How many children of the node are text nodes or CDATA sections; with exactly
-// one, *only receives its text (borrowed), else null. 0 for null.
-TQHOST_API int TqXmlNodeGetTextPieces(const TqXmlNode* node, CFStringRef* only);
-// True for a string of a tree that several nodes of its document hold: a
-// short text met again soon after is kept once. A reader that converts texts
-// can keep the conversions of these alone. False for null and for other strings.
-TQHOST_API bool TqXmlStringIsShared(CFStringRef string);
 // The number of attributes of an element (0 for other nodes and for null).
 TQHOST_API int TqXmlNodeGetAttributeCount(const TqXmlNode* node);
 // The name and value of the attribute at an index, in document order; null
@@ -121,25 +115,3 @@ TQHOST_API int TqXmlNodeGetColumn(const TqXmlNode* node);
 // The offset in bytes from the start of the parsed input to where the node
 // starts (the '<' of a tag); -1 for the document and for null.
 TQHOST_API int TqXmlNodeGetOffset(const TqXmlNode* node);
-// The document that holds the node (the node that the parse returned); null for null.
-TQHOST_API TqXmlNode* TqXmlNodeGetDocument(const TqXmlNode* node);
-
-// A name as one document knows it, for walks that test many nodes against the
-// same name: looked up once, then compared as numbers.
-struct TqXmlName {
-  const void* document = nullptr;  // the document whose numbers these are; null when none was looked up
-  std::uint32_t exact = 0;         // the name as written; 0 when no node of the document has it
-  std::uint32_t folded = 0;        // the name in any case; 0 when no node has it in any case
-};
-// The numbers of `name` in the document that holds `node`; a name that the
-// document does not hold gives numbers that match nothing. A null node or name,
-// or a lookup that runs out of memory, gives no document at all.
-TQHOST_API TqXmlName TqXmlDocumentFindName(const TqXmlNode* node, CFStringRef name);
-// TqXmlNodeFindAttribute with a name found for the node's document (a name of
-// another document matches nothing).
-TQHOST_API CFStringRef TqXmlNodeFindAttributeNamed(const TqXmlNode* node, const TqXmlName& name);
-// TqXmlNodeIsElementNamed with a name found for the node's document.
-TQHOST_API bool TqXmlNodeHasName(const TqXmlNode* node, const TqXmlName& name);
-// The first child element whose name equals `name` without regard to case, in
-// document order; null for none, for a null node and for a name of another document.
-TQHOST_API TqXmlNode* TqXmlNodeFindChildNamed(const TqXmlNode* node, const TqXmlName& name);

@@ -25,18 +25,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "EditorBenchSupport.h"
 #include "Median.h"
-// GCC 12 at -O3 takes the processor list's string concatenation here for an
-// overlapping copy (a known false -Wrestrict report).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#include "Processors.h"
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -49,30 +42,10 @@ constexpr int kColumns = 80;
 const std::string kScreenDrawn = "^Q quit";
 constexpr int kTimeoutMs = 20000;
 
-// A field code with `subFields` sub-fields of varied kinds and formats between text runs.
+// A varied code in UTF-8 (its characters are all ASCII).
 std::string variedCode(int subFields, unsigned seed) {
-  std::mt19937 random(seed);
-  const char* kinds[] = {
-      "<<\\TqText \"%\">>",
-      "<<\\TqDate \\f \"d MMMM yyyy\">>",
-      "<<\\TqDate \\f \"M/d/yy\">>",
-      "<<\\TqFileName \\f \"noext\">>",
-      "<<\\TqFileName>>",
-      "<<\\TqDocProp \\p \"Author\">>",
-      "<<\\TqDocProp \\p \"Title\">>",
-      "<<\\TqText \"a <<\\TqText \"%\">> b\">>",
-  };
-  const std::string letters = "abcdefghij klmnopqrstuvwxyz, ";
-  std::string code;
-  for (int k = 0; k < subFields; ++k) {
-    const int run = static_cast<int>(random() % 24);
-    for (int i = 0; i < run; ++i) code += letters[random() % letters.size()];
-    std::string kind = kinds[random() % std::size(kinds)];
-    const std::size_t at = kind.find('%');
-    if (at != std::string::npos) kind.replace(at, 1, std::to_string(k));
-    code += kind;
-  }
-  return code + " end";
+  const std::wstring wide = TqBench::variedCode(subFields, seed);
+  return std::string(wide.begin(), wide.end());
 }
 
 std::string gProgram;  // the tqfields to start
@@ -167,7 +140,7 @@ double startOnce(const CodeFile& file) {
 using TqBench::median;
 
 TqBench::Processors gProcessors;
-std::map<std::string, double> gFigures;
+TqBench::Figures gFigures;
 
 void Figures(benchmark::State& state) {
   for (auto _ : state) {
@@ -193,12 +166,11 @@ void Figures(benchmark::State& state) {
       larges.push_back(l);
       ratios.push_back(l / s);
     }
-    gFigures.clear();
     state.counters["fig_editor_process_startup_10k_over_100"] = median(ratios);
     state.counters["process_startup_ms_100"] = median(smalls) * 1e3;
     state.counters["process_startup_ms_10k"] = median(larges) * 1e3;
     state.counters["processors"] = gProcessors.count;
-    for (const auto& [name, counter] : state.counters) gFigures[name] = counter.value;
+    TqBench::keepFigures(state, gFigures);
   }
 }
 
@@ -207,11 +179,7 @@ BENCHMARK(Figures)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool console = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument.rfind("--benchmark_format=", 0) == 0 && argument != "--benchmark_format=console") console = false;
-  }
+  const bool console = TqBench::consoleOutput(argc, argv);
   benchmark::Initialize(&argc, argv);
   // tqfields stands beside this program in the build's bin folder; TQ_BENCH_TQFIELDS
   // names another build of it, for figures before and after a change.
@@ -223,17 +191,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot run %s: %s\n", argv[0], gProgram.c_str(), std::strerror(errno));
     return 1;
   }
-  // One processor for this program and the editors it starts, as the other benchmarks measure.
-  gProcessors = TqBench::pinToOneProcessor();
-  if (console) TqBench::printProcessors(gProcessors);
-  benchmark::AddCustomContext("processors_allowed", gProcessors.allowed);
-  benchmark::AddCustomContext("processors_allowed_count", std::to_string(gProcessors.count));
+  // One processor for this program and the editors it starts.
+  gProcessors = TqBench::measureOnOneProcessor(console);
   benchmark::RunSpecifiedBenchmarks();
-  const auto& f = gFigures;
-  auto at = [&f](const char* name) {
-    auto it = f.find(name);
-    return it == f.end() ? 0.0 : it->second;
-  };
+  const TqBench::Figures& f = gFigures;
+  auto at = [&f](const char* name) { return TqBench::figureOf(f, name); };
   if (console && !f.empty()) {
     std::printf("\n%s\nmedian of %d paired runs, varied fields of %d and %d sub-fields, a terminal of %d by %d\n",
                 gProgram.c_str(), kRounds, kSmall, kLarge, kColumns, kRows);

@@ -10,9 +10,12 @@ namespace {
 
 const TqResourceString kStrings[] = {
     // Shown for every file that cannot be parsed, whatever the cause (not a plain
-    // file, too large, not well-formed, an unknown encoding, out of memory ...).
+    // file, too large, not well-formed, an unknown encoding ...).
     {1001, L"The field catalog \"%s\" could not be read as an XML file. Fields cannot be listed until it can be read."},
     {1002, L"The field catalog \"%s\" was not found. Fields cannot be listed until it is installed."},
+    // Shown when a load runs out of memory, at the parse or after it: the file is not at fault.
+    {1003,
+     L"There was not enough memory to read the field catalog \"%s\". Fields cannot be listed until it can be read."},
     {1032, L"&Insert Field..."},
     {1033, L"&Edit Field..."},
     {1034, L"&Update Field"},

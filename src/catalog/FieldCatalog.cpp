@@ -10,8 +10,10 @@
 
 #include <tqfdui/catalog/CatalogTags.h>
 #include <tqfdui/catalog/CatalogXml.h>
+#include <tqfdui/lifecycle/ResourceModule.h>
 #include <tqhost/base/PathUtil.h>
 #include <tqhost/base/StringUtil.h>
+#include <tqhost/runtime/MessageBoxes.h>
 #include "catalog/CategoryIndex.h"
 #include "catalog/LinearLookups.h"
 #include "catalog/LookupIndex.h"
@@ -103,6 +105,18 @@ void noteLoad(TQFDUI_LOADRESULT& result, TqFdUiLoadStatus status, TqXmlParseResu
   result.parse.description.swap(parse.description);
 }
 
+// Tells the user that a load of `file` ran out of memory (string 1003). What
+// cannot find memory to be said stays unsaid: a load that failed for want of
+// memory must not fail again here.
+void tellOutOfMemory(const wchar_t* file) noexcept {
+  constexpr unsigned kCatalogOutOfMemory = 1003;
+  try {
+    CStdStr message;
+    message.Fmt(LoadResourceString(kCatalogOutOfMemory, 1), file);
+    AfxMessageBox(message, MB_OK, 0);
+  } catch (...) {}
+}
+
 // Releases the root element of a parsed catalog file when loading ends.
 struct RootGuard {
   TqXmlNode* root = nullptr;
@@ -143,11 +157,13 @@ bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
     }
     RootGuard guard;
     if (!TqCatalogXml::OpenCatalog(file, guard.root, parse)) {
+      const bool outOfMemory = parse.status == TqXmlStatus::OutOfMemory;
       noteLoad(loadResult_,
-               parse.status == TqXmlStatus::OutOfMemory ? TqFdUiLoadStatus::OutOfMemory
-               : parse.status == TqXmlStatus::Ok        ? TqFdUiLoadStatus::NoFieldCatalog
-                                                        : TqFdUiLoadStatus::NotParsed,
+               outOfMemory                       ? TqFdUiLoadStatus::OutOfMemory
+               : parse.status == TqXmlStatus::Ok ? TqFdUiLoadStatus::NoFieldCatalog
+                                                 : TqFdUiLoadStatus::NotParsed,
                parse);
+      if (outOfMemory) tellOutOfMemory(file);
       return false;
     }
     // The new content is built apart and takes the place of the old one only
@@ -178,6 +194,7 @@ bool CTqFdUiFieldCatalog::Load(const wchar_t* file) {
   } catch (...) {
     parse.description.clear();
     noteLoad(loadResult_, TqFdUiLoadStatus::OutOfMemory, parse);
+    if (file) tellOutOfMemory(file);
     return false;
   }
 }

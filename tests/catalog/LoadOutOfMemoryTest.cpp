@@ -118,7 +118,16 @@ protected:
         << "allocation " << n;
     EXPECT_EQ(liveDocuments(), documents) << "allocation " << n;
     EXPECT_EQ(liveObjects(), objects) << "allocation " << n;
+    const std::vector<TqHostTesting::MessageRecord> shown = messages();
     TqHostTesting::clearMessages();
+    if (!loaded && !andAfter) {
+      // With memory back, the user is told why: out of memory (string 1003), naming the file.
+      EXPECT_EQ(shown.size(), 1u) << "allocation " << n;
+      for (const TqHostTesting::MessageRecord& m : shown) {
+        EXPECT_NE(m.text.find(L"not enough memory"), std::wstring::npos) << "allocation " << n;
+        EXPECT_NE(m.text.find(path), std::wstring::npos) << "allocation " << n;
+      }
+    }
     if (loaded) {
       EXPECT_EQ(summary(catalog), wanted) << "allocation " << n << ": a load that succeeds holds the file";
     } else {

@@ -313,6 +313,7 @@ TEST_F(TqfieldsTest, ALoadThatRunsOutOfMemoryIsNamedOutOfMemoryUnderAnAddressSpa
     EXPECT_NE(run.err.find("out of memory"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("not a field catalog"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("could not be read"), std::string::npos) << run.err;  // message 1001
+    EXPECT_NE(run.err.find("not enough memory to read the field catalog"), std::string::npos) << run.err;  // 1003
     ASSERT_LT(cap, base + (1LL << 30)) << "the catalog never loaded";
   }
   EXPECT_GT(outOfMemory, 3) << "the caps fell at more than one point of the load";

@@ -12,6 +12,8 @@ DEBIAN_PACKAGES += pkgconf dpkg-dev debhelper fakeroot git lintian
 DEBIAN_PACKAGES += clang-tidy gcovr
 # The case-folding comparison with ICU
 DEBIAN_PACKAGES += libicu-dev
+# The completion tests complete a command line in zsh and in fish
+DEBIAN_PACKAGES += zsh fish
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: run edit test deps build-release build-asan build-fuzz bench bench-deps fuzz memcheck format tidy coverage clean install package

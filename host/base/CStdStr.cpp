@@ -18,6 +18,9 @@ std::wstring lowered(std::wstring_view text, const std::locale& locale) {
   std::wstring out(text);
   const auto& ct = std::use_facet<std::ctype<wchar_t>>(locale);
   ct.tolower(out.data(), out.data() + out.size());
+  // Greek's final sigma is the letter sigma: ΣΟΣ and Σος are one name.
+  for (wchar_t& c : out)
+    if (c == L'\u03C2') c = L'\u03C3';
   return out;
 }
 

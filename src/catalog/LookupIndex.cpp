@@ -139,21 +139,28 @@ Record* lookUp(const FirstMatchTable& table, const CTqFdUiFieldCatalog& catalog,
 
 }  // namespace
 
-NoCaseKeys::NoCaseKeys(const std::locale& locale)
+NoCaseKeys::NoCaseKeys(const std::locale& locale, bool finalSigmaAsSigma)
     : locale_(locale),
       ctype_(&std::use_facet<std::ctype<wchar_t>>(locale_)),
       collate_(&std::use_facet<std::collate<wchar_t>>(locale_)),
-      lowerOnly_(locale_ == std::locale::classic()) {}
+      lowerOnly_(collate_ == &std::use_facet<std::collate<wchar_t>>(std::locale::classic())),
+      asciiAsIs_(ctype_->tolower(L'I') == L'i' && ctype_->tolower(L'A') == L'a'),
+      finalSigma_(finalSigmaAsSigma) {}
 
 wchar_t NoCaseKeys::lowered(wchar_t c) const {
-  // The classic locale lowers exactly the letters A to Z among the ASCII characters.
-  if (c >= 0 && c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
-  return ctype_->tolower(c);
+  // The classic locale, as most, lowers exactly the letters A to Z among the ASCII characters.
+  if (asciiAsIs_ && c >= 0 && c < 0x80) return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+  // Greek's final sigma is the letter sigma, as the names' comparison has it.
+  const wchar_t lower = ctype_->tolower(c);
+  return finalSigma_ && lower == L'\u03C2' ? L'\u03C3' : lower;
 }
 
 void NoCaseKeys::makeKey(std::wstring_view text, std::wstring& key) const {
   key.assign(text);
   ctype_->tolower(key.data(), key.data() + key.size());
+  if (finalSigma_)
+    for (wchar_t& c : key)
+      if (c == L'\u03C2') c = L'\u03C3';
   key = collate_->transform(key.data(), key.data() + key.size());
 }
 
@@ -235,7 +242,7 @@ LookupIndex::LookupIndex(const CTqFdUiFieldCatalog& catalog)
       dataTypeCount_(static_cast<std::size_t>(catalog.GetDataTypeCount())),
       unitCount_(static_cast<std::size_t>(catalog.GetUnitCount())),
       keys_(std::locale()),
-      unitKeys_(std::locale::classic()) {
+      unitKeys_(std::locale::classic(), false) {
   TqUtResString resolved[3];
   codesUseResources_ = false;
   fill(catalog, &CTqFdUiFieldCatalog::GetFieldAt, fieldCount_, false,

@@ -22,14 +22,17 @@ namespace TqCatalogIndex {
 // Texts compared as CStdStr's case-insensitive collation compares them in one
 // locale: two texts are the same exactly when CollateNoCase gives 0 for them
 // while that locale is the global one, that is when the locale's collation
-// keys of their lowered forms are equal. In the classic locale the key is the
+// keys of their lowered forms are equal. Under the classic collation (code
+// point order, as the classic locale and C.UTF-8 have it) the key is the
 // lowered text itself, so texts are hashed and compared as they are lowered,
 // without making keys. The unit names' rule (each character lowered in the
 // classic locale, compared exactly) is the one of a NoCaseKeys of the classic
 // locale.
 class NoCaseKeys {
 public:
-  explicit NoCaseKeys(const std::locale& locale);
+  // Names lower Greek's final sigma to sigma, as their comparison does; unit
+  // names (`finalSigmaAsSigma` false) keep it.
+  explicit NoCaseKeys(const std::locale& locale, bool finalSigmaAsSigma = true);
   // The hash of a text's key.
   std::uint64_t hash(std::wstring_view text);
   // Whether two texts have the same key.
@@ -45,7 +48,9 @@ private:
   std::locale locale_;
   const std::ctype<wchar_t>* ctype_;
   const std::collate<wchar_t>* collate_;
-  bool lowerOnly_;  // the classic locale: the key is the lowered text
+  bool lowerOnly_;   // the classic collation: the key is the lowered text
+  bool asciiAsIs_;   // A to Z lower to a to z, as in the classic locale
+  bool finalSigma_;  // final sigma lowers to sigma
   std::wstring first_;
   std::wstring second_;
 };

@@ -78,9 +78,12 @@ TEST_F(TqfieldsTest, LintGivesTheParseErrorAndItsPlace) {
   Outcome o = run({"lint", path});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out, path + ":3:3: error: mismatched tag: Torquel opened at line 2, closed by Fields\n");
+  // A file that cannot be read at all is no finding, but an error on standard error.
   Outcome missing = run({"lint", folder_.path() + "/missing.fdc"});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.out, folder_.path() + "/missing.fdc: error: cannot open the file: No such file or directory\n");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err,
+            "tqfields: " + folder_.path() + "/missing.fdc: cannot open the file: No such file or directory\n");
   std::wstring other = file("other.fdc", "<Catalog/>");
   Outcome wrong = run({"lint", TqUt::toUtf8(other)});
   EXPECT_EQ(wrong.status, 1);
@@ -133,7 +136,11 @@ TEST_F(TqfieldsTest, DumpsAreByteForByteAsRecorded) {
     std::string recorded = file.substr(0, file.size() - 4) + ".json";
     for (char& c : recorded)
       if (c == '/') c = '_';
-    Outcome o = run({"dump", "--json", std::string(TQ_SOURCE_ROOT) + "/" + file});
+    // Categories match names in any case beyond ASCII too, as the UTF-8
+    // locale that the program falls back to lowers them (the recorded form).
+    TqfieldsRun dump{{"dump", "--json", std::string(TQ_SOURCE_ROOT) + "/" + file}};
+    dump.environment = {"LC_ALL=C.UTF-8"};
+    Outcome o = runTqfields(dump);
     ASSERT_EQ(o.status, 0) << file << ": " << o.err;
     // The records were written with the path as given from the tree's root.
     const std::string root = TQ_SOURCE_ROOT "/";
@@ -179,14 +186,16 @@ TEST_F(TqfieldsTest, AFileThatDoesNotLoadNamesTheFileAndTheCause) {
     std::string file;
     const char* cause;
     bool libraryMessage;  // the library's message 1001 on standard error
+    int status = 1;       // 2: the file itself cannot be read, said before the library is asked
   } cases[] = {
       {TqUt::toUtf8(broken), ":1:24: no element found: Torquel opened at line 1 is not closed", true},
       {TqUt::toUtf8(other), ": not a field catalog: no FieldCatalog element at the top level", false},
-      {folder_.path() + "/missing.fdc", ": cannot open the file: No such file or directory", false},
-      {loop, ": cannot open the file: Too many levels of symbolic links", false},
-      {fifo, ": not a plain file", true},
-      {"/dev/zero", ": not a plain file", true},
-      {folder_.path(), ": is a folder", true},
+      {folder_.path() + "/missing.fdc", ": cannot open the file: No such file or directory", false, 2},
+      {loop, ": cannot open the file: Too many levels of symbolic links", false, 2},
+      // A pipe is read as standard input is: without a writer, it reads empty.
+      {fifo, ":1:1: no element found", false},
+      {"/dev/zero", ": cannot read the file: not a plain file or a pipe", false, 2},
+      {folder_.path(), ": cannot read the file: it is a folder", false, 2},
       {large, ": file too large", true},
       {TqUt::toUtf8(encoding), ":1:31: unknown encoding", true},
       {TqUt::toUtf8(entities), ":1:767: limit on input amplification factor", true},
@@ -198,7 +207,7 @@ TEST_F(TqfieldsTest, AFileThatDoesNotLoadNamesTheFileAndTheCause) {
       if (std::string(command) == "dump") args.push_back("--json");
       args.push_back(c.file);
       Outcome o = run(args);
-      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.status, c.status);
       EXPECT_EQ(o.out, "");
       EXPECT_NE(o.err.find("tqfields: " + c.file + c.cause), std::string::npos) << o.err;
       // Message 1001 stands for every file that cannot be read as XML, and claims no cause.
@@ -231,7 +240,7 @@ TEST_F(TqfieldsTest, ShowLoadsTheCatalogOfTheBaseFolderAsAHostDoes) {
         "(in no category)", "Loose", "format type LUnits", "%lu4", "SQ. FT."})
     EXPECT_NE(o.out.find(text), std::string::npos) << text << "\n" << o.out;
   Outcome missing = run({"--base", folder_.path() + "/nowhere", "show"});
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, 2);                                                    // the catalog file itself is missing
   EXPECT_NE(missing.err.find("was not found"), std::string::npos) << missing.err;  // message 1002
   EXPECT_NE(missing.err.find("/nowhere/Support/TqFields.fdc"), std::string::npos) << missing.err;
 }

@@ -139,7 +139,7 @@ TEST_F(FormatCommandsTest, FormatsThatFindNothingOrAreAskedWronglySaySo) {
 
 TEST_F(FormatCommandsTest, AMissingCatalogIsReported) {
   Outcome o = run({"--base", folder_.path() + "/nowhere", "units"});
-  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.status, 2);  // the catalog file itself cannot be read
   EXPECT_NE(o.err.find("nowhere/Support/TqFields.fdc: cannot open the file: No such file or directory"),
             std::string::npos)
       << o.err;

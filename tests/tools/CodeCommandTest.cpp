@@ -84,11 +84,11 @@ TEST(CodeCommand, JsonGivesEachCodeWithItsItems) {
   TqfieldsOutcome outcome = runTqfields({"code", "--json", "Sheet <<\\TqText \"A1\">>", ""});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   nlohmann::json document = nlohmann::json::parse(outcome.out);
-  nlohmann::json expected = nlohmann::json::parse(R"([
+  nlohmann::json expected = nlohmann::json::parse(R"({"codes": [
     {"code": "Sheet <<\\TqText \"A1\">>",
      "items": [{"kind": "text", "text": "Sheet "}, {"kind": "field", "code": "<<\\TqText \"A1\">>"}],
      "composed": "Sheet <<\\TqText \"A1\">>", "value": "Sheet A1"},
-    {"code": "", "items": [], "composed": "", "value": ""}])");
+    {"code": "", "items": [], "composed": "", "value": ""}]})");
   EXPECT_EQ(document, expected);
 }
 
@@ -96,7 +96,8 @@ TEST(CodeCommand, WithoutACodeItFailsWithUsage) {
   TqfieldsOutcome outcome = runTqfields({"code"});
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.out, "");
-  EXPECT_NE(outcome.err.find("Usage: tqfields [--base DIR] code [--json] CODE..."), std::string::npos) << outcome.err;
+  EXPECT_NE(outcome.err.find("Usage: tqfields [--base DIR] code [--json] [--file FILE] [CODE...]"), std::string::npos)
+      << outcome.err;
 }
 
 }  // namespace

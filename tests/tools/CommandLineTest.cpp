@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -94,8 +96,8 @@ TEST(CommandLine, EveryCommandHasHelpWithItsUsageAnExampleItsExitStatusesAndItsJ
                                              "code", "formats", "precisions", "units", "unit-type"};
   for (const std::string& name : expected)
     EXPECT_NE(std::find(commands.begin(), commands.end(), name), commands.end()) << name;
-  const std::vector<std::string> withJson = {"dump",    "lint",       "stats", "code",
-                                             "formats", "precisions", "units", "unit-type"};
+  const std::vector<std::string> withJson = {"info", "show",    "dump",       "lint",  "stats",
+                                             "code", "formats", "precisions", "units", "unit-type"};
   for (const std::string& name : commands) {
     SCOPED_TRACE(name);
     for (const char* flag : {"--help", "-h"}) {
@@ -104,7 +106,8 @@ TEST(CommandLine, EveryCommandHasHelpWithItsUsageAnExampleItsExitStatusesAndItsJ
       EXPECT_EQ(o.out.rfind("Usage: tqfields [--base DIR] " + name, 0), 0u) << o.out;
       EXPECT_TRUE(contains(o.out, "\nExample")) << o.out;
       EXPECT_TRUE(contains(o.out, "\nExit status:\n  0  ")) << o.out;
-      EXPECT_TRUE(contains(o.out, "\n  1  ")) << o.out;
+      const bool canFail = name != "help";  // help has no status 1: it has nothing else to fail at
+      EXPECT_EQ(contains(o.out, "\n  1  "), canFail) << o.out;
       EXPECT_TRUE(contains(o.out, "\n  2  ")) << o.out;
       EXPECT_TRUE(contains(o.out, "\nGlobal options:\n  --base DIR")) << o.out;
       const bool json = std::find(withJson.begin(), withJson.end(), name) != withJson.end();
@@ -127,7 +130,7 @@ TEST(CommandLine, ExitStatusesOfEveryCommand) {
       {{"info"}, 0},
       {{}, 0},  // info
       {{"show"}, 0},
-      {{"show", "--base", nowhere}, 1},
+      {{"show", "--base", nowhere}, 2},  // the catalog file is missing
       {{"dump", "--json", kBundled}, 0},
       {{"dump", "--json", broken}, 1},
       {{"lint", kBundled}, 0},
@@ -139,11 +142,11 @@ TEST(CommandLine, ExitStatusesOfEveryCommand) {
       {{"formats", "Double:Distance"}, 0},
       {{"formats", "99"}, 1},  // a value type that no data type has
       {{"formats", "--json", "--format-type", "NoSuchType"}, 1},
-      {{"formats", "Double", "--base", nowhere}, 1},
+      {{"formats", "Double", "--base", nowhere}, 2},
       {{"precisions", "Double:Distance", "%lu4"}, 0},
       {{"precisions", "--json", "Double:Distance", "%pr2"}, 1},
       {{"units"}, 0},
-      {{"units", "--json", "--base", nowhere}, 1},
+      {{"units", "--json", "--base", nowhere}, 2},
       {{"unit-type", "Double", "%lu2 SQ. FT."}, 0},
       {{"unit-type", "Double", "%lu2"}, 1},
       {{"unit-type", "--json", "Long"}, 1},
@@ -163,7 +166,7 @@ TEST(CommandLine, JsonOfEveryCommandThatHasIt) {
     nlohmann::json part;  // members that the document holds
   };
   const Case cases[] = {
-      {{"stats", "--json", kBundled}, {{"file", kBundled}, {"fields", 34}, {"units", 21}}},
+      {{"stats", "--json", kBundled}, {{"path", kBundled}, {"fields", 34}, {"units", 21}}},
       {{"formats", "--json", "Double:Distance"},
        {{"dataType", {{"valueType", 2}, {"unitType", 1}, {"text", "Double/Distance"}}}, {"formatType", "LUnits"}}},
       {{"formats", "--json", "--format-type", "lunits"}, {{"formatType", "LUnits"}}},
@@ -268,8 +271,16 @@ TEST(CommandLine, TheManPageHasEveryCommandAndRendersCleanly) {
   ASSERT_FALSE(page.empty());
   EXPECT_EQ(page.rfind(".TH TQFIELDS 1 ", 0), 0u);
   for (const char* section : {".SH NAME\n", ".SH SYNOPSIS\n", ".SH DESCRIPTION\n", ".SH OPTIONS\n", ".SH COMMANDS\n",
-                              ".SH \"EXIT STATUS\"\n", ".SH FILES\n"})
+                              ".SH \"JSON OUTPUT\"\n", ".SH \"EXIT STATUS\"\n", ".SH ENVIRONMENT\n", ".SH FILES\n"})
     EXPECT_TRUE(contains(page, section)) << section;
+  // The date of the page, as YYYY-MM-DD, before the program's name and version.
+  EXPECT_TRUE(std::regex_search(page, std::regex("^\\.TH TQFIELDS 1 \"[0-9]{4}-[0-9]{2}-[0-9]{2}\" \"tqfields ")))
+      << page.substr(0, 80);
+  // Every variable the programs read, and the promise about the JSON shapes.
+  const std::string environment = page.substr(page.find(".SH ENVIRONMENT\n"));
+  for (const char* variable : {"TQHOST_CLOCK", "LC_ALL", "LC_CTYPE", "LC_COLLATE", "LANG", "TERM"})
+    EXPECT_TRUE(contains(environment.substr(0, environment.find(".SH ", 4)), variable)) << variable;
+  EXPECT_TRUE(contains(page, "stable within a minor version")) << page;
   for (const std::string& name : listedCommands()) {
     std::string heading = ".SS \"tqfields [\\-\\-base DIR] ";
     for (char c : name) heading.append(c == '-' ? "\\-" : std::string(1, c));  // roff's minus sign
@@ -313,6 +324,54 @@ TEST(CommandLine, BashCompletesCommandsOptionsAndFolders) {
     for (const std::string& line : linesOf(readWholeFile(folder.path() + "/offered")))
       if (!line.empty()) offered.push_back(line);
     EXPECT_EQ(offered, c.offered);
+  }
+}
+
+// What a shell offers for a line, as a user pressing Tab gets it, and the
+// zsh and fish completions made from the same commands as bash's.
+struct ShellCase {
+  std::string line;
+  std::vector<std::string> offered;  // sorted
+};
+
+const ShellCase kShellCases[] = {
+    {"tqfields li", {"lint"}},         {"tqfields un", {"unit-type", "units"}},
+    {"tqfields he", {"help"}},         {"tqfields lint --j", {"--json"}},
+    {"tqfields code --f", {"--file"}}, {"tqfields formats --format-t", {"--format-type"}},
+    {"tqfields show --b", {"--base"}}, {"tqfields --base /tmp pre", {"precisions"}},
+};
+
+std::vector<std::string> sortedLines(const std::string& text, char cut) {
+  std::vector<std::string> words;
+  for (const std::string& line : linesOf(text))
+    if (!line.empty()) words.push_back(line.substr(0, line.find(cut)));
+  std::sort(words.begin(), words.end());
+  return words;
+}
+
+TEST(CommandLine, ZshCompletesCommandsAndOptions) {
+  ASSERT_EQ(std::system("command -v zsh > /dev/null 2>&1"), 0) << "zsh is needed (the Makefile installs it)";
+  for (const ShellCase& c : kShellCases) {
+    SCOPED_TRACE(c.line);
+    TqfieldsOutcome o =
+        tool_test::runProgram({"zsh", "-f", TQ_TEST_SOURCE_DIR "/CompleteInZsh.zsh", TQ_BUILD_TOOL_DIR, c.line});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(sortedLines(o.out, '\n'), c.offered);
+  }
+}
+
+TEST(CommandLine, FishCompletesCommandsAndOptions) {
+  ASSERT_EQ(std::system("command -v fish > /dev/null 2>&1"), 0) << "fish is needed (the Makefile installs it)";
+  for (const ShellCase& c : kShellCases) {
+    SCOPED_TRACE(c.line);
+    tool_test::RunOptions options;
+    options.environment = {"TQ_LINE=" + c.line};
+    TqfieldsOutcome o = tool_test::runProgram(
+        {"fish", "--no-config", "-c", "source " TQ_BUILD_TOOL_DIR "/tqfields.fish; and complete -C \"$TQ_LINE\""},
+        options);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(sortedLines(o.out, '\t'), c.offered);  // each word, then a tab and its description
   }
 }
 

@@ -71,12 +71,14 @@ struct Outcome {
   std::string reason;       // the refusal's words, as the program prints them
   int lintStatus = 0;       // lint's exit status on a file that loads
   std::string notInOutput;  // a text that no output may hold
+  bool unreadable = false;  // refused as a file (status 2, on standard error), not for its content
 };
 
 Outcome loads(long fields, int lintStatus = 0, std::string notInOutput = {}) {
-  return Outcome{fields, {}, lintStatus, std::move(notInOutput)};
+  return Outcome{fields, {}, lintStatus, std::move(notInOutput), false};
 }
-Outcome refused(std::string reason) { return Outcome{-1, std::move(reason), 0, {}}; }
+Outcome refused(std::string reason) { return Outcome{-1, std::move(reason), 0, {}, false}; }
+Outcome unreadable(std::string reason) { return Outcome{-1, std::move(reason), 0, {}, true}; }
 
 struct Input {
   const char* name;
@@ -158,18 +160,19 @@ std::vector<Input> inputs() {
          return true;
        },
        loads(1, 0, "SECRET"), 10, false},
+      // A pipe is read as standard input is: without a writer, it reads empty.
       {"a pipe without a writer",
        [](const std::string& path, const std::string&) { return ::mkfifo(path.c_str(), 0600) == 0; },
-       refused("not a plain file"), 10, false},
+       refused("no element found"), 10, false},
       {"/dev/zero",
        [](const std::string& path, const std::string&) { return ::symlink("/dev/zero", path.c_str()) == 0; },
-       refused("not a plain file"), 10, false},
+       unreadable("cannot read the file: not a plain file or a pipe"), 10, false},
       {"a loop of symbolic links",
        [](const std::string& path, const std::string&) {
          return ::symlink((path + ".other").c_str(), path.c_str()) == 0 &&
                 ::symlink(path.c_str(), (path + ".other").c_str()) == 0;
        },
-       refused("cannot open the file: Too many levels of symbolic links"), 10, false},
+       unreadable("cannot open the file: Too many levels of symbolic links"), 10, false},
       {"a sparse file over the size limit",
        [](const std::string& path, const std::string&) {
          { Writer(path) << kHead; }
@@ -239,7 +242,10 @@ TEST_F(HostileInputTest, EachEndsWithALoadOrAClearErrorInMemoryBoundedByTheFile)
       const long long limit = kMeasured ? 2 * 1024LL * (bound + startup_[c]) + (2LL << 30) : 0;
       tool_test::RunResult run = runOn(command, path, discard, limit);
       const Outcome& want = input.outcome;
-      if (want.fields < 0) {
+      if (want.unreadable) {
+        EXPECT_EQ(run.status, 2) << run.out << run.err;
+        EXPECT_EQ(run.err, "tqfields: " + path + ": " + want.reason + "\n");
+      } else if (want.fields < 0) {
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         // lint names the file with the position as a compiler would; the
         // others say it on standard error.

@@ -301,15 +301,27 @@ TEST(Lint, FilesThatDoNotLoadAreErrors) {
        "2:1: error: no FieldCatalog element at the top level: the catalog does not load"},
       {"no Torquel", folder.write("f.fdc", "<FieldCatalog>\n</FieldCatalog>"),
        "1:1: warning: FieldCatalog has no Torquel element: the catalog loads empty"},
-      {"a missing file", folder.path() + "/missing.fdc", " error: cannot open the file: No such file or directory"},
-      {"a folder", folder.path(), " error: is a folder"},
-      {"a pipe", fifo, " error: not a plain file"},
+      // Read as standard input is; without a writer it reads empty.
+      {"a pipe without a writer", fifo, "1:1: error: no element found"},
   };
   for (const FileCase& c : files) {
     SCOPED_TRACE(c.name);
     TqfieldsOutcome o = runTqfields({"lint", c.path});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.out, c.path + ":" + c.finding + "\n");
+  }
+  // A file that cannot be read at all is no finding: it is said on standard error, with status 2.
+  const FileCase unreadable[] = {
+      {"a missing file", folder.path() + "/missing.fdc", "cannot open the file: No such file or directory"},
+      {"a folder", folder.path(), "cannot read the file: it is a folder"},
+      {"a device", "/dev/null", "cannot read the file: not a plain file or a pipe"},
+  };
+  for (const FileCase& c : unreadable) {
+    SCOPED_TRACE(c.name);
+    TqfieldsOutcome o = runTqfields({"lint", c.path});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "tqfields: " + c.path + ": " + c.finding + "\n");
   }
 }
 
@@ -383,8 +395,9 @@ TEST(Lint, SeveralFilesAndStandardInput) {
   TqfieldsRun twice{{"lint", "-", "-"}};
   twice.input = catalog("");
   TqfieldsOutcome again = runTqfields(twice);
-  EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.out, "<stdin>: error: standard input is named twice; it is read once\n");
+  EXPECT_EQ(again.status, 2);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err, "tqfields: <stdin>: standard input is named twice; it is read once\n");
 }
 
 TEST(Lint, JsonHoldsEveryFindingOfEveryFile) {
@@ -392,28 +405,24 @@ TEST(Lint, JsonHoldsEveryFindingOfEveryFile) {
   const std::string bad = folder.write("bad.fdc", catalog("<Fields><Field visible=\"x\" fieldid=\"1\"/></Fields>\n"));
   const std::string missing = folder.path() + "/missing.fdc";
   TqfieldsOutcome o = runTqfields({"lint", "--json", bad, missing});
-  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.status, 2);  // one file could not be read: said on standard error, not a finding
+  EXPECT_EQ(o.err, "tqfields: " + missing + ": cannot open the file: No such file or directory\n");
   nlohmann::json document = nlohmann::json::parse(o.out);
   nlohmann::json expected = {
       {"findings",
        {
-           {{"file", bad},
+           {{"path", bad},
             {"line", 3},
             {"column", 16},
             {"severity", "warning"},
             {"message", "visible 'x' is not a decimal number: it loads as 0"}},
-           {{"file", bad},
+           {{"path", bad},
             {"line", 3},
             {"column", 28},
             {"severity", "warning"},
             {"message",
              "attribute 'fieldid' of Field is not read (attribute names are matched with case): did you mean "
              "'fieldId'?"}},
-           {{"file", missing},
-            {"line", nullptr},
-            {"column", nullptr},
-            {"severity", "error"},
-            {"message", "cannot open the file: No such file or directory"}},
        }}};
   EXPECT_EQ(document, expected);
   TqfieldsOutcome clean = runTqfields({"lint", "--json", TQ_SOURCE_ROOT "/data/Support/TqFields.fdc"});

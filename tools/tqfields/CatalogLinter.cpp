@@ -98,15 +98,16 @@ private:
   std::size_t at_ = 0;
 };
 
-// Compares names as the catalog compares them. Under the classic locale (the
-// program's), two names collate equal exactly when their characters, each
-// lowered, are equal, so names are hashed and compared a character at a time
-// and never copied, however long; under another global locale the collation
-// keys are made.
+// Compares names as the catalog compares them. Under the classic collation
+// (code point order, as the classic locale and C.UTF-8 have it) two names
+// collate equal exactly when their characters, each lowered, are equal, so
+// names are hashed and compared a character at a time and never copied,
+// however long; under another collation the collation keys are made.
 class NameComparer {
 public:
   explicit NameComparer(Match match)
-      : streaming_(match == Match::Classic || std::locale() == std::locale::classic()),
+      : streaming_(match == Match::Classic || &std::use_facet<std::collate<wchar_t>>(std::locale()) ==
+                                                  &std::use_facet<std::collate<wchar_t>>(std::locale::classic())),
         ctype_(std::use_facet<std::ctype<wchar_t>>(match == Match::Classic ? std::locale::classic() : std::locale())) {}
 
   std::size_t hash(std::string_view utf8Text) const {
@@ -146,7 +147,11 @@ private:
   static std::size_t mix(std::size_t h, wchar_t c) {
     return (h ^ static_cast<std::size_t>(static_cast<std::uint32_t>(c))) * 1099511628211ull;
   }
-  wchar_t lowered(wchar_t c) const { return ctype_.tolower(c); }
+  // Greek's final sigma lowered as sigma, as the library compares names.
+  wchar_t lowered(wchar_t c) const {
+    const wchar_t lower = ctype_.tolower(c);
+    return lower == L'\u03C2' ? L'\u03C3' : lower;
+  }
 
   bool streaming_;
   const std::ctype<wchar_t>& ctype_;

@@ -40,6 +40,7 @@ std::string parseFailureText(const TqXmlParseResult& result) {
     case TqXmlStatus::CannotOpen: return std::string("cannot open the file: ").append(words);
     case TqXmlStatus::ReadFailed: return std::string("cannot read the file: ").append(words);
     case TqXmlStatus::NoPath: return "no file named";
+    case TqXmlStatus::OutOfMemory: return "out of memory";
     default: return words.empty() ? "cannot be parsed" : words;
   }
 }

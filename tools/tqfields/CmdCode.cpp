@@ -1,12 +1,18 @@
 // tqfields code: how the library reads a field code into items and writes them back.
+#include <fcntl.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <tqfdui/fieldcode/FieldWrapper.h>
 #include <tqhost/database/DbField.h>
+#include "CatalogInput.h"
 #include "Command.h"
 #include "Json.h"
 #include "Text.h"
@@ -80,7 +86,7 @@ public:
   CodeCommand()
       : Command({
             .name = "code",
-            .synopsis = "[--json] CODE...",
+            .synopsis = "[--json] [--file FILE] [CODE...]",
             .summary = "split field codes into text and sub-fields and write them back",
             .description = "Makes a field in memory from each code, as the host makes one from a catalog code, and "
                            "prints the items the library reads from it (texts and sub-fields, each sub-field by its "
@@ -88,41 +94,78 @@ public:
                            "field's value. Every line holds one text between double quotes, escaped as a JSON "
                            "string is (\\\" \\\\ \\n \\t, other control characters as \\uXXXX), so that a code "
                            "with a line break or a control character stays readable. A code that begins with '-' "
-                           "goes after --.",
+                           "goes after --.\n\n"
+                           "--file reads more codes from a file, one a line, after those of the line ('-' reads "
+                           "standard input, a pipe too): a code too long for the command line (the system takes "
+                           "128 KiB an argument) goes this way. Each line is a code as it stands, an empty line "
+                           "an empty code; a line break cannot be part of one.",
             .examples = {"tqfields code 'Sheet <<\\TqText \"A1\">> of <<\\TqText \"A9\">>'",
-                         "tqfields code --json -- '-<<\\TqFileName>>'"},
+                         "tqfields code --json -- '-<<\\TqFileName>>'", "generate-codes | tqfields code --file -"},
             .exitStatuses = {{kExitOk, "every code was read"},
                              {kExitFailure, "a failure (out of memory)"},
-                             {kExitUsage, "a usage error, such as no code"}},
-            .json = "[{\"code\": CODE, \"items\": [{\"kind\": \"text\", \"text\": TEXT} | {\"kind\": \"field\", "
-                    "\"code\": SUB-FIELD CODE}...], \"composed\": CODE, \"value\": TEXT}...]: one object a code, "
-                    "in the order given.",
+                             {kExitUsage,
+                              "a usage error (no code), a file of codes that cannot be read, or output "
+                              "that cannot be written"}},
+            .json = "{\"codes\": [{\"code\": CODE, \"items\": [{\"kind\": \"text\", \"text\": TEXT} | {\"kind\": "
+                    "\"field\", "
+                    "\"code\": SUB-FIELD CODE}...], \"composed\": CODE, \"value\": TEXT}...]}: one object a "
+                    "code, in the order given, those of the line first.",
             .rank = 60,
         }) {}
 
   void declare(CLI::App& app) override {
     app.add_flag("--json", json_, "print the readings as JSON");
-    app.add_option("CODE", codes_, "field codes, sub-fields between << and >>")->required()->type_name("CODE");
+    app.add_option("--file", file_, "read more codes from FILE, one a line; - reads standard input")->type_name("FILE");
+    app.add_option("CODE", codes_, "field codes, sub-fields between << and >>")->type_name("CODE");
   }
 
   int run(const GlobalOptions&) override {
-    Json all = Json::array();
+    if (!file_.empty() && !readCodes()) return kExitUsage;
+    if (codes_.empty() && file_.empty()) return usageError("CODE is required (or --file FILE)");
+    std::optional<JsonObjectWriter> writer;
+    if (json_) writer.emplace(stdout).beginList("codes");
     for (std::size_t i = 0; i < codes_.size(); ++i) {
       const std::wstring code = wide(codes_[i]);
       const CodeReading reading = read(code);
-      if (json_) {
-        all.push_back(asJson(code, reading));
+      if (writer) {
+        writer->element(asJson(code, reading));
         continue;
       }
       if (i > 0) std::printf("\n");
       printText(code, reading);
     }
-    if (json_) printJson(all);
     return kExitOk;
   }
 
 private:
+  // Adds the lines of --file to the codes; false after saying why it cannot be read.
+  bool readCodes() {
+    const bool fromStdin = file_ == "-";
+    const std::string shown = fromStdin ? kStdinName : file_;
+    const int fd = fromStdin ? STDIN_FILENO : ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      std::fprintf(stderr, "tqfields: %s: cannot open the file: %s\n", shown.c_str(), std::strerror(errno));
+      return false;
+    }
+    std::string text;
+    std::string reason;
+    const bool read = readStream(fd, text, reason);
+    if (!fromStdin) ::close(fd);
+    if (!read) {
+      std::fprintf(stderr, "tqfields: %s: %s\n", shown.c_str(), reason.c_str());
+      return false;
+    }
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find('\n', start);
+      codes_.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return true;
+  }
+
   bool json_ = false;
+  std::string file_;
   std::vector<std::string> codes_;
 };
 

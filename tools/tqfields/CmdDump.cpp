@@ -9,6 +9,7 @@
 
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqhost/runtime/HostApplication.h>
+#include "CatalogInput.h"
 #include "CatalogTool.h"
 #include "Command.h"
 #include "Json.h"
@@ -145,11 +146,12 @@ public:
             .description = "Loads a catalog file into a catalog of its own, as the library loads one, and prints "
                            "every record with every member, texts resolved, as one JSON document. JSON is the only "
                            "format; --json says so, so that another format can come later. A file that does not "
-                           "load is explained on standard error, with the library's own message.",
-            .examples = {"tqfields dump --json Support/TqFields.fdc"},
+                           "load is explained on standard error, with the library's own message. '-' reads the "
+                           "catalog from standard input (a pipe too), named <stdin> in the document.",
+            .examples = {"tqfields dump --json Support/TqFields.fdc", "generate-catalog | tqfields dump --json -"},
             .exitStatuses = {{kExitOk, "the file loaded and was printed"},
                              {kExitFailure, "the file did not load"},
-                             {kExitUsage, "a usage error, such as a missing --json"}},
+                             {kExitUsage, kUsageOrFileTrouble}},
             .json = "{\"path\": FILE, \"fields\": [{\"fieldId\", \"evalId\", \"name\", \"fieldType\", "
                     "\"displayName\", \"fieldCode\", \"fieldFormatType\", \"fieldFormat\", \"fieldCategories\", "
                     "\"optionDialogClass\", \"evalOption\", \"visible\"}...], \"categories\": [{\"catId\", "
@@ -165,7 +167,7 @@ public:
 
   void declare(CLI::App& app) override {
     app.add_flag("--json", json_, "print the records as JSON (the only format, required)");
-    app.add_option("FILE", file_, "the catalog file")->required()->type_name("FILE");
+    app.add_option("FILE", file_, "the catalog file; - reads standard input")->required()->type_name("FILE");
   }
 
   int run(const GlobalOptions&) override {
@@ -174,12 +176,14 @@ public:
                    file_.c_str());
       return kExitUsage;
     }
-    TqHostApplication app;  // the library's messages appear on standard error
+    HeldMessages messages;  // the library's, on standard error after the cause of a failure
+    TqHostApplication app(messages.presenter());
     CTqFdUiFieldCatalog catalog;
-    std::wstring path = wide(file_);
-    if (!catalog.Load(path.c_str())) return explainLoadFailure(file_, catalog);
+    std::string shownName;
+    if (int status = loadCatalogArgument(file_, catalog, shownName)) return status;
+    messages.release();
     JsonObjectWriter out(stdout);
-    out.member("path", jsonString(catalog.GetPath().view()));
+    out.member("path", catalog.GetPath().IsEmpty() ? Json(shownName) : jsonString(catalog.GetPath().view()));
     writeFields(out, catalog);
     writeCategories(out, catalog);
     writeDataTypes(out, catalog);

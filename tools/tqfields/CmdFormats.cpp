@@ -69,7 +69,7 @@ public:
                          "tqfields formats --json Date"},
             .exitStatuses = {{kExitOk, "the data type or format type is in the catalog (its list may be empty)"},
                              {kExitFailure, "the catalog has no such data type or format type, or did not load"},
-                             {kExitUsage, "a usage error, such as a word that is no value type or unit type"}},
+                             {kExitUsage, kWordOrFileTrouble}},
             .json = "{\"dataType\": {\"valueType\": N, \"unitType\": N, \"text\": \"Double/Distance\"}, "
                     "\"asked\": {the same for the data type asked for}, \"displayName\": TEXT, \"formatType\": NAME "
                     "(empty when the data type has none), \"formats\": [{\"shown\": TEXT, \"displayName\": TEXT, "

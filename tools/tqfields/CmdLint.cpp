@@ -1,7 +1,6 @@
 // tqfields lint FILE...: what a catalog author needs to know before shipping a
 // catalog file: everything the loader would refuse or silently pass over, one
 // finding a line, as compilers print them.
-#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CatalogInput.h"
 #include "CatalogLinter.h"
 #include "Command.h"
 #include "Json.h"
@@ -30,7 +30,7 @@ void printFinding(const std::string& file, const Finding& finding) {
 Json findingJson(const std::string& file, const Finding& finding) {
   const bool placed = finding.at.line > 0;
   return {
-      {"file", file},
+      {"path", file},
       {"line", placed ? Json(finding.at.line) : Json(nullptr)},
       {"column", placed ? Json(finding.at.column) : Json(nullptr)},
       {"severity", severityWord(finding.severity)},
@@ -57,16 +57,18 @@ public:
                 "Each finding is a line FILE:LINE:COL: SEVERITY: MESSAGE, as compilers print them; the column "
                 "counts characters. 'error' means the catalog does not load; 'warning' means it loads but "
                 "loses or misreads what the file says. '-' reads a catalog from standard input (a pipe too), "
-                "named <stdin> in the findings.",
+                "named <stdin> in the findings.\n\n"
+                "A file that cannot be read at all (missing, unreadable, a folder) is no finding: it is said on "
+                "standard error, the other files are still linted, and the exit status is 2.",
             .examples = {"tqfields lint Support/TqFields.fdc", "tqfields lint --json a.fdc b.fdc",
                          "generate-catalog | tqfields lint -"},
             .exitStatuses = {{kExitOk, "no findings in any file"},
-                             {kExitFailure, "findings, or a file that cannot be read"},
-                             {kExitUsage, "a usage error, such as no file"}},
-            .json = "{\"findings\": [{\"file\": FILE, \"line\": N, \"column\": N, \"severity\": \"error\" or "
+                             {kExitFailure, "findings"},
+                             {kExitUsage, kUsageOrFileTrouble}},
+            .json = "{\"findings\": [{\"path\": FILE, \"line\": N, \"column\": N, \"severity\": \"error\" or "
                     "\"warning\", \"message\": TEXT}...]}: every finding of every file, in the order of the files "
                     "and, within a file, in file order; line and column are null for a finding about the file "
-                    "as a whole (one that cannot be opened).",
+                    "as a whole.",
             .rank = 40,
         }) {}
 
@@ -79,23 +81,28 @@ public:
     std::optional<JsonObjectWriter> writer;
     if (json_) writer.emplace(stdout).beginList("findings");
     int findings = 0;
+    bool unreadable = false;
     bool stdinRead = false;
     for (const std::string& file : files_) {
       const bool fromStdin = file == "-";
-      const std::string shown = fromStdin ? "<stdin>" : file;
       if (fromStdin && stdinRead) {
         // Standard input was read to its end by the first '-'.
-        Finding again{{}, Severity::Error, "standard input is named twice; it is read once"};
-        report(writer, shown, again);
-        ++findings;
+        std::fprintf(stderr, "tqfields: %s: standard input is named twice; it is read once\n", kStdinName);
+        unreadable = true;
         continue;
       }
       stdinRead = stdinRead || fromStdin;
-      std::unique_ptr<ParsedCatalog> catalog = fromStdin ? parseCatalogStream(STDIN_FILENO) : parseCatalogFile(file);
+      CatalogInput input;
+      if (!openCatalogInput(file, input)) {
+        unreadable = true;
+        continue;
+      }
+      const std::string shown = input.shownName;
+      std::unique_ptr<ParsedCatalog> catalog = parseCatalogInput(input);
       findings += lintCatalog(*catalog, [&](const Finding& finding) { report(writer, shown, finding); });
     }
     writer.reset();
-    std::fflush(stdout);
+    if (unreadable) return kExitUsage;
     return findings == 0 ? kExitOk : kExitFailure;
   }
 

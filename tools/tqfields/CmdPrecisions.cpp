@@ -59,7 +59,7 @@ public:
             .examples = {"tqfields precisions Double:Distance %lu4", "tqfields precisions --json Double:Angle %au4"},
             .exitStatuses = {{kExitOk, "precision formats were found"},
                              {kExitFailure, "there are none (standard error says why), or the catalog did not load"},
-                             {kExitUsage, "a usage error, such as a word that is no value type or unit type"}},
+                             {kExitUsage, kWordOrFileTrouble}},
             .json = "{\"dataType\": {\"valueType\": N, \"unitType\": N, \"text\": \"Double/Distance\"}, "
                     "\"formatType\": NAME, \"formatString\": FORMAT, \"precisionFormatType\": NAME, "
                     "\"precisions\": [{\"displayName\": TEXT, \"formatString\": TEXT}...]}; nothing is printed "

@@ -8,6 +8,7 @@
 #include "CatalogTool.h"
 #include "Command.h"
 #include "FormatTool.h"
+#include "Json.h"
 
 namespace {
 
@@ -42,6 +43,59 @@ void printCategories(CTqFdUiFieldCatalog& catalog) {
     std::printf("    %6u  %-22s %-28s %s\n", field->fieldId, utf8(field->name).c_str(),
                 resolved(field->displayName).c_str(), utf8(field->evalId).c_str());
   }
+}
+
+Json fieldJson(CTqFdUiField* field) {
+  return {
+      {"fieldId", field->fieldId},
+      {"name", jsonString(field->name.view())},
+      {"displayName", Json(resolved(field->displayName))},
+      {"evalId", jsonString(field->evalId.view())},
+  };
+}
+
+// The catalog as the text shows it, as one JSON document.
+void printJsonCatalog(const std::string& path, CTqFdUiFieldCatalog& catalog) {
+  JsonObjectWriter out(stdout);
+  out.member("path", path);
+  out.beginList("categories");
+  for (int i = 0; i < catalog.GetCategoryCount(); ++i) {
+    CTqFdUiFieldCategory* category = catalog.GetCategoryAt(i);
+    Json fields = Json::array();
+    for (CTqFdUiField* field : category->fields) fields.push_back(fieldJson(field));
+    out.element({
+        {"catId", category->catId == kTqNoCategoryId ? Json(-1) : Json(category->catId)},
+        {"name", jsonString(category->name.view())},
+        {"displayName", resolved(category->displayName)},
+        {"fields", std::move(fields)},
+    });
+  }
+  out.beginList("uncategorized");
+  for (int i = 0; i < catalog.GetFieldCount(); ++i) {
+    CTqFdUiField* field = catalog.GetFieldAt(i);
+    CTypedPtrArray<CTqFdUiFieldCategory*> categories;
+    if (catalog.GetCategory(field, categories) == 0) out.element(fieldJson(field));
+  }
+  out.beginList("dataTypes");
+  for (int i = 0; i < catalog.GetDataTypeCount(); ++i) {
+    CTqFdUiDataType* dataType = catalog.GetDataTypeAt(i);
+    CTqFdUiFieldFormatType* formatType =
+        dataType->formatType.IsEmpty() ? nullptr : catalog.GetFormatType(dataType->formatType);
+    Json formats = Json::array();
+    if (formatType)
+      for (const auto& format : formatType->formats)
+        formats.push_back(
+            {{"displayName", resolved(format->displayName)}, {"formatString", resolved(format->formatString)}});
+    out.element({
+        {"displayName", resolved(dataType->displayName)},
+        {"dataType", dataTypeJson(dataType->dataType)},
+        {"formatType", dataType->formatType.IsEmpty() ? Json(nullptr) : jsonString(dataType->formatType.view())},
+        {"formatTypeFound", formatType != nullptr},
+        {"formats", std::move(formats)},
+    });
+  }
+  out.beginList("units");
+  for (int i = 0; i < catalog.GetUnitCount(); ++i) out.element(unitJson(*catalog.GetUnitAt(i)));
 }
 
 void printDataTypes(CTqFdUiFieldCatalog& catalog) {
@@ -88,27 +142,38 @@ public:
   ShowCommand()
       : Command({
             .name = "show",
-            .synopsis = "",
+            .synopsis = "[--json]",
             .summary = "load the catalog of the base folder as a host does and print it",
             .description = "Loads the library as the host does, names the base folder to it "
                            "(TqFdUiInititialize) and prints the catalog it loaded from Support/TqFields.fdc below "
                            "that folder: its categories with their fields, the fields in no category, the data types "
                            "with their formats, and the units. The library's own messages (a catalog that is missing "
                            "or cannot be read) appear on standard error.",
-            .examples = {"tqfields show", "tqfields show --base /opt/cad"},
+            .examples = {"tqfields show", "tqfields show --base /opt/cad", "tqfields show --json"},
             .exitStatuses = {{kExitOk, "the catalog loaded and was printed"},
                              {kExitFailure, "the library or the catalog did not load"},
-                             {kExitUsage, "a usage error"}},
-            .json = "",
+                             {kExitUsage, kUsageOrFileTrouble}},
+            .json = "{\"path\": FILE, \"categories\": [{\"catId\", \"name\", \"displayName\", \"fields\": "
+                    "[FIELD...]}...], \"uncategorized\": [FIELD...], \"dataTypes\": [{\"displayName\", "
+                    "\"dataType\": {\"valueType\", \"unitType\", \"text\"}, \"formatType\": NAME or null, "
+                    "\"formatTypeFound\": true or false, \"formats\": [{\"displayName\", \"formatString\"}...]}"
+                    "...], \"units\": [{\"name\", \"displayName\", \"unitType\", \"unitTypeWords\", "
+                    "\"position\", \"conversionFactor\", \"unitFormat\", \"unitFormatWords\"}...]}, where a FIELD is "
+                    "{\"fieldId\", \"name\", \"displayName\", \"evalId\"}; texts resolved as the text output "
+                    "shows them.",
             .rank = 20,
         }) {}
 
-  void declare(CLI::App&) override {}
+  void declare(CLI::App& app) override { app.add_flag("--json", json_, "print the catalog as JSON"); }
 
   int run(const GlobalOptions& options) override {
     CatalogSession session(options);
     if (!session.ready()) return session.status();
     CTqFdUiFieldCatalog& catalog = session.catalog();
+    if (json_) {
+      printJsonCatalog(session.path(), catalog);
+      return kExitOk;
+    }
     int memberships = 0;
     for (int i = 0; i < catalog.GetCategoryCount(); ++i) memberships += catalog.GetCategoryAt(i)->fields.GetSize();
     std::printf("Field catalog %s\n", session.path().c_str());
@@ -120,6 +185,9 @@ public:
     printUnits(catalog);
     return kExitOk;
   }
+
+private:
+  bool json_ = false;
 };
 
 const Registration<ShowCommand> registration;

@@ -7,7 +7,7 @@
 
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqhost/runtime/HostApplication.h>
-#include "CatalogTool.h"
+#include "CatalogInput.h"
 #include "Command.h"
 #include "Json.h"
 
@@ -23,12 +23,15 @@ public:
             .synopsis = "[--json] FILE",
             .summary = "count the records of a catalog file and time its load",
             .description = "Loads a catalog file into a catalog of its own, as the library loads one, and prints "
-                           "how many records of each kind it holds and how long the load took.",
-            .examples = {"tqfields stats Support/TqFields.fdc", "tqfields stats --json Support/TqFields.fdc"},
+                           "how many records of each kind it holds and how long the load took. '-' reads the catalog "
+                           "from standard input (a pipe too); the load time leaves out the reading of the stream.",
+            .examples = {"tqfields stats Support/TqFields.fdc", "tqfields stats --json Support/TqFields.fdc",
+                         "gunzip -c big.fdc.gz | tqfields stats -"},
             .exitStatuses = {{kExitOk, "the file loaded"},
                              {kExitFailure, "the file did not load"},
-                             {kExitUsage, "a usage error"}},
-            .json = "{\"file\": FILE, \"fields\": N, \"categories\": N, \"categoryMemberships\": N, "
+                             {kExitUsage, kUsageOrFileTrouble}},
+            .json = "{\"path\": FILE (<stdin> for standard input), \"fields\": N, \"categories\": N, "
+                    "\"categoryMemberships\": N, "
                     "\"dataTypes\": N, \"units\": N, \"formatTypes\": N, \"formats\": N, \"loadTimeMs\": "
                     "milliseconds}",
             .rank = 50,
@@ -36,17 +39,17 @@ public:
 
   void declare(CLI::App& app) override {
     app.add_flag("--json", json_, "print the counts as JSON");
-    app.add_option("FILE", file_, "the catalog file")->required()->type_name("FILE");
+    app.add_option("FILE", file_, "the catalog file; - reads standard input")->required()->type_name("FILE");
   }
 
   int run(const GlobalOptions&) override {
-    TqHostApplication app;  // the library's messages appear on standard error
+    HeldMessages messages;  // the library's, on standard error after the cause of a failure
+    TqHostApplication app(messages.presenter());
     CTqFdUiFieldCatalog catalog;
-    std::wstring path = wide(file_);
-    auto start = std::chrono::steady_clock::now();
-    bool loaded = catalog.Load(path.c_str());
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    if (!loaded) return explainLoadFailure(file_, catalog);
+    std::string shownName;
+    std::chrono::steady_clock::duration elapsed{};
+    if (int status = loadCatalogArgument(file_, catalog, shownName, &elapsed)) return status;
+    messages.release();
 
     int memberships = 0;
     for (int i = 0; i < catalog.GetCategoryCount(); ++i) memberships += catalog.GetCategoryAt(i)->fields.GetSize();
@@ -56,7 +59,7 @@ public:
     const double milliseconds = std::chrono::duration<double, std::milli>(elapsed).count();
     if (json_) {
       printJson({
-          {"file", file_},
+          {"path", shownName},
           {"fields", catalog.GetFieldCount()},
           {"categories", catalog.GetCategoryCount()},
           {"categoryMemberships", memberships},

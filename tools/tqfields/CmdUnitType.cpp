@@ -34,7 +34,7 @@ public:
                              {kExitFailure,
                               "none was found: the unit type is 0 (Unitless, still printed), or the "
                               "catalog did not load"},
-                             {kExitUsage, "a usage error, such as a word that is no value type or unit type"}},
+                             {kExitUsage, kWordOrFileTrouble}},
             .json = "{\"dataType\": {\"valueType\": N, \"unitType\": N, \"text\": \"Double\"}, \"format\": FORMAT "
                     "or null, \"unitType\": N, \"unitTypeWords\": \"Area\" (\"Unitless\" for 0)}",
             .rank = 100,

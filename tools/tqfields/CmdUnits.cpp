@@ -36,7 +36,7 @@ public:
             .examples = {"tqfields units", "tqfields units --json"},
             .exitStatuses = {{kExitOk, "the list was printed (it may be empty)"},
                              {kExitFailure, "the catalog did not load"},
-                             {kExitUsage, "a usage error"}},
+                             {kExitUsage, kUsageOrFileTrouble}},
             .json = "{\"units\": [{\"name\": TEXT, \"displayName\": TEXT, \"unitType\": N, \"unitTypeWords\": "
                     "\"Distance\", \"position\": N, \"conversionFactor\": NUMBER (null when not finite), "
                     "\"unitFormat\": N, \"unitFormatWords\": \"Feet,Decimal\"}...]}",
@@ -54,16 +54,7 @@ public:
       Json list = Json::array();
       for (const TqUnit* unit : units) {
         if (!unit) continue;
-        list.push_back({
-            {"name", jsonString(unit->name.str())},
-            {"displayName", jsonString(unit->displayName.str())},
-            {"unitType", unit->unitType},
-            {"unitTypeWords", bitWords(kTqUnitTypeWords, unit->unitType, "Unitless")},
-            {"position", unit->position},
-            {"conversionFactor", unit->conversionFactor},
-            {"unitFormat", unit->unitFormat},
-            {"unitFormatWords", bitWords(kTqUnitFormatWords, unit->unitFormat, "Formatless")},
-        });
+        list.push_back(unitJson(*unit));
       }
       printJson({{"units", std::move(list)}});
       return kExitOk;

@@ -31,7 +31,16 @@ namespace TqTool {
 // Exit statuses, the same for every command.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // findings, nothing found, or a failure
-inline constexpr int kExitUsage = 2;    // a command line that cannot be run
+inline constexpr int kExitUsage = 2;    // a command line that cannot be run, a file that cannot be read,
+                                        // output that cannot be written
+
+// What exit status 2 means for a command that reads files.
+inline constexpr const char* kUsageOrFileTrouble =
+    "a usage error, a file that cannot be read (missing, unreadable, a folder), or output that cannot be written";
+// The same for a command that takes data type words.
+inline constexpr const char* kWordOrFileTrouble =
+    "a usage error, such as a word that is no value type or unit type, a catalog file that cannot be read, or "
+    "output that cannot be written";
 
 // The options that stand before or after any command.
 struct GlobalOptions {

@@ -10,11 +10,16 @@
 #include <tqhost/base/CStdContainer.h>
 #include <tqhost/base/CStdStr.h>
 #include <tqhost/base/StringUtil.h>
+#include "CatalogInput.h"
 #include "CatalogTool.h"
 
 namespace TqTool {
 
-CatalogSession::CatalogSession(const GlobalOptions& options) {
+CatalogSession::CatalogSession(const GlobalOptions& options) : session_(messages_.presenter()) {
+  struct Release {
+    HeldMessages& messages;
+    ~Release() { messages.release(); }
+  } release{messages_};
   if (!session_.loaded()) {
     std::fprintf(stderr, "tqfields: the host could not load the field support library\n");
     return;
@@ -35,6 +40,10 @@ CatalogSession::CatalogSession(const GlobalOptions& options) {
   const CStdStr& path = TqFdUiGetImpFieldManager()->GetCatalogPath();
   path_ = utf8(path);
   if (TqFdUiGetFieldCatalog()->GetPath() != path) {
+    if (!plainFileReadable(path_)) {
+      status_ = kExitUsage;
+      return;
+    }
     explainLoadFailure(path_, *TqFdUiGetFieldCatalog());
     return;
   }

@@ -9,6 +9,8 @@
 #include <tqfdui/catalog/FieldCatalog.h>
 #include <tqfdui/formats/DataTypeQueries.h>
 #include <tqhost/base/TqDataType.h>
+#include "CatalogInput.h"
+#include "CatalogTool.h"
 #include "Command.h"
 #include "HostSession.h"
 #include "Json.h"
@@ -20,22 +22,28 @@ namespace TqTool {
 class CatalogSession {
 public:
   // Loads the library and the catalog; on failure says why on standard error,
-  // and ready() is false.
+  // the cause first and the library's own messages after it, and ready() is
+  // false.
   explicit CatalogSession(const GlobalOptions& options);
   CatalogSession(const CatalogSession&) = delete;
   CatalogSession& operator=(const CatalogSession&) = delete;
 
   bool ready() const { return ready_; }
-  // The exit status of a session that is not ready.
-  int status() const { return ready_ ? kExitOk : kExitFailure; }
+  // The exit status of a session that is not ready: 2 when the catalog file
+  // itself cannot be read, 1 for any other failure.
+  int status() const { return ready_ ? kExitOk : status_; }
   CTqFdUiFieldCatalog& catalog() const;
   // The path of the catalog file that was loaded.
   const std::string& path() const { return path_; }
 
 private:
+  // The library's messages while the catalog loads, shown once the cause of a
+  // failure has been said.
+  HeldMessages messages_;
   HostSession session_;
   std::string path_;
   bool ready_ = false;
+  int status_ = kExitFailure;
 };
 
 // Format records that a query hands a caller, deleted with the list as a caller deletes them.
@@ -67,6 +75,22 @@ std::string dataTypeText(const TqDataType& type);
 
 // A data type as JSON: {"valueType": 2, "unitType": 1, "text": "Double/Distance"}.
 Json dataTypeJson(const TqDataType& type);
+
+// A unit as the JSON of units and show gives it, from the library's unit
+// list or from the catalog's records (which have the same members).
+template <class Unit>
+Json unitJson(const Unit& unit) {
+  return {
+      {"name", jsonString(unit.name.str())},
+      {"displayName", jsonString(unit.displayName.str())},
+      {"unitType", unit.unitType},
+      {"unitTypeWords", bitWords(kTqUnitTypeWords, unit.unitType, "Unitless")},
+      {"position", unit.position},
+      {"conversionFactor", unit.conversionFactor},
+      {"unitFormat", unit.unitFormat},
+      {"unitFormatWords", bitWords(kTqUnitFormatWords, unit.unitFormat, "Formatless")},
+  };
+}
 
 // What help says of a VALUETYPE[:UNITTYPE] argument: the accepted words.
 std::string dataTypeArgumentHelp();

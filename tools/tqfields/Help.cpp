@@ -1,10 +1,14 @@
-// The help of tqfields, its man page text and its bash completion script.
+// The help of tqfields, its man page text and its shell completion scripts.
 #include "Help.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <sstream>
+
+#ifndef TQ_MAN_DATE
+#define TQ_MAN_DATE ""
+#endif
 
 namespace TqTool {
 
@@ -121,8 +125,28 @@ std::string exitStatusList(const std::vector<std::pair<int, std::string>>& statu
 const std::vector<std::pair<int, std::string>> kProgramExitStatuses = {
     {kExitOk, "success"},
     {kExitFailure, "findings (lint), nothing found, or a failure; each command's help says which"},
-    {kExitUsage, "a command line that cannot be run: an unknown command or option, a missing or wrong argument"},
+    {kExitUsage,
+     "a command line that cannot be run (an unknown command or option, a missing or wrong argument), a file "
+     "that cannot be read (missing, unreadable, a folder), or output that cannot be written (a full disk)"},
 };
+
+// The environment variables the program reads.
+const std::vector<std::pair<std::string, std::string>> kEnvironment = {
+    {"LC_ALL, LC_CTYPE, LC_COLLATE, LANG",
+     "the locale whose letter case and collation the names of the catalog follow, so that accented, Greek and "
+     "Cyrillic names match in either case; where they name only the classic locale (C, POSIX) or none, C.UTF-8 is "
+     "used. Numbers, dates "
+     "and messages are written as in the classic locale whatever they say."},
+    {"TQHOST_CLOCK",
+     "a fixed local time for the host's clock, as 2026-03-14, 2026-03-14 09:30 or 2026-03-14T09:30:15, that "
+     "date and time fields show instead of the present time; unset, empty or not such a time: the system's "
+     "clock."},
+    {"TERM", "the type of the terminal that tqfields edit draws on."},
+};
+
+const char* const kJsonStability =
+    "The JSON shapes that the commands' help describes are stable within a minor version: a later release of the "
+    "same minor version may add members to an object, but renames or removes none and changes the type of none.";
 
 std::string commandList() {
   std::vector<std::pair<std::string, std::string>> entries;
@@ -244,6 +268,57 @@ std::string roffStatuses(const std::vector<std::pair<int, std::string>>& statuse
   return out;
 }
 
+// A text in single quotes for the shell: zsh and sh close the quote, escape
+// it and open it again; fish escapes the quote and the backslash inside.
+std::string shQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string fishQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+// The long options of the program and of every command that take a value,
+// with the kind of value (DIR, FILE, ...), each once.
+std::vector<std::pair<std::string, std::string>> valuedOptions(const CLI::App& program) {
+  std::vector<std::pair<std::string, std::string>> found;
+  auto add = [&found](const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options()) {
+      if (option->get_positional() || option->get_items_expected_min() == 0) continue;
+      for (const std::string& l : option->get_lnames()) {
+        std::pair<std::string, std::string> entry{"--" + l, option->get_type_name()};
+        if (std::find(found.begin(), found.end(), entry) == found.end()) found.push_back(entry);
+      }
+    }
+  };
+  add(program);
+  for (const CLI::App* sub : program.get_subcommands([](const CLI::App*) { return true; })) add(*sub);
+  return found;
+}
+
+std::string joined(const std::vector<std::string>& words, const std::string& separator) {
+  std::string out;
+  for (const std::string& word : words) out += (out.empty() ? "" : separator) + word;
+  return out;
+}
+
+// The shown options of an app, as --name and description.
+std::vector<std::pair<std::string, std::string>> shownOptions(const CLI::App& app, bool globalsOnly = false) {
+  std::vector<std::pair<std::string, std::string>> options;
+  for (const CLI::Option* option : app.get_options()) {
+    if (!shown(option) || option->get_positional() || (globalsOnly && isHelpOrVersion(option))) continue;
+    for (const std::string& l : option->get_lnames()) options.push_back({l, option->get_description()});
+  }
+  return options;
+}
+
 }  // namespace
 
 std::string usageLine(const CommandHelp& help) {
@@ -260,10 +335,11 @@ std::string programHelp(const CLI::App& program) {
       wrap(program.get_description(), 0) + "\nOptions:\n" + optionList(program, false) + "\nCommands:\n" +
       commandList() + "\n" +
       wrap(
-          "Without a command, tqfields runs info. 'tqfields COMMAND --help' describes a command, with examples, "
-          "its exit statuses and the shape of its JSON output.",
+          "Without a command, tqfields runs info. 'tqfields COMMAND --help' (or 'tqfields help COMMAND') "
+          "describes a command, with examples, its exit statuses and the shape of its JSON output. " +
+              std::string(kJsonStability),
           0) +
-      "\nExit status:\n" + exitStatusList(kProgramExitStatuses);
+      "\nEnvironment:\n" + list(kEnvironment) + "\nExit status:\n" + exitStatusList(kProgramExitStatuses);
   return out;
 }
 
@@ -274,7 +350,8 @@ std::string commandHelp(const CLI::App& command, const CommandHelp& help) {
 }
 
 std::string manPage(const CLI::App& program, const std::string& version) {
-  std::string out = ".TH TQFIELDS 1 \"\" \"tqfields " + roff(version) + "\" \"User Commands\"\n";
+  std::string out =
+      ".TH TQFIELDS 1 \"" + std::string(TQ_MAN_DATE) + "\" \"tqfields " + roff(version) + "\" \"User Commands\"\n";
   out += ".SH NAME\ntqfields \\- inspect and lint the field catalog of the field support library\n";
   out +=
       ".SH SYNOPSIS\n.B tqfields\n[\\fB\\-\\-base\\fR \\fIDIR\\fR] \\fICOMMAND\\fR [\\fIARGS\\fR...]\n.br\n"
@@ -300,7 +377,10 @@ std::string manPage(const CLI::App& program, const std::string& version) {
     if (!help.json.empty())
       out += ".PP\nJSON output (\\fB\\-\\-json\\fR):\n.RS\n" + roffParagraphs(help.json) + ".RE\n";
   }
+  out += ".SH \"JSON OUTPUT\"\n" + roffParagraphs(kJsonStability);
   out += ".SH \"EXIT STATUS\"\n" + roffStatuses(kProgramExitStatuses);
+  out += ".SH ENVIRONMENT\n";
+  for (const auto& [names, meaning] : kEnvironment) out += ".TP\n.B " + roff(names) + "\n" + roff(meaning) + "\n";
   out +=
       ".SH FILES\n.TP\n.I ../share/tqfields/Support/TqFields.fdc\n"
       "The bundled field catalog, beside the program's bin folder: the catalog of the default base folder. "
@@ -368,6 +448,141 @@ std::string bashCompletion(const CLI::App& program) {
       "  return 0\n"
       "}\n"
       "complete -o filenames -F _tqfields tqfields\n";
+  return out;
+}
+
+std::string zshCompletion(const CLI::App& program) {
+  const std::vector<std::pair<std::string, std::string>> valued = valuedOptions(program);
+  std::vector<std::string> valuedNames;
+  for (const auto& [name, type] : valued) valuedNames.push_back(name);
+  std::string out =
+      "#compdef tqfields\n"
+      "# zsh completion for tqfields: its commands, their options, and files or\n"
+      "# folders where an argument names one.\n"
+      "local command= i files=0\n"
+      "local -a commands descriptions options\n"
+      "case ${words[CURRENT-1]} in\n";
+  for (const auto& [name, type] : valued)
+    out += "  " + name + ") " + (type == "DIR" ? "_files -/" : type == "FILE" ? "_files" : ":") + "; return ;;\n";
+  out +=
+      "esac\n"
+      "for (( i = 2; i < CURRENT; i++ )); do\n"
+      "  case ${words[i]} in\n";
+  if (!valuedNames.empty()) out += "    " + joined(valuedNames, "|") + ") (( i++ )) ;;\n";
+  out +=
+      "    -*) ;;\n"
+      "    *) command=${words[i]}; break ;;\n"
+      "  esac\n"
+      "done\n"
+      "if [[ -z $command && ${words[CURRENT]} != -* ]]; then\n"
+      "  commands=(";
+  std::string descriptions;
+  std::string perCommand;
+  std::vector<std::string> names;
+  for (const Command* command : CommandRegistry::instance().commands()) {
+    const CLI::App* app = subcommandNamed(program, command->help().name);
+    if (!app) continue;
+    const std::string& name = command->help().name;
+    names.push_back(name);
+    descriptions += (descriptions.empty() ? "" : " ") + shQuoted(name + " -- " + command->help().summary);
+    std::vector<std::string> options;
+    for (const auto& [option, description] : shownOptions(*app)) options.push_back("--" + option);
+    perCommand +=
+        "  " + name + ") options=(" + joined(options, " ") + ") files=" + (takesFiles(*app) ? "1" : "0") + " ;;\n";
+  }
+  std::vector<std::string> globals;
+  for (const auto& [option, description] : shownOptions(program)) globals.push_back("--" + option);
+  std::vector<std::string> commandGlobals;
+  for (const auto& [option, description] : shownOptions(program, true)) commandGlobals.push_back("--" + option);
+  out += joined(names, " ") + ")\n  descriptions=(" + descriptions +
+         ")\n"
+         "  compadd -l -d descriptions -a commands\n"
+         "  return\n"
+         "fi\n"
+         "case $command in\n"
+         "  '') options=(" +
+         joined(globals, " ") + ") ;;\n" + perCommand +
+         "esac\n"
+         "if [[ ${words[CURRENT]} == -* ]]; then\n"
+         "  [[ -n $command ]] && options+=(" +
+         joined(commandGlobals, " ") +
+         ")\n"
+         "  compadd -a options\n"
+         "  return\n"
+         "fi\n"
+         "(( files )) && _files\n"
+         "return 0\n";
+  return out;
+}
+
+std::string fishCompletion(const CLI::App& program) {
+  const std::vector<std::pair<std::string, std::string>> valued = valuedOptions(program);
+  std::vector<std::string> valuedNames;
+  for (const auto& [name, type] : valued) valuedNames.push_back(name);
+  std::string out =
+      "# fish completion for tqfields: its commands, their options, and files or\n"
+      "# folders where an argument names one.\n"
+      "\n"
+      "# The command on the line so far, the values of options left out.\n"
+      "function __tqfields_command\n"
+      "    set -l words (commandline -opc)\n"
+      "    set -e words[1]\n"
+      "    set -l skip 0\n"
+      "    for word in $words\n"
+      "        if test $skip = 1\n"
+      "            set skip 0\n"
+      "            continue\n"
+      "        end\n"
+      "        switch $word\n";
+  if (!valuedNames.empty()) out += "            case " + joined(valuedNames, " ") + "\n                set skip 1\n";
+  out +=
+      "            case '-*'\n"
+      "            case '*'\n"
+      "                echo $word\n"
+      "                return 0\n"
+      "        end\n"
+      "    end\n"
+      "    return 1\n"
+      "end\n"
+      "\n"
+      "function __tqfields_needs_command\n"
+      "    not __tqfields_command >/dev/null\n"
+      "end\n"
+      "\n"
+      "function __tqfields_using\n"
+      "    set -l command (__tqfields_command)\n"
+      "    test \"$command\" = \"$argv[1]\"\n"
+      "end\n"
+      "\n"
+      "complete -c tqfields -f\n";
+  auto valueSpec = [&valued](const std::string& name) {
+    for (const auto& [option, type] : valued) {
+      if (option != "--" + name) continue;
+      if (type == "DIR") return std::string(" -x -a '(__fish_complete_directories (commandline -ct))'");
+      if (type == "FILE") return std::string(" -r -F");
+      return std::string(" -x");
+    }
+    return std::string();
+  };
+  for (const auto& [option, description] : shownOptions(program, true))
+    out += "complete -c tqfields -l " + option + valueSpec(option) + " -d " + fishQuoted(description) + "\n";
+  for (const CLI::Option* option : program.get_options())
+    if (shown(option) && isHelpOrVersion(option))
+      for (const std::string& l : option->get_lnames())
+        out += "complete -c tqfields -n __tqfields_needs_command -l " + l + " -d " +
+               fishQuoted(option->get_description()) + "\n";
+  for (const Command* command : CommandRegistry::instance().commands()) {
+    const CLI::App* app = subcommandNamed(program, command->help().name);
+    if (!app) continue;
+    const std::string& name = command->help().name;
+    out += "complete -c tqfields -n __tqfields_needs_command -a " + name + " -d " +
+           fishQuoted(command->help().summary) + "\n";
+    const std::string when = " -n " + fishQuoted("__tqfields_using " + name);
+    for (const auto& [option, description] : shownOptions(*app))
+      out +=
+          "complete -c tqfields" + when + " -l " + option + valueSpec(option) + " -d " + fishQuoted(description) + "\n";
+    if (takesFiles(*app)) out += "complete -c tqfields" + when + " -F\n";
+  }
   return out;
 }
 

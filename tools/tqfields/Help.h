@@ -1,5 +1,5 @@
 // The help of tqfields, for a person (--help), as a man page and for the shell
-// (the bash completion script), all made from the commands' own help and the
+// (the bash, zsh and fish completion scripts), all made from the commands' own help and the
 // options they declare.
 #pragma once
 
@@ -21,5 +21,8 @@ std::string manPage(const CLI::App& program, const std::string& version);
 // A bash completion script for the program: its commands, their options, and
 // files or folders where an argument names one.
 std::string bashCompletion(const CLI::App& program);
+// The same completion for zsh (an autoloaded _tqfields function) and for fish.
+std::string zshCompletion(const CLI::App& program);
+std::string fishCompletion(const CLI::App& program);
 
 }  // namespace TqTool

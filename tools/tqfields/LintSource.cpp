@@ -143,33 +143,6 @@ std::unique_ptr<ParsedCatalog> parseCatalogText(std::string text) {
   return parsed;
 }
 
-std::unique_ptr<ParsedCatalog> parseCatalogStream(int fd) {
-  // Read to the end, but no further than the parser takes: a longer stream is
-  // refused as too large, as a longer file is.
-  constexpr std::size_t kLimit = static_cast<std::size_t>(INT_MAX) - 1;
-  std::string text;
-  char buffer[64 * 1024];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      auto parsed = std::make_unique<ParsedCatalog>();
-      parsed->result.status = TqXmlStatus::ReadFailed;
-      parsed->result.description = TqUt::fromUtf8(std::strerror(errno));
-      return parsed;
-    }
-    if (n == 0) break;
-    if (text.size() + static_cast<std::size_t>(n) > kLimit) {
-      auto parsed = std::make_unique<ParsedCatalog>();
-      parsed->result.status = TqXmlStatus::TooLarge;
-      parsed->result.description = L"document too large";
-      return parsed;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  return parseCatalogText(std::move(text));
-}
-
 AttributePositions::AttributePositions(SourceBytes* bytes) : bytes_(bytes) {}
 
 AttributePositions::Units AttributePositions::units() {

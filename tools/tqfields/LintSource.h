@@ -47,9 +47,6 @@ struct ParsedCatalog {
 // Parses a file the way the loader does (the same checks, limits and
 // messages); the bytes are read again from the file when asked for.
 std::unique_ptr<ParsedCatalog> parseCatalogFile(const std::string& path);
-// Reads all of a stream (standard input, a pipe) into memory, then parses it.
-// False in `read` when the stream could not be read to its end.
-std::unique_ptr<ParsedCatalog> parseCatalogStream(int fd);
 // Parses a document held in memory; the catalog keeps its own copy.
 std::unique_ptr<ParsedCatalog> parseCatalogText(std::string text);
 

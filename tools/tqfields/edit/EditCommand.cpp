@@ -1,7 +1,6 @@
 // tqfields edit: the editor set up as a host program sets it up, run, and its field's code printed.
 #include "EditCommand.h"
 
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -73,9 +72,8 @@ int edit(const std::string& baseFolder, const std::wstring& code) {
 }  // namespace
 
 int runEditor(const std::string& baseFolder, const std::vector<std::string>& args) {
-  // The terminal's character set (wide and combining characters); nothing else
-  // of the locale changes, so numbers and names read as before.
-  std::setlocale(LC_CTYPE, "");
+  // The terminal's character set comes from the program's locale, set at its
+  // start (with a UTF-8 fallback), so wide and combining characters draw.
   try {
     return edit(baseFolder, args.empty() ? std::wstring() : TqUt::fromUtf8(args[0]));
   } catch (const std::exception& e) {

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,14 +21,9 @@
 #include <tqhost/toolkit/TokenFieldUser.h>
 #include <tqhost/toolkit/Toolkit.h>
 
+#include "EditorBenchSupport.h"
 #include "EditorInterface.h"
 #include "Median.h"
-// GCC 12 at -O3 takes the processor list's string concatenation here for an
-// overlapping copy (a known false -Wrestrict report).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#include "Processors.h"
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -37,29 +31,6 @@ constexpr int kSmall = 100;
 constexpr int kLarge = 10000;
 constexpr int kRounds = 15;
 constexpr NSUInteger kScreen = 1200;  // the positions a screen of the field shows (80 by 24: some 15 rows of 76)
-
-// A field code with `subFields` sub-fields of varied kinds between text runs.
-std::wstring variedCode(int subFields, unsigned seed) {
-  std::mt19937 random(seed);
-  const wchar_t* kinds[] = {
-      L"<<\\TqText \"%\">>",
-      L"<<\\TqDate \\f \"d MMMM yyyy\">>",
-      L"<<\\TqFileName \\f \"noext\">>",
-      L"<<\\TqDocProp \\p \"Author\">>",
-      L"<<\\TqText \"a <<\\TqText \"%\">> b\">>",
-  };
-  const std::wstring letters = L"abcdefghij klmnopqrstuvwxyz, ";
-  std::wstring code;
-  for (int k = 0; k < subFields; ++k) {
-    const int run = static_cast<int>(random() % 24);
-    for (int i = 0; i < run; ++i) code += letters[random() % letters.size()];
-    std::wstring kind = kinds[random() % std::size(kinds)];
-    const std::size_t at = kind.find(L'%');
-    if (at != std::wstring::npos) kind.replace(at, 1, std::to_wstring(k));
-    code += kind;
-  }
-  return code + L" end";
-}
 
 // The editor as tqfields edit makes it: a text object of the working drawing
 // with a field of the code, and the interface on it; the user at its field.
@@ -144,6 +115,7 @@ double startup(const std::wstring& code) {
 }
 
 using TqBench::median;
+using TqBench::variedCode;
 
 // The processors this process may use, as main found them.
 TqBench::Processors gProcessors;
@@ -162,7 +134,7 @@ void Startup(benchmark::State& state) {
 }
 
 // The figures of the last run, for the summary.
-std::map<std::string, double> gFigures;
+TqBench::Figures gFigures;
 
 void Figures(benchmark::State& state) {
   for (auto _ : state) {
@@ -202,7 +174,6 @@ void Figures(benchmark::State& state) {
       largeStarts.push_back(l);
       startRatios.push_back(l / s);
     }
-    gFigures.clear();
     state.counters["fig_key_cost_10k_over_100"] = median(keyRatios);
     state.counters["fig_startup_10k_over_100"] = median(startRatios);
     state.counters["key_us_100"] = median(smallKeys) * 1e6;
@@ -210,7 +181,7 @@ void Figures(benchmark::State& state) {
     state.counters["startup_ms_100"] = median(smallStarts) * 1e3;
     state.counters["startup_ms_10k"] = median(largeStarts) * 1e3;
     state.counters["processors"] = gProcessors.count;
-    for (const auto& [name, counter] : state.counters) gFigures[name] = counter.value;
+    TqBench::keepFigures(state, gFigures);
   }
 }
 
@@ -221,24 +192,12 @@ BENCHMARK(Figures)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The summary follows a table for people, never JSON or CSV on standard output.
-  bool console = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument.rfind("--benchmark_format=", 0) == 0 && argument != "--benchmark_format=console") console = false;
-  }
+  const bool console = TqBench::consoleOutput(argc, argv);
   benchmark::Initialize(&argc, argv);
-  // One processor for the whole run, as the other benchmarks measure.
-  gProcessors = TqBench::pinToOneProcessor();
-  if (console) TqBench::printProcessors(gProcessors);
-  benchmark::AddCustomContext("processors_allowed", gProcessors.allowed);
-  benchmark::AddCustomContext("processors_allowed_count", std::to_string(gProcessors.count));
+  gProcessors = TqBench::measureOnOneProcessor(console);
   benchmark::RunSpecifiedBenchmarks();
-  const auto& f = gFigures;
-  auto at = [&f](const char* name) {
-    auto it = f.find(name);
-    return it == f.end() ? 0.0 : it->second;
-  };
+  const TqBench::Figures& f = gFigures;
+  auto at = [&f](const char* name) { return TqBench::figureOf(f, name); };
   if (console && !f.empty()) {
     std::printf("\nmedian of %d paired runs, varied fields of %d and %d sub-fields\n", kRounds, kSmall, kLarge);
     std::printf(

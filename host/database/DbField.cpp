@@ -43,6 +43,7 @@ TqDbField* TqDbField::cast(TqDbObject* object) {
 const wchar_t* TqDbField::getFieldCode(int flags, TqArray<TqDbField*>* children, int openMode) {
   noteAccess(false);
   if (flags & kEvaluatedText) return evaluated_.c_str();
+  if ((flags & kAddMarkers) && !(flags & kChildFieldList)) return codeForParent().c_str();
   buffer_.clear();
   bool withMarkers = (flags & kAddMarkers) != 0;
   if (withMarkers) buffer_ += kFieldStartMarker;
@@ -110,6 +111,21 @@ void TqDbField::forgetHeld(TqDbObject* held) {
   segments_.erase(std::remove_if(segments_.begin(), segments_.end(),
                                  [held](const Segment& s) { return s.child && s.child == held; }),
                   segments_.end());
+  codeChanged();
+}
+
+const std::wstring& TqDbField::codeForParent() const {
+  if (!parentFormKnown_) {
+    parentForm_.clear();
+    appendCode(parentForm_, true);
+    parentFormKnown_ = true;
+  }
+  return parentForm_;
+}
+
+void TqDbField::codeChanged() noexcept {
+  for (TqDbObject* o = this; o && o->isKindOf(desc()); o = TqDbObjectAccess::holder(o))
+    static_cast<TqDbField*>(o)->parentFormKnown_ = false;
 }
 
 void TqDbField::appendCode(std::wstring& out, bool withMarkers) const {
@@ -159,46 +175,76 @@ void TqDbField::appendReferenceCode(std::wstring& out, TqArray<TqDbField*>* chil
   }
 }
 
+std::vector<TqDbField::MarkerPair> TqDbField::pairMarkers(std::wstring_view code) {
+  static_assert(kFieldStartMarker == L"<<" && kFieldEndMarker == L">>");
+  std::vector<MarkerPair> starts;
+  std::vector<std::size_t> open;  // indexes into `starts` of the starts still open
+  const std::size_t n = code.size();
+  for (std::size_t i = 0; i < n;) {
+    if (code[i] == L'<') {
+      std::size_t run = i;
+      while (run < n && code[run] == L'<') ++run;
+      const std::size_t length = run - i;
+      // Left over at the run's start: one `<` of an odd run before a field's
+      // backslash; else, as in any text, one at the run's end.
+      const bool fromEnd = run < n && code[run] == L'\\';
+      std::size_t at = fromEnd ? i + length % 2 : i;
+      for (; at + kFieldStartMarker.size() <= run; at += kFieldStartMarker.size()) {
+        open.push_back(starts.size());
+        starts.push_back({at, std::wstring_view::npos});
+      }
+      i = run;
+    } else if (!open.empty() && code.substr(i).starts_with(kFieldEndMarker)) {
+      starts[open.back()].end = i + kFieldEndMarker.size();
+      open.pop_back();
+      i += kFieldEndMarker.size();
+    } else {
+      ++i;
+    }
+  }
+  return starts;
+}
+
 void TqDbField::readInlineCode(std::wstring_view code, int levelsLeft, NewCode& out) {
   if (code.empty()) return;
   if (levelsLeft <= 0) {
     out.segments.push_back({std::wstring(code), nullptr});
     return;
   }
-  // Pair the markers from left to right, each end with the nearest open start.
-  std::vector<std::size_t> starts;
-  std::vector<std::pair<std::size_t, std::size_t>> pairs;  // [start, end after the end marker)
-  for (std::size_t i = 0; i < code.size();) {
-    std::wstring_view rest = code.substr(i);
-    if (rest.starts_with(kFieldStartMarker)) {
-      starts.push_back(i);
-      i += kFieldStartMarker.size();
-    } else if (!starts.empty() && rest.starts_with(kFieldEndMarker)) {
-      pairs.emplace_back(starts.back(), i + kFieldEndMarker.size());
-      starts.pop_back();
-      i += kFieldEndMarker.size();
-    } else {
-      ++i;
-    }
-  }
-  // The pairs nest; those that no other pair holds are this code's sub-fields.
-  std::sort(pairs.begin(), pairs.end());
-  std::size_t pos = 0;
-  for (const auto& [start, end] : pairs) {
-    if (start < pos) continue;
-    if (start > pos) out.segments.push_back({std::wstring(code.substr(pos, start - pos)), nullptr});
-    std::size_t innerStart = start + kFieldStartMarker.size();
-    std::size_t innerLength = end - kFieldEndMarker.size() - innerStart;
-    out.made.reserve(out.made.size() + 1);
+  // The markers are paired once for the whole code: the pairs inside a
+  // sub-field are those its own code pairs, since pairs nest.
+  const std::vector<MarkerPair> pairs = pairMarkers(code);
+  std::size_t next = 0;
+  readInlinePart(code, 0, code.size(), levelsLeft, pairs, next, out);
+}
+
+void TqDbField::readInlinePart(std::wstring_view code, std::size_t from, std::size_t to, int levelsLeft,
+                               const std::vector<MarkerPair>& pairs, std::size_t& next, NewCode& out) {
+  std::size_t pos = from;
+  while (next < pairs.size() && pairs[next].start < to) {
+    const MarkerPair pair = pairs[next++];
+    if (pair.end == std::wstring_view::npos) continue;  // an unpaired start is text
+    // The first pair from here on is a sub-field of this part; those it holds
+    // are read with its own code.
+    if (pair.start > pos) out.segments.push_back({std::wstring(code.substr(pos, pair.start - pos)), nullptr});
+    const std::size_t innerStart = pair.start + kFieldStartMarker.size();
+    const std::size_t innerEnd = pair.end - kFieldEndMarker.size();
     out.made.push_back(std::make_unique<TqDbField>());
     TqDbField* child = out.made.back().get();
     NewCode inner;
-    readInlineCode(code.substr(innerStart, innerLength), levelsLeft - 1, inner);
+    if (levelsLeft > 1) {
+      readInlinePart(code, innerStart, innerEnd, levelsLeft - 1, pairs, next, inner);
+    } else {
+      // Nested too deep: the sub-field's code is text, pairs and all.
+      if (innerEnd > innerStart)
+        inner.segments.push_back({std::wstring(code.substr(innerStart, innerEnd - innerStart)), nullptr});
+      while (next < pairs.size() && pairs[next].start < innerEnd) ++next;
+    }
     child->installCode(inner);
     out.segments.push_back({std::wstring(), child});
-    pos = end;
+    pos = pair.end;
   }
-  if (pos < code.size()) out.segments.push_back({std::wstring(code.substr(pos)), nullptr});
+  if (pos < to) out.segments.push_back({std::wstring(code.substr(pos, to - pos)), nullptr});
 }
 
 bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*>& children,
@@ -214,13 +260,11 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
   const int depth = nestingDepth();
   bool tooDeep = false;
   std::size_t pos = 0;
-  std::wstring childCode;
   for (int k = 0; k < children.length(); ++k) {
     TqDbField* child = children[k];
     if (!child) continue;
     if (child->database() && TqDbObjectAccess::openCount(child) > 0) out.toClose.push_back(child);
-    childCode.clear();
-    child->appendCode(childCode, true);
+    const std::wstring& childCode = child->codeForParent();
     std::size_t at = std::wstring::npos;
     if (childOffsets && k < childOffsets->length() && (*childOffsets)[k] >= 0) {
       const auto offset = static_cast<std::size_t>((*childOffsets)[k]);
@@ -239,6 +283,7 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
   }
 
   std::unordered_set<const TqDbField*> placed;
+  placed.reserve(places.size());
   std::vector<TqDbField*> withoutPlace;
   pos = 0;
   for (const Place& place : places) {
@@ -261,30 +306,26 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
   }
   if (pos < code.size()) out.segments.push_back({code.substr(pos), nullptr});
   // Children without a place are taken over all the same, and leave at once.
+  std::unordered_set<const TqDbField*> unplaced;
   for (TqDbField* child : withoutPlace) {
     if (placed.count(child) || !child->isFree() || isSelfOrHolder(child)) continue;
-    if (std::find(out.unplaced.begin(), out.unplaced.end(), child) != out.unplaced.end()) continue;
+    if (!unplaced.insert(child).second) continue;
     out.unplaced.push_back(child);
   }
   return true;
 }
 
 void TqDbField::installCode(NewCode& code) {
-  // What can fail: the list of the sub-fields kept, and room to take over
-  // those that are new to this field.
-  std::vector<const TqDbField*> kept;
+  // What can fail: room to take over the sub-fields that are new to this field.
   std::vector<TqDbObject*> taking;
-  for (const Segment& s : code.segments) {
-    if (!s.child) continue;
-    kept.push_back(s.child);
-    if (s.child->holder() != this) taking.push_back(s.child);
-  }
+  for (const Segment& s : code.segments)
+    if (s.child && s.child->holder() != this) taking.push_back(s.child);
   taking.insert(taking.end(), code.unplaced.begin(), code.unplaced.end());
-  std::sort(kept.begin(), kept.end());
   roomToTakeOver(taking);
-  // From here on nothing fails.
+  // From here on nothing fails. Every sub-field of the old code leaves, and
+  // those that the new code holds again come back.
   for (const Segment& s : segments_)
-    if (s.child && !std::binary_search(kept.begin(), kept.end(), s.child)) setDropped(s.child, true);
+    if (s.child) setDropped(s.child, true);
   for (const Segment& s : code.segments) {
     if (!s.child) continue;
     if (s.child->holder() == this) {
@@ -298,6 +339,7 @@ void TqDbField::installCode(NewCode& code) {
     setDropped(child, true);
   }
   segments_ = std::move(code.segments);
+  codeChanged();
   for (auto& made : code.made) static_cast<void>(made.release());  // this field holds them now
   code.made.clear();
   for (TqDbField* child : code.toClose) child->close();
@@ -331,9 +373,11 @@ void TqDbField::copyContentsFrom(const TqDbField& source) {
   next.made.reserve(copy->segments_.size());
   next.segments = std::move(copy->segments_);
   copy->segments_.clear();
+  // The copy holds nothing but its current sub-fields (it was made with them),
+  // so it lets go of them all at once.
+  copy->releaseHeld();
   for (const Segment& s : next.segments) {
     if (!s.child) continue;
-    copy->forgetHeld(s.child);
     TqDbObjectAccess::setHolder(s.child, nullptr);
     next.made.emplace_back(s.child);
   }

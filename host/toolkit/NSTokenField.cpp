@@ -41,17 +41,27 @@ void NSTokenField::setTokenizingCharacterSet(NSCharacterSet* set) {
 
 // ---- the delegate's answers
 
-NSTokenStyle NSTokenField::styleOf(NSObject* object) {
-  auto* d = delegateAs<NSTokenFieldStyleForRepresentedObject>();
-  if (!d) return tokenStyle_;
-  Ref<NSObject> keep = holdAlive(delegate());
-  return d->tokenField_styleForRepresentedObject(this, object);
+NSTokenField::PieceAnswers NSTokenField::pieceAnswers() const {
+  PieceAnswers answers;
+  answers.delegate = holdAlive(delegate());
+  answers.style = delegateAs<NSTokenFieldStyleForRepresentedObject>();
+  answers.display = delegateAs<NSTokenFieldDisplayStringForRepresentedObject>();
+  return answers;
 }
 
-Ref<NSString> NSTokenField::displayStringOf(NSObject* object) {
-  if (auto* d = delegateAs<NSTokenFieldDisplayStringForRepresentedObject>()) {
-    Ref<NSObject> keep = holdAlive(delegate());
-    if (NSString* shown = d->tokenField_displayStringForRepresentedObject(this, object)) return Ref<NSString>(shown);
+NSTokenStyle NSTokenField::styleOf(NSObject* object) { return styleOf(object, pieceAnswers()); }
+
+NSTokenStyle NSTokenField::styleOf(NSObject* object, const PieceAnswers& answers) {
+  if (!answers.style) return tokenStyle_;
+  return answers.style->tokenField_styleForRepresentedObject(this, object);
+}
+
+Ref<NSString> NSTokenField::displayStringOf(NSObject* object) { return displayStringOf(object, pieceAnswers()); }
+
+Ref<NSString> NSTokenField::displayStringOf(NSObject* object, const PieceAnswers& answers) {
+  if (answers.display) {
+    if (NSString* shown = answers.display->tokenField_displayStringForRepresentedObject(this, object))
+      return Ref<NSString>(shown);
   }
   if (auto* s = dynamic_cast<NSString*>(object)) return Ref<NSString>(s);
   // Arrays never hold nil; were one shown, it would show as nothing.
@@ -262,11 +272,13 @@ struct NSTokenField::TextStep {
   NSRange selectionBefore{0, 0};
 };
 
-NSTokenField::Piece NSTokenField::pieceOf(NSObject* object) {
+NSTokenField::Piece NSTokenField::pieceOf(NSObject* object) { return pieceOf(object, pieceAnswers()); }
+
+NSTokenField::Piece NSTokenField::pieceOf(NSObject* object, const PieceAnswers& answers) {
   Piece piece;
   piece.object.reset(object);
-  piece.style = styleOf(object);
-  piece.display = displayStringOf(object);
+  piece.style = styleOf(object, answers);
+  piece.display = displayStringOf(object, answers);
   piece.isText = object && object->isKindOfClass<NSString>() && piece.style == NSTokenStyleNone;
   piece.width = piece.isText ? piece.display->length() : 1;
   return piece;
@@ -310,8 +322,9 @@ void NSTokenField::askAgain() {
     pieces.push_back(piece);
     return true;
   });
+  const PieceAnswers answers = pieceAnswers();
   for (Piece& piece : pieces) {
-    if (piece.object) piece = pieceOf(piece.object.get());
+    if (piece.object) piece = pieceOf(piece.object.get(), answers);
   }
   pieces_->assign(std::move(pieces));
   noteEverythingChanged();
@@ -580,7 +593,8 @@ NSUInteger NSTokenField::replaceRange(NSRange range, const std::vector<Ref<NSObj
   out.insert(out.begin() + static_cast<std::ptrdiff_t>(*insertAt), inserted.begin(), inserted.end());
   std::vector<Piece> made;
   made.reserve(out.size());
-  for (const Ref<NSObject>& object : out) made.push_back(pieceOf(object.get()));
+  const PieceAnswers answers = pieceAnswers();
+  for (const Ref<NSObject>& object : out) made.push_back(pieceOf(object.get(), answers));
   if (contentVersion_ != version || typing_) return s;  // the delegate changed the value meanwhile
   NSUInteger oldWidth = 0;
   for (const Part& part : parts) oldWidth += part.q - part.p;
@@ -939,7 +953,8 @@ void NSTokenField::setObjectValue(NSObject* value) {
   pieces.reserve(objects.size());
   askedAddress_ = delegate();
   askedDelegate_ = delegate();
-  for (const Ref<NSObject>& object : objects) pieces.push_back(pieceOf(object.get()));
+  const PieceAnswers answers = pieceAnswers();
+  for (const Ref<NSObject>& object : objects) pieces.push_back(pieceOf(object.get(), answers));
   pieces_->assign(std::move(pieces));
   typing_ = false;
   typingText_.clear();

@@ -139,13 +139,28 @@ void dropFrom(TqFieldItemArray& items, int from) noexcept {
   items.removeFrom(from);
 }
 
+// Asks for the memory at p ahead of its use (a hint: nothing is read).
+inline void readSoon(const void* p) noexcept {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  static_cast<void>(p);
+#endif
+}
+
+// How many items ahead the composer and the splitter ask for the memory they
+// will read: the items, the wrappers and the fields lie apart in the heap, and
+// waiting for each in turn costs more than the work done on them.
+constexpr int kAhead = 8;
+
 // Composes the items' code onto `code` and lists the sub-fields in `children`,
 // as fieldItemsToCode says; `childOffsets`, when not null, receives for each
 // entry of `children` the offset in `code` at which that child's code begins.
-// Each sub-field is opened once: its code is read from the opened field, which
-// then goes into the list. The output is sized before it is written. Out of
-// memory is thrown; the sub-fields opened by then are in `children`, and
-// `code` is as it was.
+// Each sub-field is opened once, and its code is read from the opened field,
+// which goes into the list: first every sub-field is opened and listed, in the
+// order of the items, then their codes are read, in the same order. The output
+// is sized before it is written. Out of memory is thrown; the sub-fields opened
+// by then are in `children`, and `code` is as it was.
 void composeItems(const TqFieldItemArray& items, CStdStr& code, TqArray<TqDbField*>& children,
                   TqArray<std::int32_t>* childOffsets) {
   // A piece of the output: a text item's characters, or (text null) a slice of
@@ -158,39 +173,60 @@ void composeItems(const TqFieldItemArray& items, CStdStr& code, TqArray<TqDbFiel
   };
   std::vector<Piece> pieces;
   pieces.reserve(static_cast<std::size_t>(items.length()));
-  std::wstring fieldCodes;
-  std::size_t total = 0;
-  const auto base = static_cast<std::size_t>(code.GetLength());
-  for (const TqFieldItem* item : items) {
+  const int n = items.length();
+  const int firstChild = children.length();
+  // The sub-fields, opened; a database field stays open for the host to take
+  // over, and its place in the list is made first, so that an opened field is
+  // always listed. A text item's length is taken on the way.
+  for (int i = 0; i < n; ++i) {
+    if (i + 2 * kAhead < n) readSoon(items[i + 2 * kAhead]);
+    if (i + kAhead < n)
+      if (const TqFieldItem* ahead = items[i + kAhead]) readSoon(ahead->data);
+    if (i + kAhead / 2 < n)
+      if (const TqField* ahead = items[i + kAhead / 2] ? items[i + kAhead / 2]->field() : nullptr)
+        readSoon(ahead->heldPointer());
+    const TqFieldItem* item = items[i];
     if (!item) continue;
     if (item->type == TqFieldItem::kText) {
       const wchar_t* text = item->text();
       const std::size_t length = std::wcslen(text);
       pieces.push_back({text, 0, length});
-      total += length;
       continue;
     }
     TqField* wrapper = item->field();
     if (!wrapper) continue;
-    // A database field stays open for the host to take over; its place in the
-    // list is made first, so that an opened field is always listed.
     const int slot = children.append(nullptr);
-    TqDbField* field = wrapper->openObject();
-    children[slot] = field;
-    const std::size_t from = fieldCodes.size();
+    children[slot] = wrapper->openObject();
+    pieces.push_back({nullptr, 0, 0});
+  }
+  // The sub-fields' codes, in the order of the list.
+  std::wstring fieldCodes;
+  int k = firstChild;
+  std::size_t offset = static_cast<std::size_t>(code.GetLength());
+  for (Piece& piece : pieces) {
+    if (piece.text) {
+      offset += piece.length;
+      continue;
+    }
+    if (k + kAhead < children.length()) readSoon(children[k + kAhead]);
+    TqDbField* field = children[k++];
+    piece.from = fieldCodes.size();
     if (field) fieldCodes += field->getFieldCode(TqDbField::kCodeForParent, nullptr, 0);
-    pieces.push_back({nullptr, from, fieldCodes.size() - from});
-    if (childOffsets) childOffsets->append(static_cast<std::int32_t>(base + total));
-    total += fieldCodes.size() - from;
+    piece.length = fieldCodes.size() - piece.from;
+    if (childOffsets) childOffsets->append(static_cast<std::int32_t>(offset));
+    offset += piece.length;
   }
-  std::wstring out;
-  out.reserve(total);
-  for (const Piece& piece : pieces) out.append(piece.text ? piece.text : fieldCodes.data() + piece.from, piece.length);
-  if (code.IsEmpty()) {
-    code = CStdStr(std::move(out));
-  } else {
-    code.Append(out.data(), out.size());
+  // Written in place after the code's own characters: once the buffer is
+  // there, nothing fails.
+  const int base = code.GetLength();
+  if (offset == static_cast<std::size_t>(base)) return;
+  wchar_t* out = code.GetBufferSetLength(static_cast<int>(offset)) + base;
+  for (const Piece& piece : pieces) {
+    if (piece.length == 0) continue;
+    std::wmemcpy(out, piece.text ? piece.text : fieldCodes.data() + piece.from, piece.length);
+    out += piece.length;
   }
+  code.ReleaseBuffer(static_cast<int>(offset));
 }
 
 // Appends the items of a code whose k-th accepted reference stands for
@@ -224,6 +260,7 @@ int appendSplit(TqFieldItemArray& items, const CStdStr& code, const TqArray<TqDb
                      // The k-th accepted reference takes the k-th child. A reference
                      // without a child to take stays text rather than reading past the list.
                      if (k >= children.length()) return;
+                     if (k + kAhead < children.length()) readSoon(children[k + kAhead]);
                      TqDbField* child = children[k++];
                      if (!child) return;
                      auto wrapper = std::make_unique<TqField>();

@@ -51,32 +51,40 @@ bool TqField::rebuildAndWrite(const TqFieldItemArray& current, const TqFieldItem
   // began would keep the characters between its end and its start twice.
   const std::int64_t s = start;
   const std::int64_t e = s + (length > 0 ? length : 0);
+  // The width of an item: a text's characters, 1 for a field, 0 (left out)
+  // for an empty text or an item of another type.
+  auto widthOf = [](const TqFieldItem* item) -> std::int64_t {
+    if (!item) return 0;
+    if (item->type == TqFieldItem::kText) return static_cast<std::int64_t>(std::wcslen(item->text()));
+    return item->type == TqFieldItem::kField ? 1 : 0;
+  };
+  // The new items go right after the item or piece that ends at the start of
+  // the range; when none does (the range starts at 0 or past the end), at the
+  // beginning. They are put in their place as the list is built, in order, so
+  // that nothing already built moves.
+  std::int64_t width = 0;
+  for (const TqFieldItem* item : current) width += widthOf(item);
   TqFieldItemArray rebuilt;
+  auto placeNew = [&rebuilt, &newItems] {
+    for (const TqFieldItem* item : newItems)
+      if (item && (item->type == TqFieldItem::kText || item->type == TqFieldItem::kField)) addCopy(rebuilt, item);
+  };
+  if (s <= 0 || s > width) placeNew();
   std::int64_t p = 0;
-  std::int32_t j = 0;
   for (const TqFieldItem* item : current) {
-    if (!item) continue;
-    std::int64_t n = 0;
-    const wchar_t* text = nullptr;
-    if (item->type == TqFieldItem::kText) {
-      text = item->text();
-      n = static_cast<std::int64_t>(std::wcslen(text));
-      if (n == 0) continue;  // an empty text takes no position and is left out
-    } else if (item->type == TqFieldItem::kField) {
-      n = 1;
-    } else {
-      continue;
-    }
+    const std::int64_t n = widthOf(item);
+    if (n == 0) continue;
+    const wchar_t* text = item->text();
     const std::int64_t q = p + n;
     if (q <= s) {
       // Ends at or before the range.
       addCopy(rebuilt, item);
-      if (q == s) j = rebuilt.length();
+      if (q == s) placeNew();
     } else if (q <= e) {
       // Ends inside the range or at its end: only a head before the range stays.
       if (p < s) {
         addPiece(rebuilt, text, 0, s - p);
-        j = rebuilt.length();
+        placeNew();
       }
     } else if (p >= e) {
       // Lies after the range.
@@ -87,19 +95,10 @@ bool TqField::rebuildAndWrite(const TqFieldItemArray& current, const TqFieldItem
     } else {
       // The range lies inside the item: its head and its tail stay.
       addPiece(rebuilt, text, 0, s - p);
-      j = rebuilt.length();
+      placeNew();
       addPiece(rebuilt, text, e - p, n);
     }
     p = q;
-  }
-
-  // Each insertion is checked: insertAt says nothing when memory runs out.
-  for (std::int32_t i = newItems.length() - 1; i >= 0; --i) {
-    const std::int32_t before = rebuilt.length();
-    rebuilt.insertAt(j, newItems[i]);
-    if (newItems[i] && (newItems[i]->type == TqFieldItem::kText || newItems[i]->type == TqFieldItem::kField) &&
-        rebuilt.length() == before)
-      return false;
   }
   return setSubFields(rebuilt);
 }

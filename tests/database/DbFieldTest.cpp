@@ -45,6 +45,18 @@ TEST_F(FieldCodes, ACodeWithoutAChildListReadsBalancedMarkersAsSubFields) {
       {L"<<<a>>", {L"<a"}},  // markers pair from left to right
       {L"<<a>>>", {L"a"}},
       {L"<<>>", {L""}},
+      // Before a field's backslash, a run of `<` gives its markers from its end:
+      // a `<` left over is text before the field, not part of its code.
+      {L"A<<<\\TqFileName>>", {L"\\TqFileName"}},
+      {L"A<<<\\TqFileName>>>B", {L"\\TqFileName"}},
+      {L"<<<<\\TqDate>>>>", {L"<<\\TqDate>>"}},  // an even run: a field whose code is a field
+      {L"<<<<<\\TqDate>>>>", {L"<<\\TqDate>>"}},
+      {L"<<<<\\TqDate>>", {L"\\TqDate"}},  // the first start finds no end: text
+      {L"<<<<<\\TqDate>>", {L"\\TqDate"}},
+      {L"x<<\\TqText \"<<<\\TqDate>>\">>y", {L"\\TqText \"<<<\\TqDate>>\""}},
+      {L"<<<a\\b>>", {L"<a\\b"}},  // no backslash right after the run
+      {L"<<a>>>>", {L"a"}},
+      {L">>><<\\TqDate>>>>>", {L"\\TqDate"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "code " << TqUt::toUtf8(c.code));
@@ -53,6 +65,55 @@ TEST_F(FieldCodes, ACodeWithoutAChildListReadsBalancedMarkersAsSubFields) {
     EXPECT_EQ(subCodes(field), c.subs);
     delete field;
   }
+}
+
+TEST_F(FieldCodes, NestedSubFieldsOfAnInlineCodeKeepTheirOwnCodes) {
+  // Each sub-field holds the sub-fields between its markers, at every level,
+  // whatever stands around them; the code reads back as it was given.
+  struct Case {
+    const wchar_t* code;
+    std::vector<std::wstring> tree;  // every sub-field's code, depth first, indented by its level
+  };
+  const Case cases[] = {
+      {L"<<a<<b>>c<<d<<e>>f>>g>>h", {L"a<<b>>c<<d<<e>>f>>g", L" b", L" d<<e>>f", L"  e"}},
+      {L"<<x <<a>> <<b", {L"a"}},
+      {L"<<a>> <<b <<c>> <<d>> e>> <<", {L"a", L"b <<c>> <<d>> e", L" c", L" d"}},
+      {L"<<<<<\\TqDate>>>>>> <<<\\TqFileName>>>", {L"<<\\TqDate>>", L" \\TqDate", L"\\TqFileName"}},
+      {L"a >> << <<<b<<c>>>> <<", {L"<b<<c>>", L" c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code " << TqUt::toUtf8(c.code));
+    TqDbField* field = memoryField(c.code);
+    EXPECT_EQ(TqHostTesting::fieldCode(field), c.code);
+    std::vector<std::wstring> tree;
+    auto walk = [&tree](auto& self, const TqDbField* f, int level) -> void {
+      for (TqDbField* sub : TqHostTesting::subFields(f)) {
+        tree.push_back(std::wstring(static_cast<std::size_t>(level), L' ') + TqHostTesting::fieldCode(sub));
+        self(self, sub, level + 1);
+      }
+    };
+    walk(walk, field, 0);
+    EXPECT_EQ(tree, c.tree);
+    delete field;
+  }
+}
+
+TEST_F(FieldCodes, ALongCodeReadsWithEverySubFieldInItsPlace) {
+  // Many sub-fields side by side and nested, with stray markers between them.
+  std::wstring code;
+  std::vector<std::wstring> tops;
+  for (int i = 0; i < 20000; ++i) {
+    std::wstring sub = i % 3 == 0 ? L"\\TqText \"" + std::to_wstring(i) + L" <<\\TqDate>>\"" : L"\\TqDate";
+    code += i % 7 == 0 ? L"< >> " : L"t ";
+    code += L"<<" + sub + L">>";
+    tops.push_back(sub);
+  }
+  TqDbField* field = memoryField(code.c_str());
+  EXPECT_EQ(TqHostTesting::fieldCode(field), code);
+  std::vector<std::wstring> read = subCodes(field);
+  EXPECT_EQ(read, tops);
+  EXPECT_EQ(subCodes(TqHostTesting::subFields(field)[3]), (std::vector<std::wstring>{L"\\TqDate"}));
+  delete field;
 }
 
 TEST_F(FieldCodes, GetFieldCodeGivesEachForm) {
@@ -64,6 +125,56 @@ TEST_F(FieldCodes, GetFieldCodeGivesEachForm) {
   EXPECT_EQ(TqDbField::kCodeForParent, 24);
   EXPECT_EQ(TqDbField::kCodeWithReferences, 2128);
   delete field;
+}
+
+TEST_F(FieldCodes, TheCodeForAParentFollowsEveryChangeBelowIt) {
+  // A field's code in the form a parent holds it is asked again and again; it
+  // follows every change of the field and of any sub-field below it.
+  auto forParent = [](TqDbField* f) { return std::wstring(f->getFieldCode(TqDbField::kCodeForParent)); };
+  TqDbField* top = memoryField(L"a<<b<<c>>d>>e");
+  TqDbField* child = TqHostTesting::subFields(top)[0];
+  TqDbField* grandchild = TqHostTesting::subFields(child)[0];
+  EXPECT_EQ(forParent(top), L"<<a<<b<<c>>d>>e>>");
+  EXPECT_EQ(forParent(child), L"<<b<<c>>d>>");
+  EXPECT_EQ(forParent(grandchild), L"<<c>>");
+
+  const wchar_t* handedOut = child->getFieldCode(TqDbField::kCodeForParent);
+  grandchild->setFieldCode(L"x <<y>>");
+  EXPECT_STREQ(handedOut, L"<<b<<c>>d>>") << "what was handed out lasts until the next getFieldCode";
+  EXPECT_EQ(forParent(child), L"<<b<<x <<y>>>>d>>");
+  EXPECT_EQ(forParent(top), L"<<a<<b<<x <<y>>>>d>>e>>");
+  EXPECT_STREQ(top->getFieldCode(0), L"a<<b<<x <<y>>>>d>>e");
+
+  delete TqHostTesting::subFields(grandchild)[0];  // its holder forgets it
+  EXPECT_EQ(forParent(top), L"<<a<<b<<x >>d>>e>>");
+
+  TqDbField* source = memoryField(L"copied <<z>>");
+  ASSERT_EQ(tqdbCopyField(source, child), TqDb::kOk);
+  EXPECT_EQ(forParent(top), L"<<a<<copied <<z>>>>e>>");
+  delete source;
+
+  // A child whose code changed since its code was last asked is found at its new code.
+  TqDbField* free = memoryField(L"c");
+  EXPECT_EQ(forParent(free), L"<<c>>");
+  free->setFieldCode(L"d");
+  TqArray<TqDbField*> children(0, 8);
+  children.append(free);
+  top->setFieldCode(L"x<<d>>y", TqDbField::kTakeChildren, &children);
+  EXPECT_EQ(TqHostTesting::subFields(top), (std::vector<TqDbField*>{free}));
+  EXPECT_EQ(forParent(top), L"<<x<<d>>y>>");
+  delete top;
+
+  // The same in a drawing, each field opened for its use.
+  TqDbObjectId id = databaseField(L"<<p<<q>>>>");
+  TqDbField* field = nullptr;
+  ASSERT_EQ(tqdbOpenObject(field, id, nullptr, TqDb::kForWrite), TqDb::kOk);
+  EXPECT_EQ(forParent(field), L"<<<<p<<q>>>>>>");
+  TqDbField* inner = TqHostTesting::subFields(TqHostTesting::subFields(field)[0])[0];
+  ASSERT_EQ(tqdbOpenObject(inner, inner->objectId(), nullptr, TqDb::kForWrite), TqDb::kOk);
+  inner->setFieldCode(L"r");
+  inner->close();
+  EXPECT_EQ(forParent(field), L"<<<<p<<r>>>>>>");
+  field->close();
 }
 
 TEST_F(FieldCodes, CodeWithReferencesListsTheChildrenInOrder) {

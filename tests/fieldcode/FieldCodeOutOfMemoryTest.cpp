@@ -213,6 +213,37 @@ TEST_P(FieldCodeOutOfMemoryTest, ComposingInsertingAndCopyingChangeNothingWhenTh
   EXPECT_GT(n, 10) << "the steps made their allocations";
 }
 
+TEST_P(FieldCodeOutOfMemoryTest, TheHostReadingAnInlineCodeChangesNothingWhenItFails) {
+  // What the editor's start-up and `tqfields code` hand the host: sub-fields
+  // written inline, nested, beside marker characters that stay text.
+  const std::wstring code = L"A<<<\\TqFileName>>> <<\\TqText \"x <<<\\TqDate>> <<\\TqText \"9\">>\">> <<<< b";
+  long n = 0;
+  for (n = 1;; ++n) {
+    TqField target;
+    std::unique_ptr<TqDbField> owned(makeTarget(target));
+    const State before = stateOf(target);
+    const std::wstring shown = target.evaluatedText().str();
+    const int live = liveFields();
+    TqDbField* field = target.openObject();
+    bool failed = false;
+    const bool returned = runFailing(
+        n, [&] { field->setFieldCode(code.c_str(), TqDbField::kTakeChildren, nullptr); }, failed);
+    target.closeObject(field);
+    EXPECT_EQ(openObjects(), 0) << "allocation " << n;
+    if (returned) {
+      EXPECT_EQ(stateOf(target).code, code) << "allocation " << n;
+      EXPECT_EQ(TqHostTesting::subFields(fieldOf(target)).size(), 2u) << "allocation " << n;
+    } else {
+      EXPECT_TRUE(failed) << "allocation " << n;
+      EXPECT_TRUE(stateOf(target) == before) << "allocation " << n << ": a failed read changed the field";
+      EXPECT_EQ(target.evaluatedText().str(), shown) << "allocation " << n;
+      EXPECT_EQ(liveFields(), live) << "allocation " << n << ": what a failed read made stayed alive";
+    }
+    if (!failed) break;
+  }
+  EXPECT_GT(n, 10) << "the read made its allocations";
+}
+
 INSTANTIATE_TEST_SUITE_P(InMemoryAndInADrawing, FieldCodeOutOfMemoryTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "InADrawing" : "InMemory";

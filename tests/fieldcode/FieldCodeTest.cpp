@@ -291,3 +291,56 @@ TEST_F(SubFieldLists, ANewFieldWrittenIntoADatabaseFieldJoinsTheDrawing) {
 }
 
 }  // namespace
+
+TEST_F(SubFieldLists, MarkerCharactersBesideATokenStayTextThroughWriteReadAndWrite) {
+  // Text `<` before a token and `>` after one are written beside the token's
+  // markers; the host reads the code back (as the next open of the field does)
+  // into the same items, and writing those gives the same code again.
+  struct Piece {
+    bool field;
+    const wchar_t* text;  // a text item's text, or a sub-field's own code
+  };
+  const std::vector<std::vector<Piece>> cases = {
+      {{false, L"A<"}, {true, L"\\TqFileName"}, {false, L">B"}},
+      {{false, L"<"}, {true, L"\\TqDate \\f \"yyyy\""}},
+      {{true, L"\\TqFileName"}, {false, L">"}},
+      {{false, L"x<<"}, {true, L"\\TqFileName"}, {false, L">y"}},
+      {{false, L"<<<"}, {true, L"\\TqDate"}},
+      {{false, L"a < b <"}, {true, L"\\TqText \"<<<\\TqDate>>\""}, {false, L"> c"}},
+      {{true, L"\\TqDate"}, {false, L"<"}, {true, L"\\TqFileName"}},
+      {{true, L"\\TqDate"}, {false, L">"}, {true, L"\\TqFileName"}, {false, L">>"}},
+  };
+  for (bool inDatabase : {false, true}) {
+    for (const std::vector<Piece>& pieces : cases) {
+      TqFieldItemArray items;
+      std::vector<std::wstring> expected;
+      for (const Piece& piece : pieces) {
+        expected.push_back((piece.field ? L"f:" : L"t:") + std::wstring(piece.text));
+        if (!piece.field) {
+          items.addItem(piece.text);
+          continue;
+        }
+        auto* token = new TqField;
+        token->attach(memoryField(piece.text));
+        items.append(new TqFieldItem(token));
+      }
+      SCOPED_TRACE(show(expected) + (inDatabase ? " in a drawing" : " in memory"));
+      TqField written;
+      TqDbField* first = attachNewField(written, L"", inDatabase);
+      ASSERT_TRUE(written.setSubFields(items));
+      const std::wstring code = TqHostTesting::fieldCode(fieldOf(written));
+
+      TqField reopened;
+      TqDbField* second = attachNewField(reopened, code.c_str(), inDatabase);
+      TqFieldItemArray read;
+      reopened.getSubFields(read);
+      EXPECT_EQ(describe(read), expected) << show(describe(read));
+      ASSERT_TRUE(reopened.setSubFields(read));
+      EXPECT_EQ(TqHostTesting::fieldCode(fieldOf(reopened)), code);
+      deleteWrappers(read);
+      deleteWrappers(items);
+      delete first;
+      delete second;
+    }
+  }
+}

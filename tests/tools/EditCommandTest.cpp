@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -365,6 +366,57 @@ TEST_F(EditCommand, ATerminalThatCannotBeDrawnOnIsRefused) {
     EXPECT_NE(editor->err().find(std::string("tqfields edit: no terminal to draw on: ")), std::string::npos)
         << editor->err();
     EXPECT_NE(editor->err().find(c.reason), std::string::npos) << editor->err();
+  }
+}
+
+// A code longer than a command line may be (over 128 KiB), read from a file:
+// one line break at the file's end is not part of it.
+TEST_F(EditCommand, ALongCodeIsReadFromAFile) {
+  TempFolder folder("tq-edit-file");
+  std::string words;
+  for (int i = 0; words.size() < 140 * 1024; ++i) {
+    const std::string n = std::to_string(i);
+    words.append("w").append(n).append(" <<\\TqText \"").append(n).append("\">> ");
+  }
+  const std::string code = words + "Sheet <<\\TqText \"A1\">> of";
+  const std::string path = folder.path() + "/title.code";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << code << "\r\n";
+  }
+  auto editor = startEditor({"--file", path});
+  ASSERT_TRUE(editor->started());
+  ASSERT_TRUE(editor->waitForText("Sheet \u27E8A1\u27E9 of")) << editor->screen();
+  editor->type("!");
+  ASSERT_TRUE(editor->waitForText("\u27E8A1\u27E9 of!")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), code + "!\n");
+}
+
+// What --file cannot be used with, or cannot read, is a usage error before any terminal is opened.
+TEST_F(EditCommand, ACodeFileThatCannotBeUsedIsAUsageError) {
+  TempFolder folder("tq-edit-file");
+  const std::string code = folder.path() + "/a.code";
+  std::ofstream(code) << "Hello\n";
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--file", folder.path() + "/missing.code"}, "missing.code: cannot open the file"},
+      {{"--file", folder.path()}, "cannot read the file"},
+      {{"--file", code, "Hello"}, "excludes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<std::string> argv = {tqfieldsPath(), "edit"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    RunOptions options;
+    options.environment = editorEnvironment();
+    RunResult run = runProgram(argv, options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(hasSanitizerReport(run.err)) << run.err;
   }
 }
 

@@ -191,4 +191,52 @@ TEST_F(FieldLayoutTest, FollowingEditsGivesTheRowsOfAFreshLayout) {
   }
 }
 
+// A long field is laid out many rows' pieces at a time; each row then lays
+// out alone (as drawing does) to end just where the next row starts.
+TEST_F(FieldLayoutTest, ALongFieldsRowsAreTheRowsLaidOutOneByOne) {
+  std::mt19937 random(9);
+  const std::vector<std::wstring> words = {L"a",
+                                           L"bb ",
+                                           L"ccc dd",
+                                           L"  ",
+                                           L"<<",
+                                           L">> x",
+                                           L"e\u0301f",
+                                           L"\u4E2D\u6587 ",
+                                           L"long-word-without-blanks",
+                                           L"[t]",
+                                           L"[token text]",
+                                           L"[]"};
+  std::vector<std::wstring> texts;
+  std::size_t length = 0;
+  while (length < 20000) {
+    texts.push_back(words[random() % words.size()]);
+    length += texts.back().front() == L'[' ? 1 : texts.back().size();
+  }
+  const std::vector<Piece> pieces = piecesOf(texts);
+  const NSUInteger total = pieces.back().start + pieces.back().width;
+  for (int width : {4, 9, 76}) {
+    SCOPED_TRACE(width);
+    auto fetched = std::make_shared<int>(0);
+    FieldLayout layout(
+        [&pieces, fetched](NSRange range) {
+          ++*fetched;
+          return sliceOf(pieces, range);
+        },
+        total, width, [](const Piece&) { return std::wstring(L"name"); });
+    EXPECT_LT(*fetched, layout.rows() / 4) << "pieces are fetched for many rows at once";
+    ASSERT_GT(layout.rows(), 1);
+    for (int r = 0; r < layout.rows(); ++r) {
+      const std::vector<Cell> cells = layout.rowCells(r);
+      ASSERT_FALSE(cells.empty()) << "row " << r;
+      EXPECT_EQ(cells.front().position, layout.rowStart(r)) << "row " << r;
+      EXPECT_EQ(cells.back().position + 1, layout.rowStart(r + 1)) << "row " << r;
+      int columns = 0;
+      for (const Cell& cell : cells) columns += cell.width;
+      EXPECT_LE(columns, width) << "row " << r;
+    }
+    EXPECT_EQ(layout.rowStart(layout.rows()), total);
+  }
+}
+
 }  // namespace

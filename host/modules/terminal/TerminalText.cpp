@@ -9,6 +9,8 @@
 namespace TqTerminal {
 
 int columnsOf(wchar_t c) {
+  // Printable ASCII takes one column in every locale; the library is asked about the rest.
+  if (c >= 0x20 && c < 0x7f) return 1;
   const int width = ::wcwidth(c);
   return width < 0 ? 1 : width;
 }

@@ -46,6 +46,10 @@ public:
   // Closes the field when it is not null and lives in a database; a field in
   // memory is never closed.
   void closeObject(TqDbField* field) const;
+  // The field held by pointer (one that lived in memory when it was attached);
+  // null when an id or nothing is held. Nothing is opened: it serves to ask for
+  // the field's memory ahead of a use.
+  const TqDbField* heldPointer() const noexcept { return fieldPtr; }
 
   // None of the functions below lets an exception out: when memory runs out,
   // each gives the result it gives for a field that cannot be opened, and

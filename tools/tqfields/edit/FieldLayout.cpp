@@ -38,16 +38,33 @@ FieldLayout::FieldLayout(Fetch fetch, NSUInteger length, int width, Placeholder 
   flow(0, {});
 }
 
-NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells) const {
+NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells, Window* window) const {
   if (start >= length_) return length_;
-  // Enough positions for a row (every cell takes a column but combining
-  // characters); more are fetched when the row goes on.
-  std::vector<Piece> pieces;
-  std::size_t k = 0;
-  NSUInteger fetchedTo = start;
+  // Without a window of the rows before, enough positions for a row (every
+  // cell takes a column but combining characters); more are fetched when the
+  // row goes on. A window fetches many rows' positions at once and keeps them
+  // for the rows that follow.
+  Window own;
+  Window& w = window ? *window : own;
+  const NSUInteger n = window ? kWindowPositions : static_cast<NSUInteger>(width_) * 2 + 16;
+  // What lies wholly before the row is done with (a piece of no width at its start is not).
+  auto before = [start](const Piece& piece) {
+    return piece.start + piece.width <= start && !(piece.width == 0 && piece.start == start);
+  };
+  if (w.pieces.empty() || w.pieces.front().start > start || w.fetchedTo < start) {
+    w.pieces.clear();
+    w.fetchedTo = start;
+  }
+  std::size_t k =
+      static_cast<std::size_t>(std::partition_point(w.pieces.begin(), w.pieces.end(), before) - w.pieces.begin());
+  std::vector<Piece>& pieces = w.pieces;
+  NSUInteger& fetchedTo = w.fetchedTo;
   auto more = [&] {
     if (fetchedTo >= length_) return false;
-    const NSUInteger n = static_cast<NSUInteger>(width_) * 2 + 16;
+    // The pieces before the row go first, so that a window holds only what a row may still need.
+    const auto done = std::partition_point(pieces.begin(), pieces.end(), before);
+    k -= static_cast<std::size_t>(done - pieces.begin());
+    pieces.erase(pieces.begin(), done);
     std::vector<Piece> next = fetch_(NSRange{fetchedTo, n});
     for (Piece& piece : next) {
       if (piece.start + piece.width <= fetchedTo && piece.width > 0) continue;
@@ -57,12 +74,16 @@ NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells) const
     fetchedTo = std::min(length_, fetchedTo + n);
     return true;
   };
-  more();
+  if (pieces.empty()) more();
+  const std::wstring opening = openingFrame();
+  const std::wstring closing = closingFrame();
+  const int frameColumns = TqTerminal::columnsOf(opening) + TqTerminal::columnsOf(closing);
   int column = 0;
   NSUInteger p = start;
   NSUInteger lastBreak = start;  // the last place the row may end, after `start`
   std::size_t cellsAtBreak = 0;
   std::vector<Cell> made;
+  made.reserve(static_cast<std::size_t>(width_) + 8);  // a row's cells, but for many combining characters
   wchar_t previous = 0;
   bool previousToken = false;
   while (p < length_) {
@@ -82,19 +103,20 @@ NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells) const
     cell.position = p;
     wchar_t character = 0;
     if (!piece.isText) {
-      const int frames = TqTerminal::columnsOf(openingFrame() + closingFrame());
       std::wstring shown = piece.text;
       if (shown.empty() && placeholder_) {
         shown = placeholder_(piece);
         cell.placeholder = !shown.empty();
       }
       cell.token = true;
-      cell.text = openingFrame() + TqTerminal::fitted(shown, width_ - frames) + closingFrame();
-      cell.width = TqTerminal::columnsOf(cell.text);
+      const std::wstring text = TqTerminal::fitted(shown, width_ - frameColumns);
+      cell.width = frameColumns + TqTerminal::columnsOf(text);
+      // Only a row that is drawn needs the cells' text; finding where rows start needs their widths.
+      if (cells) cell.text = opening + text + closing;
     } else {
       const std::size_t offset = static_cast<std::size_t>(p - piece.start);
       character = offset < piece.text.size() ? piece.text[offset] : L' ';
-      cell.text.assign(1, character);
+      if (cells) cell.text.assign(1, character);
       cell.width = TqTerminal::columnsOf(character);
       // A combining character joins the character before it; with none before it on its row it shows on a blank.
       if (cell.width == 0 && (made.empty() || made.back().token)) cell.width = 1;
@@ -135,8 +157,9 @@ void FieldLayout::flow(std::size_t from, const std::vector<NSUInteger>& meet) {
   if (from == 0) rowStarts_[0] = 0;
   NSUInteger start = rowStarts_.back();
   std::size_t m = 0;
+  Window window;
   for (;;) {
-    const NSUInteger next = layRow(start, nullptr);
+    const NSUInteger next = layRow(start, nullptr, &window);
     if (next >= length_ || next <= start) break;
     // The old rows take over where a row starts as one of them did.
     while (m < meet.size() && meet[m] < next) ++m;

@@ -76,8 +76,18 @@ public:
   static std::wstring closingFrame();
 
 private:
-  // Lays out the row that starts at `start`: its cells (row 0) and where the next row starts.
-  NSUInteger layRow(NSUInteger start, std::vector<Cell>* cells) const;
+  // The pieces fetched ahead while rows are laid out one after the other:
+  // every position from the first piece's start up to fetchedTo.
+  struct Window {
+    std::vector<Piece> pieces;
+    NSUInteger fetchedTo = 0;
+  };
+  // The positions a window fetches at once.
+  static constexpr NSUInteger kWindowPositions = 4096;
+  // Lays out the row that starts at `start`: its cells (row 0) and where the
+  // next row starts. With a window, takes its pieces from there and leaves
+  // what it fetched for the next row.
+  NSUInteger layRow(NSUInteger start, std::vector<Cell>* cells, Window* window = nullptr) const;
   // Lays rows out from row `from` on; stops when a row starts at a position of
   // `meet` (the old rows from there on, moved) and appends those.
   void flow(std::size_t from, const std::vector<NSUInteger>& meet);

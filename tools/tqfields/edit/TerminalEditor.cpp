@@ -87,11 +87,12 @@ std::wstring oneLine(std::wstring text) {
 }
 
 // Text broken into rows of `columns` columns: anywhere, or after a blank where
-// a row holds one (`atWords`).
-std::vector<std::wstring> wrapped(const std::wstring& text, int columns, bool atWords = false) {
+// a row holds one (`atWords`); the first `most` rows of them.
+std::vector<std::wstring> wrapped(const std::wstring& text, int columns, bool atWords = false,
+                                  std::size_t most = static_cast<std::size_t>(-1)) {
   std::vector<std::wstring> rows;
   std::wstring_view rest(text);
-  while (!rest.empty()) {
+  while (!rest.empty() && rows.size() < most) {
     std::size_t n = std::max<std::size_t>(1, TqTerminal::charactersFitting(rest, columns));
     if (atWords && n < rest.size()) {
       const std::size_t blank = rest.substr(0, n + 1).find_last_of(L' ');
@@ -522,7 +523,9 @@ int TerminalEditor::drawWrapped(int top, int maxRows, const std::wstring& label,
                                 attr_t attributes) {
   const int labelColumns = TqTerminal::columnsOf(label);
   const int columns = std::max(1, COLS - 2 - labelColumns);
-  std::vector<std::wstring> rows = wrapped(oneLine(text), columns);
+  // One row more than shown tells that the text goes on.
+  std::vector<std::wstring> rows =
+      wrapped(oneLine(text), columns, false, static_cast<std::size_t>(std::max(0, maxRows)) + 1);
   if (static_cast<int>(rows.size()) > maxRows) {
     rows.resize(static_cast<std::size_t>(maxRows));
     rows.back() = TqTerminal::fitted(rows.back() + L"\u2026\u2026", columns);
@@ -696,7 +699,8 @@ void TerminalEditor::draw() {
   const int statusTop = keyRow - statusCount;
   readStoredTexts();
   const std::wstring& code = storedCode_;
-  const int codeRows = std::clamp(static_cast<int>(wrapped(oneLine(code), std::max(1, width - 9)).size()), 1, 3);
+  const int codeRows =
+      std::clamp(static_cast<int>(wrapped(oneLine(code), std::max(1, width - 9), false, 3).size()), 1, 3);
   const int codeTop = statusTop - codeRows;
   const int showsRow = codeTop - 1;
   const int ruleRow = showsRow - 1;

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <tqhost/base/HostExport.h>
@@ -97,7 +98,11 @@ public:
   // - Without a child list, every balanced pair of markers at the top of the code
   //   becomes a new sub-field with the code between them, read in the same way
   //   (markers are paired left to right, innermost first); unpaired markers are
-  //   text, and so are pairs nested deeper than kMaxNesting.
+  //   text, and so are pairs nested deeper than kMaxNesting. In a run of `<`
+  //   just before a backslash the markers are taken from the run's end, so
+  //   that text `<` written before a sub-field (`A<<<\TqFileName>>`) reads back
+  //   as text; a `>` after a sub-field's end marker is text likewise. Reading
+  //   takes time linear in the code's length, however many sub-fields it holds.
   // Sub-fields that the new code no longer holds leave the field (see above).
   // kOk, or kTooDeep as said.
   int setFieldCode(const wchar_t* code, int flags = kTakeChildren, const TqArray<TqDbField*>* children = nullptr,
@@ -141,9 +146,33 @@ private:
   void forgetHeld(TqDbObject* held) override;
   // The code, with every sub-field written out.
   void appendCode(std::wstring& out, bool withMarkers) const;
+  // The code wrapped in the markers (the kCodeForParent form), made when it is
+  // not known.
+  const std::wstring& codeForParent() const;
+  // This field's code changed: the wrapped codes of this field and of every
+  // field holding it are no longer known.
+  void codeChanged() noexcept;
   void appendReferenceCode(std::wstring& out, TqArray<TqDbField*>* children, int openMode);
+  // A start marker of an inline code and the end of its pair (just after the
+  // end marker), npos when it has none.
+  struct MarkerPair {
+    std::size_t start;
+    std::size_t end;
+  };
+  // The start markers of an inline code in the order of the code, each with the
+  // end of its pair: ends are paired from left to right, each with the nearest
+  // open start; markers that find no partner are text. In a run of `<` that a
+  // field's backslash follows, the markers are counted from the run's end, so
+  // that the field begins at the run's last two characters and a `<` left over
+  // before them is text; in a run of `>`, they are counted from its start, so
+  // that a `>` after a sub-field's end marker is text.
+  static std::vector<MarkerPair> pairMarkers(std::wstring_view code);
   // Appends the pieces of a code without a child list to `out`, making new sub-fields.
   static void readInlineCode(std::wstring_view code, int levelsLeft, NewCode& out);
+  // Appends the pieces of the part [from, to) of a code whose markers `pairs`
+  // pairs, from the pair `next` on (which it moves past those it used).
+  static void readInlinePart(std::wstring_view code, std::size_t from, std::size_t to, int levelsLeft,
+                             const std::vector<MarkerPair>& pairs, std::size_t& next, NewCode& out);
   // Builds the pieces of a code with a child list; false (and nothing changed
   // but the closes) when a child would nest too deep.
   bool placeChildren(const std::wstring& code, const TqArray<TqDbField*>& children,
@@ -165,4 +194,10 @@ private:
   std::wstring evaluated_;
   std::map<std::wstring, TqFdFieldValue> data_;
   std::wstring buffer_;  // what getFieldCode hands out
+  // The code wrapped in the markers, as a parent's code holds it, kept from one
+  // getFieldCode to the next while neither this field's code nor that of a
+  // sub-field at any level below it changes (a parent writes its sub-fields'
+  // codes this way, over and over, at every write of its own).
+  mutable std::wstring parentForm_;
+  mutable bool parentFormKnown_ = false;
 };

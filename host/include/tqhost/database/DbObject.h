@@ -100,6 +100,9 @@ protected:
   void noteAccess(bool write) const;
   // The object forgets something it holds that is being deleted.
   virtual void forgetHeld(TqDbObject* held);
+  // The object lets go of everything it holds at once, without telling them;
+  // the caller gives each of them its holder again.
+  void releaseHeld() noexcept { held_.clear(); }
   // Takes over an object in memory that belongs to nobody: it becomes this
   // object's, and joins this object's database when there is one (closed).
   // After roomToTakeOver for it, it cannot fail.

@@ -210,9 +210,20 @@ private:
   void editorWillShowMenu();
   std::wstring editorText();
 
+  // The delegate's interfaces that make a piece, looked up once for all the
+  // pieces of a value (a lookup is a dynamic_cast); the delegate is held alive
+  // while they are asked.
+  struct PieceAnswers {
+    Ref<NSObject> delegate;
+    NSTokenFieldStyleForRepresentedObject* style = nullptr;
+    NSTokenFieldDisplayStringForRepresentedObject* display = nullptr;
+  };
+  PieceAnswers pieceAnswers() const;
   // The delegate's answers, with the platform's defaults.
   NSTokenStyle styleOf(NSObject* object);
+  NSTokenStyle styleOf(NSObject* object, const PieceAnswers& answers);
   Ref<NSString> displayStringOf(NSObject* object);
+  Ref<NSString> displayStringOf(NSObject* object, const PieceAnswers& answers);
   Ref<NSString> editingStringOf(NSObject* object);
   Ref<NSObject> objectForEditingString(const std::wstring& text);
   template <class Interface>
@@ -221,6 +232,7 @@ private:
   }
 
   Piece pieceOf(NSObject* object);
+  Piece pieceOf(NSObject* object, const PieceAnswers& answers);
   ShownPiece shown(const Piece& piece, std::size_t index) const;
   std::size_t objectIndex(std::size_t pieceIndex) const;
   // The objects of a range of positions, as copy hands them out (a partly

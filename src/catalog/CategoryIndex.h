@@ -48,13 +48,15 @@ void forEachCategoryName(std::wstring_view text, const SpaceClass& isSpace, F&& 
     if (!part.empty()) piece(part);
   };
   if (text.empty()) return;
+  // The text ends at its first null character, found on the same pass.
   std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] != L'\0'; ++i) {
     if (text[i] != L',' && text[i] != L';') continue;
     emit(text.substr(start, i - start));
     start = i + 1;
   }
-  emit(text.substr(start));
+  emit(text.substr(start, i - start));
 }
 // The same with the space class taken from `ctype`, the global locale's
 // character class facet.

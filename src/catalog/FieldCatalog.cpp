@@ -309,7 +309,7 @@ bool CTqFdUiFieldCatalog::Categorize() {
     if (!memo) {
       found.clear();
       // The host's splitter, and so every lookup, reads the text up to its first null character.
-      TqCatalogIndex::forEachCategoryName(std::wstring_view(text), isSpace, [&](std::wstring_view name) {
+      TqCatalogIndex::forEachCategoryName(field->fieldCategories.view(), isSpace, [&](std::wstring_view name) {
         if (CTqFdUiFieldCategory* category = index.find(name)) found.push_back(category);
       });
       // A text can name a category twice; it counts once.

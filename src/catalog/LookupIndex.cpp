@@ -365,7 +365,7 @@ int LookupIndex::categoriesOfField(const CTqFdUiFieldCatalog& catalog, const CTq
   followLocale(catalog);
   int count = 0;
   // The host's splitter reads the text up to its first null character.
-  forEachCategoryName(std::wstring_view(field.fieldCategories.c_str()), keys_.ctype(), [&](std::wstring_view name) {
+  forEachCategoryName(field.fieldCategories.view(), keys_.ctype(), [&](std::wstring_view name) {
     CTqFdUiFieldCategory* category = categoryByName(catalog, name);
     if (!category) return;
     result.Add(category);

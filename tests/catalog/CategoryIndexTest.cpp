@@ -44,6 +44,10 @@ TEST_F(CategoryIndexTest, TheInPlaceSplitCutsAsTheHostsSplitter) {
       if (round % 3 == 0) text += L",";
       if (round % 5 == 0) text = L";" + text + L";" + randomName(random, 3);
       if (round % 7 == 0) text = L"\"" + text + L"\"";
+      // A null character ends the text for the host's splitter; the in-place
+      // split is handed the whole string and stops there too.
+      if (round % 11 == 0) text += std::wstring(1, L'\0') + L"," + randomName(random, 3);
+      if (round % 13 == 0) text.insert(0, 1, L'\0');
       CStdContainer<CStdStr> expected;
       TqUt::ParseDelimitedString(text.c_str(), L",;", expected, 15);
       std::vector<std::wstring> actual;

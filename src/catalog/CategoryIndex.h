@@ -12,6 +12,7 @@
 
 #include <tqfdui/catalog/FieldCategory.h>
 #include <tqhost/base/CStdStr.h>
+#include "catalog/LookupTable.h"
 
 namespace TqCatalogIndex {
 
@@ -94,19 +95,10 @@ private:
   struct Slot {
     CTqFdUiFieldCategory* category;
   };
-  // Names are short: their characters are mixed two at a time.
   struct Hash {
     using is_transparent = void;
     std::size_t operator()(std::wstring_view text) const noexcept {
-      std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
-      std::size_t i = 0;
-      for (; i + 2 <= text.size(); i += 2) {
-        std::uint64_t pair = static_cast<std::uint32_t>(text[i]) | static_cast<std::uint64_t>(text[i + 1]) << 32;
-        h = (h ^ pair) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-      }
-      if (i < text.size()) h = (h ^ static_cast<std::uint32_t>(text[i])) * 0xC4CEB9FE1A85EC53ull;
-      return static_cast<std::size_t>(h ^ (h >> 29));
+      return static_cast<std::size_t>(hashText(text, [](wchar_t c) { return c; }));
     }
   };
   std::unordered_map<std::wstring, Slot, Hash, std::equal_to<>> byKey_;

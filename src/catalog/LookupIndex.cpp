@@ -165,28 +165,9 @@ void NoCaseKeys::makeKey(std::wstring_view text, std::wstring& key) const {
 }
 
 std::uint64_t NoCaseKeys::hash(std::wstring_view text) {
-  // The key's characters two at a time, each pair multiplied in, then mixed
-  // so that every bit counts.
-  std::uint64_t h = 0xCBF29CE484222325ull;
-  auto add = [&h](wchar_t first, wchar_t second) {
-    const std::uint64_t pair =
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32 | static_cast<std::uint32_t>(second);
-    h = (h ^ pair) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-  };
-  auto addAll = [&](std::wstring_view key, auto&& map) {
-    h ^= key.size();
-    std::size_t i = 0;
-    for (; i + 1 < key.size(); i += 2) add(map(key[i]), map(key[i + 1]));
-    if (i < key.size()) add(map(key[i]), 0);
-  };
-  if (lowerOnly_) {
-    addAll(text, [this](wchar_t c) { return lowered(c); });
-  } else {
-    makeKey(text, first_);
-    addAll(first_, [](wchar_t c) { return c; });
-  }
-  return mixBits(h);
+  if (lowerOnly_) return hashText(text, [this](wchar_t c) { return lowered(c); });
+  makeKey(text, first_);
+  return hashText(first_, [](wchar_t c) { return c; });
 }
 
 bool NoCaseKeys::same(std::wstring_view a, std::wstring_view b) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace TqCatalogIndex {
@@ -81,6 +82,24 @@ inline std::uint64_t mixBits(std::uint64_t value) {
   value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
   value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
   return value ^ (value >> 31);
+}
+
+// A hash of a text, each character first passed through `map` (lowering, or
+// none): the characters two at a time, each pair multiplied in, then mixed so
+// that every bit counts.
+template <class Map>
+std::uint64_t hashText(std::wstring_view text, Map&& map) {
+  std::uint64_t h = 0xCBF29CE484222325ull ^ text.size();
+  auto add = [&h](wchar_t first, wchar_t second) {
+    const std::uint64_t pair =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32 | static_cast<std::uint32_t>(second);
+    h = (h ^ pair) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  };
+  std::size_t i = 0;
+  for (; i + 1 < text.size(); i += 2) add(map(text[i]), map(text[i + 1]));
+  if (i < text.size()) add(map(text[i]), 0);
+  return mixBits(h);
 }
 
 }  // namespace TqCatalogIndex

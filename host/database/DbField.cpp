@@ -2,6 +2,7 @@
 #include <tqhost/database/DbField.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -19,6 +20,14 @@ using TqHost::kFieldStartMarker;
 
 // The character that references are made with never enters a code.
 void removeReferenceTags(std::wstring& code) { std::replace(code.begin(), code.end(), kTqDbReferenceTag, L'\xFFFD'); }
+
+// Makes room for one more element, growing the capacity geometrically (a
+// reserve of one more each time would move every earlier element again), so
+// that the push that follows cannot fail.
+template <class T>
+void roomForOneMore(std::vector<T>& v) {
+  if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(8, 2 * v.capacity()));
+}
 
 }  // namespace
 
@@ -295,7 +304,7 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
     bool mine = child->holder() == this || (child->isFree() && !isSelfOrHolder(child));
     TqDbField* use = child;
     if (!mine || placed.count(child)) {
-      out.made.reserve(out.made.size() + 1);
+      roomForOneMore(out.made);  // so that the copy is owned as soon as it is made
       out.made.emplace_back(child->deepCopy());
       use = out.made.back().get();
     }
@@ -352,9 +361,11 @@ TqDbField* TqDbField::deepCopy() const {
   copy->data_ = data_;
   NewCode next;
   next.segments.reserve(segments_.size());
+  // Room for every copy first, so that each copy is owned as soon as it is made.
+  next.made.reserve(static_cast<std::size_t>(
+      std::count_if(segments_.begin(), segments_.end(), [](const Segment& s) { return s.child != nullptr; })));
   for (const Segment& s : segments_) {
     if (s.child) {
-      next.made.reserve(next.made.size() + 1);
       next.made.emplace_back(s.child->deepCopy());
       next.segments.push_back({std::wstring(), next.made.back().get()});
     } else {
@@ -391,19 +402,43 @@ void TqDbField::evaluateTree(TqDbDatabase* database, int& found) {
 }
 
 std::wstring TqDbField::evaluatedText(const std::vector<Segment>& segments, TqDbDatabase* database, int& found) {
-  std::wstring code;
-  std::vector<bool> fromChild;
+  // The sub-fields first; on the way, whether the code names an evaluator: the
+  // evaluator reads a code as one only when its first character that is
+  // neither a blank of its own nor empty is a backslash of its own (a
+  // sub-field's character is never syntax). Any other code shows as it stands,
+  // and is neither read again nor copied: a long text with many sub-fields is
+  // such a code.
+  std::size_t length = 0;
+  enum { kUndecided, kEvaluator, kAsItStands } kind = kUndecided;
   for (const Segment& s : segments) {
     if (s.child) {
       s.child->evaluateTree(database, found);
-      code += s.child->evaluated_;
-      fromChild.insert(fromChild.end(), s.child->evaluated_.size(), true);
-    } else {
-      code += s.text;
-      fromChild.insert(fromChild.end(), s.text.size(), false);
+      length += s.child->evaluated_.size();
+      if (kind == kUndecided && !s.child->evaluated_.empty()) kind = kAsItStands;
+      continue;
+    }
+    length += s.text.size();
+    if (kind != kUndecided) continue;
+    for (wchar_t c : s.text) {
+      if (std::iswspace(static_cast<wint_t>(c))) continue;
+      kind = c == L'\\' ? kEvaluator : kAsItStands;
+      break;
     }
   }
   ++found;
+  std::wstring code;
+  code.reserve(length);
+  if (kind != kEvaluator) {
+    for (const Segment& s : segments) code += s.child ? s.child->evaluated_ : s.text;
+    return code;
+  }
+  std::vector<bool> fromChild;
+  fromChild.reserve(length);
+  for (const Segment& s : segments) {
+    const std::wstring& piece = s.child ? s.child->evaluated_ : s.text;
+    code += piece;
+    fromChild.insert(fromChild.end(), piece.size(), s.child != nullptr);
+  }
   return TqHost::evaluateCode(code, fromChild, database);
 }
 

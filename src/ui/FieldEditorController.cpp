@@ -41,6 +41,22 @@ TqApDocument* stillOpen(TqApDocManager* documents, const TqApDocument* document)
   return nullptr;
 }
 
+// True when the host evaluates the wrapper's field with the working database
+// when its code is written: a field in memory, or one of the working drawing.
+bool evaluatesWithWorkingDatabase(TqField* wrapper) {
+  if (!wrapper) return false;
+  TqDbField* field = nullptr;
+  try {
+    field = wrapper->openObject();
+  } catch (...) {
+    return false;  // out of memory: the caller evaluates once more, as it would anyway
+  }
+  if (!field) return false;
+  TqDbDatabase* database = field->database();
+  wrapper->closeObject(field);
+  return !database || database == tqdbHostApplicationServices()->workingDatabase();
+}
+
 }  // namespace
 
 TqOCFdFieldEditorController::TqOCFdFieldEditorController() = default;
@@ -89,8 +105,10 @@ NSArray* TqOCFdFieldEditorController::fieldTokens() {
 void TqOCFdFieldEditorController::setFieldTokens(NSArray* tokens) {
   Ref<TqOCField> content = holdAlive(contentField());
   if (!content || !tokens) return;
-  content->setFieldTokens(tokens);
-  content->updateField();
+  // Writing the code evaluates the whole field: it is evaluated again only
+  // when that was not done, or not with the working database.
+  if (!content->writeFieldTokens(tokens) || !evaluatesWithWorkingDatabase(content->getPointer()))
+    content->updateField();
   Ref<NSObject> target = holdAlive(mTarget.get());
   if (target && mDidEditAction && target->respondsToSelector(mDidEditAction)) {
     target->performSelector_withObject(mDidEditAction, this);

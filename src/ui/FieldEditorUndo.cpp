@@ -72,19 +72,23 @@ public:
       field_ = field;
       copies_->addObject(field);
     }
-    code_ = content->fieldCodeText()->stdWString();
+    if (TqField* wrapper = content->getPointer()) code_ = wrapper->fieldCodeText();
   }
   Saved(const Saved&) = delete;
   Saved& operator=(const Saved&) = delete;
   ~Saved() { deleteAllFields(copies_.get()); }
 
   TqOCField* field() const { return field_; }
-  const std::wstring& code() const { return code_; }
+  // The content's code when it was saved, until the change is recorded.
+  const CStdStr& code() const { return code_; }
+  // The code is needed only to tell whether anything changed: an undo step
+  // keeps the copy alone.
+  void forgetCode() { code_ = CStdStr(); }
 
 private:
   Ref<NSMutableArray> copies_;
   TqOCField* field_ = nullptr;  // held by copies_
-  std::wstring code_;
+  CStdStr code_;
 };
 
 std::shared_ptr<TqOCFdFieldEditorController::Saved> TqOCFdFieldEditorController::saveContent() {
@@ -104,7 +108,10 @@ void TqOCFdFieldEditorController::recordChange(const std::shared_ptr<Saved>& sav
   if (!saved || !undo || !content) return;
   // The token field's steps since the last change are in the content now.
   undo->removeAllActionsWithTarget(field);
-  if (content->fieldCodeText()->view() == saved->code()) return;
+  TqField* wrapper = content->getPointer();
+  const bool unchanged = wrapper && wrapper->fieldCodeText() == saved->code();
+  saved->forgetCode();
+  if (unchanged) return;
   undo->registerUndoWithTarget_handler(this, [saved](NSObject* target) {
     if (auto* controller = dynamic_cast<TqOCFdFieldEditorController*>(target)) controller->putBack(saved);
   });

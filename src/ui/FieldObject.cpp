@@ -67,12 +67,15 @@ void TqOCField::convertFieldTokens_toFieldItems(NSArray* tokens, TqFieldItemArra
   }
 }
 
-void TqOCField::setFieldTokens(NSArray* tokens) {
-  if (!tokens) return;
+void TqOCField::setFieldTokens(NSArray* tokens) { static_cast<void>(writeFieldTokens(tokens)); }
+
+bool TqOCField::writeFieldTokens(NSArray* tokens) {
+  if (!tokens) return false;
   TqFieldItemArray items;
   convertFieldTokens_toFieldItems(tokens, &items);
-  if (mPtr) mPtr->setSubFields(items);
+  const bool written = mPtr && mPtr->setSubFields(items);
   setIsModified(true);
+  return written;
 }
 
 bool TqOCField::insertField_atCharacterIndex(NSArray* tokens, NSRange range) {

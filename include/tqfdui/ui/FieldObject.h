@@ -46,6 +46,11 @@ public:
   // leave the field) and sets isModified, even when the field cannot be opened.
   // A nil array writes nothing and leaves isModified as it was.
   void setFieldTokens(NSArray* tokens);
+  // As setFieldTokens; true when the host took the code, which it evaluates
+  // as it does so (with the field's own database, the working one for a field
+  // in memory). False when nothing was written: nil tokens, a field that
+  // cannot be opened, tokens the host refuses, or out of memory.
+  bool writeFieldTokens(NSArray* tokens);
   // Replaces the character positions of the range (a sub-field counts one
   // position) with the tokens, leaving isModified as it was. Location and length
   // are cut to their low 32 bits and read as signed. True when the field was

@@ -18,6 +18,7 @@ TqHostPrivateInterface makeTable() {
   t.evaluatedText = &TqDbObjectAccess::evaluatedText;
   t.fieldCode = &TqDbObjectAccess::code;
   t.subFields = &TqDbObjectAccess::subFields;
+  t.isLiveField = &TqDbObjectAccess::isLiveField;
   t.toolkitState = &TqToolkit::state;
   t.drainPool = &TqToolkit::drainPool;
   return t;

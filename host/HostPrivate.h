@@ -42,6 +42,7 @@ struct TqHostPrivateInterface {
   const std::wstring& (*evaluatedText)(const TqDbField* field);
   std::wstring (*fieldCode)(const TqDbField* field);
   std::vector<TqDbField*> (*subFields)(const TqDbField* field);
+  bool (*isLiveField)(const TqDbField* field);
 
   // The toolkit: its state and the draining of autorelease pools.
   TqToolkit::State& (*toolkitState)();

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <tqhost/database/Database.h>
@@ -22,8 +21,13 @@ struct DatabaseState {
   std::unordered_map<std::uint32_t, TqDbDatabase*> databases;  // by serial number
   std::uint32_t nextSerial = 1;
 
-  std::unordered_set<const TqDbField*> liveFields;
+  // The fields alive, newest first, linked through the fields themselves: a
+  // field made or deleted touches only itself and its neighbours, which were
+  // made just before and after it, rather than a table spread over memory.
+  TqDbField* newestField = nullptr;
+  std::size_t liveFields = 0;
   int badFieldDeletes = 0;  // destructions of fields that were not alive
+  std::uint64_t placings = 0;  // the marks that writing a code with a child list gives its children
   int liveFieldValues = 0;
   int openObjects = 0;     // opens not yet ended by a close
   int opensMade = 0;       // opens made
@@ -63,4 +67,6 @@ struct TqDbObjectAccess {
   static const std::wstring& evaluatedText(const TqDbField* field);
   static std::wstring code(const TqDbField* field);
   static std::vector<TqDbField*> subFields(const TqDbField* field);
+  // True when the field is alive (the pointer is compared, never followed).
+  static bool isLiveField(const TqDbField* field);
 };

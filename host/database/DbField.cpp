@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cwctype>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 
 #include <tqhost/database/Documents.h>
@@ -31,11 +30,35 @@ void roomForOneMore(std::vector<T>& v) {
 
 }  // namespace
 
-TqDbField::TqDbField() { TqHost::databaseState().liveFields.insert(this); }
+TqDbField::TqDbField() {
+  TqHost::DatabaseState& s = TqHost::databaseState();
+  older_ = s.newestField;
+  if (older_) older_->newer_ = this;
+  s.newestField = this;
+  ++s.liveFields;
+}
 
 TqDbField::~TqDbField() {
   leaveHolder();  // the parent compares its sub-fields with this one while it is still a field
-  if (TqHost::databaseState().liveFields.erase(this) == 0) ++TqHost::databaseState().badFieldDeletes;
+  TqHost::DatabaseState& s = TqHost::databaseState();
+  if (!newer_ && s.newestField != this) {
+    ++s.badFieldDeletes;
+    return;
+  }
+  if (newer_) {
+    newer_->older_ = older_;
+  } else {
+    s.newestField = older_;
+  }
+  if (older_) older_->newer_ = newer_;
+  older_ = newer_ = nullptr;
+  --s.liveFields;
+}
+
+bool TqDbObjectAccess::isLiveField(const TqDbField* field) {
+  for (const TqDbField* f = TqHost::databaseState().newestField; f; f = f->older_)
+    if (f == field) return true;
+  return false;
 }
 
 const TqRxClass* TqDbField::desc() {
@@ -291,9 +314,13 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
     return false;
   }
 
-  std::unordered_set<const TqDbField*> placed;
-  placed.reserve(places.size());
+  // Each field placed by this call, and each taken over without a place, is
+  // marked with a number of this call's own: no table of them is made.
+  TqHost::DatabaseState& state = TqHost::databaseState();
+  const std::uint64_t placedMark = ++state.placings;
+  const std::uint64_t unplacedMark = ++state.placings;
   std::vector<TqDbField*> withoutPlace;
+  out.segments.reserve(2 * places.size() + 1);
   pos = 0;
   for (const Place& place : places) {
     TqDbField* child = place.child;
@@ -303,22 +330,22 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
     }
     bool mine = child->holder() == this || (child->isFree() && !isSelfOrHolder(child));
     TqDbField* use = child;
-    if (!mine || placed.count(child)) {
+    if (!mine || child->placing_ == placedMark) {
       roomForOneMore(out.made);  // so that the copy is owned as soon as it is made
       out.made.emplace_back(child->deepCopy());
       use = out.made.back().get();
     }
-    placed.insert(use);
+    use->placing_ = placedMark;
     if (place.at > pos) out.segments.push_back({code.substr(pos, place.at - pos), nullptr});
     out.segments.push_back({std::wstring(), use});
     pos = place.at + place.length;
   }
   if (pos < code.size()) out.segments.push_back({code.substr(pos), nullptr});
   // Children without a place are taken over all the same, and leave at once.
-  std::unordered_set<const TqDbField*> unplaced;
   for (TqDbField* child : withoutPlace) {
-    if (placed.count(child) || !child->isFree() || isSelfOrHolder(child)) continue;
-    if (!unplaced.insert(child).second) continue;
+    if (child->placing_ == placedMark || !child->isFree() || isSelfOrHolder(child)) continue;
+    if (child->placing_ == unplacedMark) continue;
+    child->placing_ = unplacedMark;
     out.unplaced.push_back(child);
   }
   return true;

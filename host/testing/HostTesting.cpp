@@ -79,7 +79,7 @@ void registerSpecialModule(const wchar_t* category, const wchar_t* path) {
 Counters counters() {
   Counters out = hostState().counters;
   const TqHost::DatabaseState& db = databaseState();
-  out.liveFields = static_cast<int>(db.liveFields.size());
+  out.liveFields = static_cast<int>(db.liveFields);
   out.badFieldDeletes = db.badFieldDeletes;
   out.liveFieldValues = db.liveFieldValues;
   out.openObjects = db.openObjects;
@@ -89,7 +89,7 @@ Counters counters() {
   return out;
 }
 
-bool isLiveField(const TqDbField* field) { return field && databaseState().liveFields.count(field) > 0; }
+bool isLiveField(const TqDbField* field) { return field && tqhostPrivate().isLiveField(field); }
 
 int openCount(const TqDbObject* object) { return object && object->database() ? tqhostPrivate().openCount(object) : 0; }
 

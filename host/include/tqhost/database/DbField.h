@@ -200,4 +200,11 @@ private:
   // codes this way, over and over, at every write of its own).
   mutable std::wstring parentForm_;
   mutable bool parentFormKnown_ = false;
+  // The fields made just before and just after this one that are still
+  // alive (the host's count of live fields).
+  TqDbField* older_ = nullptr;
+  TqDbField* newer_ = nullptr;
+  // The mark of the last write of a code with a child list that placed this
+  // field, or took it over without a place (see placeChildren).
+  std::uint64_t placing_ = 0;
 };

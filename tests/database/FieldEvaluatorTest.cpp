@@ -169,6 +169,13 @@ TEST_F(FieldEvaluation, SubFieldsShowTheirTextInsideTheCode) {
       {L"\\TqDate \\f <<\\TqText \"yyyy\">>", L"2026"},
       {L"<<a <<\\TqFileName \\f \"noext\">> b>>", L"a Site Plan b"},
       {L"<<\\TqBogus>> stays", L"#### stays"},
+      // Whether a code names an evaluator is decided by its first character
+      // that is not a blank of its own (an empty sub-field gives none).
+      {L"<<\\TqText \"\">> \\TqText \"a\"", L"a"},           // an empty sub-field, then the name
+      {L"<<\\TqText \" \">>\\TqText \"a\"", L" \\TqText \"a\""},  // a sub-field's blank is not the code's
+      {L" \t\r\n \\TqText \"a\"", L"a"},
+      {L"x \\TqText \"a\"", L"x \\TqText \"a\""},
+      {L"\t<<\\TqDate>> \\TqText \"a\"", L"\t3/5/2026 \\TqText \"a\""},
   };
   for (const EvaluationCase& c : cases) EXPECT_EQ(shown(c.code), c.shown) << TqUt::toUtf8(c.code);
 }

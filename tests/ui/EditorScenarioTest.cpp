@@ -184,5 +184,88 @@ TEST_F(EditorUndo, TypedTextThatFormsAFieldCodeBecomesItsTokenAtTheCommitAndUndo
   EXPECT_EQ(shownTokens(*editor), (Words{L"A ", L"[\\TqText \"Z\"]", L" B"}));
 }
 
+// A field of the drawing with thousands of sub-fields of every kind, nested
+// ones among them and values stored on some: commits at its end and a deletion
+// in its middle each undo back to exactly the field before them (its code, what
+// it shows and the values of its sub-fields) and redo forward again.
+TEST_F(EditorUndo, CommitsInABigFieldUndoAndRedoExactly) {
+  TqHostTesting::setClock(dayOfMarch(14));
+  std::wstring code;
+  const wchar_t* const kinds[] = {L"<<\\TqText \"t%\">>", L"<<\\TqDate \\f \"d.M.\">>",
+                                  L"<<\\TqText \"a <<\\TqFileName>> %\">>", L"<<plain %>>", L"<<\\TqBogus>>"};
+  constexpr int kSubFields = 3000;
+  for (int i = 0; i < kSubFields; ++i) {
+    std::wstring field = kinds[i % std::size(kinds)];
+    if (const std::size_t at = field.find(L'%'); at != std::wstring::npos) field.replace(at, 1, std::to_wstring(i));
+    code += std::wstring(static_cast<std::size_t>(i % 4), L' ') + L"r" + std::to_wstring(i) + L" " + field;
+  }
+  TqDbObjectId id = databaseField(code.c_str());
+  std::vector<TqDbField*> subs = TqHostTesting::subFields(peek(id));
+  ASSERT_EQ(subs.size(), static_cast<std::size_t>(kSubFields));
+  // Uses the sub-field opened, as the host wants it.
+  auto opened = [](TqDbField* sub, int mode, const std::function<void(TqDbField*)>& use) {
+    TqDbField* field = nullptr;
+    ASSERT_EQ(tqdbOpenObject(field, sub->objectId(), nullptr, mode), TqDb::kOk);
+    use(field);
+    field->close();
+  };
+  for (std::size_t i = 0; i < subs.size(); i += 7)
+    opened(subs[i], TqDb::kForWrite,
+           [i](TqDbField* field) { field->setData(L"n", TqFdFieldValue(static_cast<int>(i))); });
+  // The value that each sub-field holds (-1 for none), in the order of the field.
+  auto values = [&] {
+    std::vector<int> held;
+    for (TqDbField* sub : TqHostTesting::subFields(peek(id))) {
+      int n = -1;
+      opened(sub, TqDb::kForRead, [&n](TqDbField* field) {
+        TqFdFieldValue value;
+        if (field->getData(L"n", value) == TqDb::kOk) value.get(n);
+      });
+      held.push_back(n);
+    }
+    return held;
+  };
+  auto editor = loadEditor(fieldObject(id).get());
+  TqToolkitTesting::TokenFieldUser& user = *editor->user;
+  struct State {
+    std::wstring code;
+    std::wstring seen;
+    std::vector<int> values;
+  };
+  auto now = [&] { return State{codeOf(id), seenText(*editor), values()}; };
+  std::vector<State> states{now()};
+  ASSERT_TRUE(user.click());
+  ASSERT_TRUE(user.type(L"x"));
+  ASSERT_TRUE(user.pressKey(L'\r'));
+  states.push_back(now());
+  EXPECT_EQ(states.back().code, code + L"x");
+  ASSERT_TRUE(user.click());
+  ASSERT_TRUE(user.type(L"y"));
+  ASSERT_TRUE(user.pressKey(L'\r'));
+  states.push_back(now());
+  EXPECT_EQ(states.back().code, code + L"xy");
+  ASSERT_TRUE(user.select(20, 3000));
+  ASSERT_TRUE(user.pressDelete());
+  ASSERT_TRUE(user.leave());
+  states.push_back(now());
+  EXPECT_LT(states.back().values.size(), states[2].values.size()) << "the deletion took sub-fields with it";
+  EXPECT_EQ(TqHostTesting::heldEvaluatedText(peek(id)), states.back().seen);
+  for (std::size_t k = states.size() - 1; k-- > 0;) {
+    SCOPED_TRACE("undoing to state " + std::to_string(k));
+    ASSERT_TRUE(user.undo());
+    EXPECT_EQ(codeOf(id), states[k].code);
+    EXPECT_EQ(values(), states[k].values);
+    EXPECT_EQ(seenText(*editor), states[k].seen);
+  }
+  EXPECT_FALSE(user.canUndo());
+  for (std::size_t k = 1; k < states.size(); ++k) {
+    SCOPED_TRACE("redoing to state " + std::to_string(k));
+    ASSERT_TRUE(user.redo());
+    EXPECT_EQ(codeOf(id), states[k].code);
+    EXPECT_EQ(values(), states[k].values);
+  }
+  EXPECT_FALSE(user.canRedo());
+}
+
 }  // namespace
 }  // namespace ui_test

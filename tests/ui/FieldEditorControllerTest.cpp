@@ -127,6 +127,45 @@ TEST_F(EditorController, TheCommitWritesTheFieldAndTellsATargetThatTakesTheActio
   }
 }
 
+// A commit leaves the field evaluated with the working drawing as it is at the
+// commit, wherever the field lives: in memory, in the working drawing, or in a
+// drawing that is no longer the working one.
+TEST_F(EditorController, TheCommitEvaluatesTheFieldWithTheWorkingDrawingNow) {
+  std::tm day{};
+  day.tm_year = 126;
+  day.tm_mon = 0;
+  day.tm_mday = 5;
+  enum Home { kMemory, kWorkingDrawing, kOtherDrawing };
+  for (Home home : {kMemory, kWorkingDrawing, kOtherDrawing}) {
+    SCOPED_TRACE(static_cast<int>(home));
+    TqHostTesting::setClock(day);
+    TqApDocument* drawing = tqDocManagerPtr()->curDocument();
+    const wchar_t* code = L"<<\\TqFileName>> <<\\TqDate>>";
+    TqDbField* inMemory = home == kMemory ? memoryField(code) : nullptr;
+    const TqDbObjectId id = home == kMemory ? TqDbObjectId::kNull : databaseField(code);
+    Ref<TqOCField> content = inMemory ? fieldObject(inMemory) : fieldObject(id);
+    TqDbField* field = inMemory ? inMemory : peek(id);
+    ASSERT_EQ(TqHostTesting::heldEvaluatedText(field), L"Drawing1.dwg 1/5/2026");
+    if (home == kOtherDrawing) tqDocManagerPtr()->newDocument(L"Other.dwg");
+    std::tm later = day;
+    later.tm_mday = 6;
+    TqHostTesting::setClock(later);
+    TqEventCycle::run([&] {
+      Ref<TqOCFdFieldEditorController> controller = adopt(alloc<TqOCFdFieldEditorController>()->init());
+      controller->setContent(content.get());
+      controller->setFieldTokens(controller->fieldTokens());
+    });
+    EXPECT_EQ(TqHostTesting::heldEvaluatedText(field),
+              home == kOtherDrawing ? L"Other.dwg 1/6/2026" : L"Drawing1.dwg 1/6/2026");
+    if (home == kOtherDrawing) {
+      tqDocManagerPtr()->closeDocument(tqDocManagerPtr()->curDocument());
+      tqDocManagerPtr()->setCurDocument(drawing);
+    }
+    content = nullptr;
+    delete inMemory;
+  }
+}
+
 TEST_F(EditorController, TheTargetIsNotRetained) {
   auto editor = loadEditor(fieldObject(databaseField(L"x")).get());
   {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -19,6 +20,27 @@ using TqHost::kFieldStartMarker;
 
 // The character that references are made with never enters a code.
 void removeReferenceTags(std::wstring& code) { std::replace(code.begin(), code.end(), kTqDbReferenceTag, L'\xFFFD'); }
+
+// Asks for the memory at p ahead of its use (a hint: nothing is read). The
+// sub-fields of a field lie apart in the heap; a loop over a long field's
+// pieces asks for the sub-field some pieces ahead, so that it does not wait
+// for each in turn.
+inline void readSoon(const void* p) noexcept {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  static_cast<void>(p);
+#endif
+}
+constexpr std::size_t kAhead = 8;
+
+// True when the text lies, in part or whole, in the string's buffer.
+bool overlaps(std::wstring_view text, const std::wstring& buffer) {
+  const std::less<const wchar_t*> before;
+  const wchar_t* begin = buffer.data();
+  const wchar_t* end = begin + buffer.capacity() + 1;  // the terminating null included
+  return !text.empty() && before(text.data(), end) && before(begin, text.data() + text.size());
+}
 
 // Makes room for one more element, growing the capacity geometrically (a
 // reserve of one more each time would move every earlier element again), so
@@ -82,6 +104,7 @@ const wchar_t* TqDbField::getFieldCode(int flags, TqArray<TqDbField*>* children,
   if (flags & kChildFieldList) {
     appendReferenceCode(buffer_, children, openMode);
   } else {
+    buffer_.reserve(buffer_.size() + codeLength(false) + kFieldEndMarker.size());  // the room at once, not by doubling
     appendCode(buffer_, false);
   }
   if (withMarkers) buffer_ += kFieldEndMarker;
@@ -91,16 +114,36 @@ const wchar_t* TqDbField::getFieldCode(int flags, TqArray<TqDbField*>* children,
 int TqDbField::setFieldCode(const wchar_t* code, int, const TqArray<TqDbField*>* children,
                             const TqArray<std::int32_t>* childOffsets) {
   noteAccess(true);
-  std::wstring text(code ? code : L"");
-  removeReferenceTags(text);  // one character for another: the offsets stay true
+  const std::wstring_view given = code ? std::wstring_view(code) : std::wstring_view();
   // The new code and its evaluated text are made on the side; the field
   // changes only once nothing more can fail, so that out of memory (thrown)
   // leaves it as it was.
   NewCode next;
   if (children) {
-    if (!placeChildren(text, *children, childOffsets, next)) return TqDb::kTooDeep;
-  } else {
+    // Placing the children writes the parent form of each listed child whose
+    // form is not known anew: a code that lies in such a form, or that holds
+    // the reference character, is copied first. Otherwise it is read where it
+    // lies (a long code is not copied again).
+    bool copy = given.find(kTqDbReferenceTag) != std::wstring_view::npos;
+    for (int k = 0; k < children->length() && !copy; ++k) {
+      const TqDbField* child = (*children)[k];
+      copy = child && !child->parentFormKnown_ && overlaps(given, child->parentForm_);
+    }
+    if (!copy) {
+      if (!placeChildren(given, *children, childOffsets, next)) return TqDb::kTooDeep;
+    } else {
+      std::wstring text(given);
+      removeReferenceTags(text);  // one character for another: the offsets stay true
+      if (!placeChildren(text, *children, childOffsets, next)) return TqDb::kTooDeep;
+    }
+  } else if (given.find(kTqDbReferenceTag) != std::wstring_view::npos) {
+    std::wstring text(given);
+    removeReferenceTags(text);
     readInlineCode(text, kMaxNesting - nestingDepth(), next);
+  } else {
+    // Reading makes new fields and changes nothing else: the caller's code is
+    // read where it lies.
+    readInlineCode(given, kMaxNesting - nestingDepth(), next);
   }
   int found = 0;
   TqDbDatabase* database = this->database();
@@ -149,6 +192,7 @@ void TqDbField::forgetHeld(TqDbObject* held) {
 const std::wstring& TqDbField::codeForParent() const {
   if (!parentFormKnown_) {
     parentForm_.clear();
+    parentForm_.reserve(codeLength(true));
     appendCode(parentForm_, true);
     parentFormKnown_ = true;
   }
@@ -156,17 +200,37 @@ const std::wstring& TqDbField::codeForParent() const {
 }
 
 void TqDbField::codeChanged() noexcept {
-  for (TqDbObject* o = this; o && o->isKindOf(desc()); o = TqDbObjectAccess::holder(o))
-    static_cast<TqDbField*>(o)->parentFormKnown_ = false;
+  for (TqDbObject* o = this; o && o->isKindOf(desc()); o = TqDbObjectAccess::holder(o)) {
+    auto* field = static_cast<TqDbField*>(o);
+    field->parentFormKnown_ = false;
+    field->height_ = -1;
+  }
+}
+
+std::size_t TqDbField::codeLength(bool withMarkers) const {
+  std::size_t length = withMarkers ? kFieldStartMarker.size() + kFieldEndMarker.size() : 0;
+  for (const Segment& s : segments_) {
+    if (!s.child) {
+      length += s.text.size();
+    } else {
+      length += s.child->parentFormKnown_ ? s.child->parentForm_.size() : s.child->codeLength(true);
+    }
+  }
+  return length;
 }
 
 void TqDbField::appendCode(std::wstring& out, bool withMarkers) const {
   if (withMarkers) out += kFieldStartMarker;
-  for (const Segment& s : segments_) {
-    if (s.child) {
-      s.child->appendCode(out, true);
-    } else {
+  const std::size_t n = segments_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n && segments_[i + kAhead].child) readSoon(segments_[i + kAhead].child);
+    const Segment& s = segments_[i];
+    if (!s.child) {
       out += s.text;
+    } else if (s.child->parentFormKnown_) {
+      out += s.child->parentForm_;  // written already, for a parent's code
+    } else {
+      s.child->appendCode(out, true);
     }
   }
   if (withMarkers) out += kFieldEndMarker;
@@ -175,10 +239,18 @@ void TqDbField::appendCode(std::wstring& out, bool withMarkers) const {
 void TqDbField::appendReferenceCode(std::wstring& out, TqArray<TqDbField*>* children, int openMode) {
   const int before = children ? children->length() : 0;
   int done = before;  // the entries listed so far, each open where it should be
+  // The room at once, not by doubling: the texts and the longest reference
+  // for each sub-field.
+  std::size_t room = out.size();
+  for (const Segment& s : segments_) room += s.child ? TqHost::kLongestReference : s.text.size();
+  out.reserve(room);
   auto opens = [openMode](const TqDbField* child) { return child->database() && openMode == TqDb::kForWrite; };
   try {
     unsigned index = 0;
-    for (const Segment& s : segments_) {
+    const std::size_t n = segments_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n && segments_[i + kAhead].child) readSoon(segments_[i + kAhead].child);
+      const Segment& s = segments_[i];
       if (!s.child) {
         out += s.text;
         continue;
@@ -279,7 +351,7 @@ void TqDbField::readInlinePart(std::wstring_view code, std::size_t from, std::si
   if (pos < to) out.segments.push_back({std::wstring(code.substr(pos, to - pos)), nullptr});
 }
 
-bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*>& children,
+bool TqDbField::placeChildren(std::wstring_view code, const TqArray<TqDbField*>& children,
                               const TqArray<std::int32_t>* childOffsets, NewCode& out) {
   // Where each child stands, found before anything changes.
   struct Place {
@@ -293,6 +365,11 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
   bool tooDeep = false;
   std::size_t pos = 0;
   for (int k = 0; k < children.length(); ++k) {
+    if (k + static_cast<int>(kAhead) < children.length() && children[k + static_cast<int>(kAhead)])
+      readSoon(children[k + static_cast<int>(kAhead)]);
+    if (k + static_cast<int>(kAhead) / 2 < children.length())
+      if (const TqDbField* ahead = children[k + static_cast<int>(kAhead) / 2])
+        readSoon(ahead->parentForm_.data());
     TqDbField* child = children[k];
     if (!child) continue;
     if (child->database() && TqDbObjectAccess::openCount(child) > 0) out.toClose.push_back(child);
@@ -336,11 +413,11 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
       use = out.made.back().get();
     }
     use->placing_ = placedMark;
-    if (place.at > pos) out.segments.push_back({code.substr(pos, place.at - pos), nullptr});
+    if (place.at > pos) out.segments.push_back({std::wstring(code.substr(pos, place.at - pos)), nullptr});
     out.segments.push_back({std::wstring(), use});
     pos = place.at + place.length;
   }
-  if (pos < code.size()) out.segments.push_back({code.substr(pos), nullptr});
+  if (pos < code.size()) out.segments.push_back({std::wstring(code.substr(pos)), nullptr});
   // Children without a place are taken over all the same, and leave at once.
   for (TqDbField* child : withoutPlace) {
     if (child->placing_ == placedMark || !child->isFree() || isSelfOrHolder(child)) continue;
@@ -354,16 +431,24 @@ bool TqDbField::placeChildren(const std::wstring& code, const TqArray<TqDbField*
 void TqDbField::installCode(NewCode& code) {
   // What can fail: room to take over the sub-fields that are new to this field.
   std::vector<TqDbObject*> taking;
-  for (const Segment& s : code.segments)
+  const std::size_t n = code.segments.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n && code.segments[i + kAhead].child) readSoon(code.segments[i + kAhead].child);
+    const Segment& s = code.segments[i];
     if (s.child && s.child->holder() != this) taking.push_back(s.child);
+  }
   taking.insert(taking.end(), code.unplaced.begin(), code.unplaced.end());
   roomToTakeOver(taking);
   // From here on nothing fails. Every sub-field of the old code leaves, and
   // those that the new code holds again come back.
   for (const Segment& s : segments_)
     if (s.child) setDropped(s.child, true);
-  for (const Segment& s : code.segments) {
+  int height = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n && code.segments[i + kAhead].child) readSoon(code.segments[i + kAhead].child);
+    const Segment& s = code.segments[i];
     if (!s.child) continue;
+    height = std::max(height, 1 + s.child->treeHeight());
     if (s.child->holder() == this) {
       setDropped(s.child, false);
     } else {
@@ -376,6 +461,7 @@ void TqDbField::installCode(NewCode& code) {
   }
   segments_ = std::move(code.segments);
   codeChanged();
+  height_ = height;
   for (auto& made : code.made) static_cast<void>(made.release());  // this field holds them now
   code.made.clear();
   for (TqDbField* child : code.toClose) child->close();
@@ -437,7 +523,12 @@ std::wstring TqDbField::evaluatedText(const std::vector<Segment>& segments, TqDb
   // such a code.
   std::size_t length = 0;
   enum { kUndecided, kEvaluator, kAsItStands } kind = kUndecided;
-  for (const Segment& s : segments) {
+  const std::size_t n = segments.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n && segments[i + kAhead].child) readSoon(segments[i + kAhead].child);
+    if (i + kAhead / 2 < n)
+      if (const TqDbField* ahead = segments[i + kAhead / 2].child) readSoon(ahead->segments_.data());
+    const Segment& s = segments[i];
     if (s.child) {
       s.child->evaluateTree(database, found);
       length += s.child->evaluated_.size();
@@ -476,9 +567,11 @@ int TqDbField::nestingDepth() const {
 }
 
 int TqDbField::treeHeight() const {
+  if (height_ >= 0) return height_;
   int height = 0;
   for (const Segment& s : segments_)
     if (s.child) height = std::max(height, 1 + s.child->treeHeight());
+  height_ = height;
   return height;
 }
 

@@ -29,11 +29,23 @@ TqDbObject::~TqDbObject() {
   if (database_) database_->release(this);
   std::vector<TqDbObject*> held;
   held.swap(held_);
-  for (TqDbObject* h : held) h->holder_ = nullptr;
-  if (!database_) {
-    for (TqDbObject* h : held) delete h;  // in memory, what an object holds is its own
-  } else {
-    for (TqDbObject* h : held) h->erased_ = true;  // orphans stay with the database, erased
+  // One pass: each held object forgets this one, then goes (in memory, what an
+  // object holds is its own) or stays with the database, erased. What one of
+  // them holds is its own, so deleting it touches none of the others. The
+  // objects lie apart in the heap: each is asked for some ahead of its turn.
+  constexpr std::size_t kAhead = 8;
+  const std::size_t n = held.size();
+  for (std::size_t i = 0; i < n; ++i) {
+#if defined(__GNUC__)
+    if (i + kAhead < n) __builtin_prefetch(held[i + kAhead]);
+#endif
+    TqDbObject* h = held[i];
+    h->holder_ = nullptr;
+    if (!database_) {
+      delete h;
+    } else {
+      h->erased_ = true;
+    }
   }
 }
 

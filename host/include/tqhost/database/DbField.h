@@ -146,6 +146,8 @@ private:
   void forgetHeld(TqDbObject* held) override;
   // The code, with every sub-field written out.
   void appendCode(std::wstring& out, bool withMarkers) const;
+  // The length of what appendCode writes.
+  std::size_t codeLength(bool withMarkers) const;
   // The code wrapped in the markers (the kCodeForParent form), made when it is
   // not known.
   const std::wstring& codeForParent() const;
@@ -175,7 +177,7 @@ private:
                              const std::vector<MarkerPair>& pairs, std::size_t& next, NewCode& out);
   // Builds the pieces of a code with a child list; false (and nothing changed
   // but the closes) when a child would nest too deep.
-  bool placeChildren(const std::wstring& code, const TqArray<TqDbField*>& children,
+  bool placeChildren(std::wstring_view code, const TqArray<TqDbField*>& children,
                      const TqArray<std::int32_t>* childOffsets, NewCode& out);
   // Makes the new code the field's: new sub-fields are taken over, and those
   // that are no longer there leave. What can fail (out of memory) comes first,
@@ -188,7 +190,7 @@ private:
   // The evaluated text of a field of these pieces, its sub-fields evaluated first.
   static std::wstring evaluatedText(const std::vector<Segment>& segments, TqDbDatabase* database, int& found);
   int nestingDepth() const;  // sub-field levels above this field
-  int treeHeight() const;    // sub-field levels below this field
+  int treeHeight() const;    // sub-field levels below this field (kept until the code changes)
 
   std::vector<Segment> segments_;
   std::wstring evaluated_;
@@ -200,6 +202,7 @@ private:
   // codes this way, over and over, at every write of its own).
   mutable std::wstring parentForm_;
   mutable bool parentFormKnown_ = false;
+  mutable int height_ = -1;  // treeHeight once known; -1 until then
   // The fields made just before and just after this one that are still
   // alive (the host's count of live fields).
   TqDbField* older_ = nullptr;

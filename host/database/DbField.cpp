@@ -192,7 +192,7 @@ void TqDbField::forgetHeld(TqDbObject* held) {
 const std::wstring& TqDbField::codeForParent() const {
   if (!parentFormKnown_) {
     parentForm_.clear();
-    parentForm_.reserve(codeLength(true));
+    if (segments_.size() > kAhead) parentForm_.reserve(codeLength(true));  // a long code: its room at once
     appendCode(parentForm_, true);
     parentFormKnown_ = true;
   }
@@ -547,7 +547,13 @@ std::wstring TqDbField::evaluatedText(const std::vector<Segment>& segments, TqDb
   std::wstring code;
   code.reserve(length);
   if (kind != kEvaluator) {
-    for (const Segment& s : segments) code += s.child ? s.child->evaluated_ : s.text;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + kAhead < n && segments[i + kAhead].child) readSoon(segments[i + kAhead].child);
+      if (i + kAhead / 2 < n)
+        if (const TqDbField* ahead = segments[i + kAhead / 2].child) readSoon(ahead->evaluated_.data());
+      const Segment& s = segments[i];
+      code += s.child ? s.child->evaluated_ : s.text;
+    }
     return code;
   }
   std::vector<bool> fromChild;

@@ -37,7 +37,9 @@ TqDbObject::~TqDbObject() {
   const std::size_t n = held.size();
   for (std::size_t i = 0; i < n; ++i) {
 #if defined(__GNUC__)
-    if (i + kAhead < n) __builtin_prefetch(held[i + kAhead]);
+    if (i + kAhead < n)
+      for (std::size_t line = 0; line < 5; ++line)  // as far as a field's members reach
+        __builtin_prefetch(reinterpret_cast<const char*>(held[i + kAhead]) + 64 * line);
 #endif
     TqDbObject* h = held[i];
     h->holder_ = nullptr;

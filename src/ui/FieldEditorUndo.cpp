@@ -60,6 +60,28 @@ bool appendReadBack(NSMutableArray* tokens, NSMutableArray* made, NSString* text
   return any;
 }
 
+// True when the content's code, as a parent's code holds it, is `code`; the
+// code is compared where the host keeps it, not copied. A content that cannot
+// be opened (or that runs out of memory on the way) has an empty code, as in
+// fieldCodeText.
+bool contentCodeIs(TqOCField* content, const CStdStr& code) {
+  TqField* wrapper = content->getPointer();
+  TqDbField* field = nullptr;
+  try {
+    field = wrapper ? wrapper->openObject() : nullptr;
+  } catch (...) {
+    field = nullptr;
+  }
+  if (!field) return code.IsEmpty();
+  bool same = code.IsEmpty();
+  try {
+    same = code.view() == std::wstring_view(field->getFieldCode(TqDbField::kCodeForParent));
+  } catch (...) {
+  }
+  wrapper->closeObject(field);
+  return same;
+}
+
 }  // namespace
 
 // An in-memory copy of the content with its code; the copy's host field goes with it.
@@ -108,8 +130,7 @@ void TqOCFdFieldEditorController::recordChange(const std::shared_ptr<Saved>& sav
   if (!saved || !undo || !content) return;
   // The token field's steps since the last change are in the content now.
   undo->removeAllActionsWithTarget(field);
-  TqField* wrapper = content->getPointer();
-  const bool unchanged = wrapper && wrapper->fieldCodeText() == saved->code();
+  const bool unchanged = contentCodeIs(content, saved->code());
   saved->forgetCode();
   if (unchanged) return;
   undo->registerUndoWithTarget_handler(this, [saved](NSObject* target) {

@@ -26,7 +26,7 @@ struct DatabaseState {
   // made just before and after it, rather than a table spread over memory.
   TqDbField* newestField = nullptr;
   std::size_t liveFields = 0;
-  int badFieldDeletes = 0;  // destructions of fields that were not alive
+  int badFieldDeletes = 0;     // destructions of fields that were not alive
   std::uint64_t placings = 0;  // the marks that writing a code with a child list gives its children
   int liveFieldValues = 0;
   int openObjects = 0;     // opens not yet ended by a close

@@ -368,8 +368,7 @@ bool TqDbField::placeChildren(std::wstring_view code, const TqArray<TqDbField*>&
     if (k + static_cast<int>(kAhead) < children.length() && children[k + static_cast<int>(kAhead)])
       readSoon(children[k + static_cast<int>(kAhead)]);
     if (k + static_cast<int>(kAhead) / 2 < children.length())
-      if (const TqDbField* ahead = children[k + static_cast<int>(kAhead) / 2])
-        readSoon(ahead->parentForm_.data());
+      if (const TqDbField* ahead = children[k + static_cast<int>(kAhead) / 2]) readSoon(ahead->parentForm_.data());
     TqDbField* child = children[k];
     if (!child) continue;
     if (child->database() && TqDbObjectAccess::openCount(child) > 0) out.toClose.push_back(child);

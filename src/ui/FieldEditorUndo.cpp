@@ -73,10 +73,11 @@ bool contentCodeIs(TqOCField* content, const CStdStr& code) {
     field = nullptr;
   }
   if (!field) return code.IsEmpty();
-  bool same = code.IsEmpty();
+  bool same = false;
   try {
     same = code.view() == std::wstring_view(field->getFieldCode(TqDbField::kCodeForParent));
   } catch (...) {
+    same = code.IsEmpty();  // out of memory: as a field that cannot be opened
   }
   wrapper->closeObject(field);
   return same;

@@ -171,7 +171,7 @@ TEST_F(FieldEvaluation, SubFieldsShowTheirTextInsideTheCode) {
       {L"<<\\TqBogus>> stays", L"#### stays"},
       // Whether a code names an evaluator is decided by its first character
       // that is not a blank of its own (an empty sub-field gives none).
-      {L"<<\\TqText \"\">> \\TqText \"a\"", L"a"},           // an empty sub-field, then the name
+      {L"<<\\TqText \"\">> \\TqText \"a\"", L"a"},                // an empty sub-field, then the name
       {L"<<\\TqText \" \">>\\TqText \"a\"", L" \\TqText \"a\""},  // a sub-field's blank is not the code's
       {L" \t\r\n \\TqText \"a\"", L"a"},
       {L"x \\TqText \"a\"", L"x \\TqText \"a\""},

@@ -192,10 +192,9 @@ private:
   int nestingDepth() const;  // sub-field levels above this field
   int treeHeight() const;    // sub-field levels below this field (kept until the code changes)
 
+  // The members that passes over a parent's sub-fields read come first.
   std::vector<Segment> segments_;
   std::wstring evaluated_;
-  std::map<std::wstring, TqFdFieldValue> data_;
-  std::wstring buffer_;  // what getFieldCode hands out
   // The code wrapped in the markers, as a parent's code holds it, kept from one
   // getFieldCode to the next while neither this field's code nor that of a
   // sub-field at any level below it changes (a parent writes its sub-fields'
@@ -203,11 +202,13 @@ private:
   mutable std::wstring parentForm_;
   mutable bool parentFormKnown_ = false;
   mutable int height_ = -1;  // treeHeight once known; -1 until then
+  // The mark of the last write of a code with a child list that placed this
+  // field, or took it over without a place (see placeChildren).
+  std::uint64_t placing_ = 0;
   // The fields made just before and just after this one that are still
   // alive (the host's count of live fields).
   TqDbField* older_ = nullptr;
   TqDbField* newer_ = nullptr;
-  // The mark of the last write of a code with a child list that placed this
-  // field, or took it over without a place (see placeChildren).
-  std::uint64_t placing_ = 0;
+  std::map<std::wstring, TqFdFieldValue> data_;
+  std::wstring buffer_;  // what getFieldCode hands out
 };

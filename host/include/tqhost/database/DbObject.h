@@ -136,14 +136,15 @@ private:
   // This object and everything it holds, at every level.
   std::size_t treeSize() const;
 
+  // What every pass over a holder's parts reads comes first, in one cache line.
   TqDbDatabase* database_ = nullptr;
   std::uint32_t handle_ = 0;
+  bool erased_ = false;   // erased by erase(), or orphaned in its database
+  bool dropped_ = false;  // its holder no longer holds it as a current part
   TqDbObject* holder_ = nullptr;
   std::vector<TqDbObject*> held_;  // everything held, current and dropped
   std::vector<std::pair<std::wstring, TqDbField*>> namedFields_;
   std::vector<bool> opens_;  // the opens not yet closed, oldest first; true: for write
-  bool erased_ = false;      // erased by erase(), or orphaned in its database
-  bool dropped_ = false;     // its holder no longer holds it as a current part
 };
 
 // Opens the object with the id: for read (mode 0) or for write (mode 1). The out

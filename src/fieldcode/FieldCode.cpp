@@ -68,19 +68,20 @@ std::uint64_t blockBits(const wchar_t* at, std::size_t count, wchar_t first, wch
   return bits;
 }
 
-// The offset of every occurrence of each marker in the code, overlapping ones
-// included, in ascending order. One pass looks for both markers 64 positions
-// at a time without a branch per character (marker characters are frequent in
+// The offset of every occurrence of each marker that begins in the part
+// [from, to) of the code, overlapping ones included, in ascending order,
+// appended to the lists. One pass looks for both markers 64 positions at a
+// time without a branch per character (marker characters are frequent in
 // codes, which makes a search that stops at each of them slow); the positions
 // whose first two characters match are then checked whole.
-void findMarkers(const CStdStr& code, std::wstring_view start, std::wstring_view end, std::vector<int>& starts,
-                 std::vector<int>& ends) {
+void findMarkers(const CStdStr& code, std::size_t from, std::size_t to, std::wstring_view start,
+                 std::wstring_view end, std::vector<int>& starts, std::vector<int>& ends) {
   const wchar_t* text = code.c_str();  // followed by a null character, which no marker holds
   const std::size_t length = static_cast<std::size_t>(code.GetLength());
   const wchar_t s1 = start.size() > 1 ? start[1] : L'\0';
   const wchar_t e1 = end.size() > 1 ? end[1] : L'\0';
-  for (std::size_t base = 0; base < length; base += 64) {
-    const std::size_t count = length - base < 64 ? length - base : 64;
+  for (std::size_t base = from; base < to; base += 64) {
+    const std::size_t count = to - base < 64 ? to - base : 64;
     addMatches(blockBits(text + base, count, start[0], s1, start.size() == 1), base, text, length, start, starts);
     addMatches(blockBits(text + base, count, end[0], e1, end.size() == 1), base, text, length, end, ends);
   }
@@ -88,23 +89,37 @@ void findMarkers(const CStdStr& code, std::wstring_view start, std::wstring_view
 
 // Walks the placeholder set of a code in text order (by offset; at equal
 // offsets an end before a start) and calls pair(a, b) for each start a that is
-// directly followed by an end b. Both lists are in order already, so a merge
-// orders them without sorting.
-template <class Pair>
-void forEachCandidate(const std::vector<int>& starts, const std::vector<int>& ends, int endLength, Pair pair) {
-  std::size_t s = 0;
-  std::size_t e = 0;
-  bool havePrevious = false;
-  TokenPlaceHolder previous{0, false};
-  while (s < starts.size() || e < ends.size()) {
-    const bool takeEnd = e < ends.size() && (s >= starts.size() || ends[e] + endLength <= starts[s]);
-    const TokenPlaceHolder current =
-        takeEnd ? TokenPlaceHolder{ends[e++] + endLength, false} : TokenPlaceHolder{starts[s++], true};
-    if (havePrevious && previous.isStart && !current.isStart) pair(previous, current);
-    previous = current;
-    havePrevious = true;
+// directly followed by an end b, a part of the code at a time. Both lists are
+// in order already, so a merge orders them without sorting.
+class CandidateWalker {
+public:
+  // Walks the placeholders of the lists whose offsets lie below `limit` and
+  // takes them out of the lists; those at or past it stay for the next walk,
+  // when the markers of the code's next part have joined them. Every marker
+  // that begins below `limit` must be in the lists.
+  template <class Pair>
+  void walk(std::vector<int>& starts, std::vector<int>& ends, int endLength, std::int64_t limit, Pair pair) {
+    std::size_t s = 0;
+    std::size_t e = 0;
+    for (;;) {
+      const bool haveStart = s < starts.size() && starts[s] < limit;
+      const bool haveEnd = e < ends.size() && static_cast<std::int64_t>(ends[e]) + endLength < limit;
+      if (!haveStart && !haveEnd) break;
+      const bool takeEnd = haveEnd && (!haveStart || ends[e] + endLength <= starts[s]);
+      const TokenPlaceHolder current =
+          takeEnd ? TokenPlaceHolder{ends[e++] + endLength, false} : TokenPlaceHolder{starts[s++], true};
+      if (havePrevious_ && previous_.isStart && !current.isStart) pair(previous_, current);
+      previous_ = current;
+      havePrevious_ = true;
+    }
+    starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(s));
+    ends.erase(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(e));
   }
-}
+
+private:
+  bool havePrevious_ = false;
+  TokenPlaceHolder previous_{0, false};
+};
 
 void appendText(TqFieldItemArray& items, const CStdStr& code, int from, int to) {
   appendTextItem(items, code.c_str() + from, static_cast<std::size_t>(to - from));
@@ -319,31 +334,41 @@ int appendSplit(TqFieldItemArray& items, const CStdStr& code, const TqArray<TqDb
   }
   std::vector<int> starts;
   std::vector<int> ends;
-  findMarkers(code, startMarker, endMarker, starts, ends);
   int cursor = 0;
   int k = 0;
   std::wstring candidate;
-  forEachCandidate(starts, ends, static_cast<int>(std::wcslen(endMarker)),
-                   [&](const TokenPlaceHolder& a, const TokenPlaceHolder& b) {
-                     if (a.offset > cursor) {
-                       appendText(items, code, cursor, a.offset);
-                       cursor = a.offset;
-                     }
-                     candidate.assign(code.c_str() + a.offset, static_cast<std::size_t>(b.offset - a.offset));
-                     int type = 0;
-                     if (!tqdbIsReferenceField(candidate.c_str(), type, nullptr) || type < 1 || type > 3) return;
-                     // The k-th accepted reference takes the k-th child. A reference
-                     // without a child to take stays text rather than reading past the list.
-                     if (k >= children.length()) return;
-                     if (k + kAhead < children.length()) readSoon(children.asArrayPtr()[k + kAhead]);
-                     TqDbField* child = children.asArrayPtr()[k++];
-                     if (!child) return;
-                     auto wrapper = std::make_unique<TqField>();
-                     wrapper->attach(child);
-                     appendItem(items, std::make_unique<TqFieldItem>(wrapper.get()));
-                     static_cast<void>(wrapper.release());  // the list's caller's now
-                     cursor = b.offset;
-                   });
+  auto pair = [&](const TokenPlaceHolder& a, const TokenPlaceHolder& b) {
+    if (a.offset > cursor) {
+      appendText(items, code, cursor, a.offset);
+      cursor = a.offset;
+    }
+    candidate.assign(code.c_str() + a.offset, static_cast<std::size_t>(b.offset - a.offset));
+    int type = 0;
+    if (!tqdbIsReferenceField(candidate.c_str(), type, nullptr) || type < 1 || type > 3) return;
+    // The k-th accepted reference takes the k-th child. A reference
+    // without a child to take stays text rather than reading past the list.
+    if (k >= children.length()) return;
+    if (k + kAhead < children.length()) readSoon(children.asArrayPtr()[k + kAhead]);
+    TqDbField* child = children.asArrayPtr()[k++];
+    if (!child) return;
+    auto wrapper = std::make_unique<TqField>();
+    wrapper->attach(child);
+    appendItem(items, std::make_unique<TqFieldItem>(wrapper.get()));
+    static_cast<void>(wrapper.release());  // the list's caller's now
+    cursor = b.offset;
+  };
+  // The code is read a part at a time: its markers are found and its items
+  // made while the part is still in the processor's cache.
+  constexpr std::size_t kPart = 16 * 1024;
+  const auto length = static_cast<std::size_t>(code.GetLength());
+  const int endLength = static_cast<int>(std::wcslen(endMarker));
+  CandidateWalker walker;
+  for (std::size_t from = 0; from < length; from += kPart) {
+    const std::size_t to = length - from < kPart ? length : from + kPart;
+    findMarkers(code, from, to, startMarker, endMarker, starts, ends);
+    walker.walk(starts, ends, endLength, static_cast<std::int64_t>(to), pair);
+  }
+  walker.walk(starts, ends, endLength, INT64_MAX, pair);
   if (cursor < code.GetLength()) appendText(items, code, cursor, code.GetLength());
   return k;
 }

@@ -34,7 +34,9 @@ constexpr bool kOwnBlocks = false;
 
 constexpr std::size_t kRegionSize = 64 * 1024;
 constexpr std::size_t kLargestBlock = kRegionSize / 8;
-constexpr std::size_t kSpareRegions = 64;
+// At most 32 MB kept per store: as much as the items of a code of some five
+// million characters, which the store then makes again without the system.
+constexpr std::size_t kSpareRegions = 512;
 constexpr std::size_t kAlignment = 8;
 
 struct Store;

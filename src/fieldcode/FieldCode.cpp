@@ -74,8 +74,8 @@ std::uint64_t blockBits(const wchar_t* at, std::size_t count, wchar_t first, wch
 // time without a branch per character (marker characters are frequent in
 // codes, which makes a search that stops at each of them slow); the positions
 // whose first two characters match are then checked whole.
-void findMarkers(const CStdStr& code, std::size_t from, std::size_t to, std::wstring_view start,
-                 std::wstring_view end, std::vector<int>& starts, std::vector<int>& ends) {
+void findMarkers(const CStdStr& code, std::size_t from, std::size_t to, std::wstring_view start, std::wstring_view end,
+                 std::vector<int>& starts, std::vector<int>& ends) {
   const wchar_t* text = code.c_str();  // followed by a null character, which no marker holds
   const std::size_t length = static_cast<std::size_t>(code.GetLength());
   const wchar_t s1 = start.size() > 1 ? start[1] : L'\0';

@@ -15,6 +15,7 @@
 // that the sanitizer sees each one's use and release.
 #include "fieldcode/ItemMemory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
@@ -37,11 +38,11 @@ constexpr std::size_t kLargestBlock = kRegionSize / 8;
 // At most 32 MB kept per store: as much as the items of a code of some five
 // million characters, which the store then makes again without the system.
 constexpr std::size_t kSpareRegions = 512;
-constexpr std::size_t kAlignment = 8;
+constexpr std::size_t kAlignment = alignof(std::max_align_t);  // what operator new promises
 
 struct Store;
 
-struct alignas(16) Region {
+struct alignas(std::max_align_t) Region {
   Store* store;        // the store it belongs to; null for a region of one large block
   std::uint32_t live;  // blocks handed out and not yet given back
 };

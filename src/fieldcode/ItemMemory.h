@@ -13,7 +13,7 @@ namespace TqItemMemory {
 enum class Kind { kItems, kWrappers };
 
 // A block of at least `size` bytes from the store of that kind, aligned for
-// any object of that size up to eight bytes' alignment. Out of memory is thrown.
+// any object of that size (as operator new is). Out of memory is thrown.
 void* allocate(Kind kind, std::size_t size);
 // Gives back a block from allocate, of either kind; null does nothing.
 void release(void* block) noexcept;

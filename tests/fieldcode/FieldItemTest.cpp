@@ -1,6 +1,8 @@
 // Field items and the item list: what they copy and what they own.
 #include "FieldTestSupport.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
 #include <random>
@@ -151,8 +153,10 @@ TEST_F(FieldItemArrays, ItemsKeepTheirTextsAndWrappersWhileOthersComeAndGo) {
       std::size_t w = 0;
       for (int i = 0; i < made.items->length(); ++i) {
         const TqFieldItem* item = (*made.items)[i];
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(item) % alignof(std::max_align_t), 0u);  // as operator new promises
         if (item->type == TqFieldItem::kField) {
           ASSERT_EQ(item->field(), made.wrappers[w].get());
+          ASSERT_EQ(reinterpret_cast<std::uintptr_t>(item->field()) % alignof(std::max_align_t), 0u);
           ASSERT_EQ(item->field()->heldPointer(), &fields[w % fields.size()]);
           ++w;
           continue;

@@ -145,12 +145,24 @@ int TqDbField::setFieldCode(const wchar_t* code, int, const TqArray<TqDbField*>*
     // read where it lies.
     readInlineCode(given, kMaxNesting - nestingDepth(), next);
   }
-  int found = 0;
-  TqDbDatabase* database = this->database();
-  std::wstring evaluated =
-      evaluatedText(next.segments, database ? database : tqdbHostApplicationServices()->workingDatabase(), found);
-  installCode(next);
-  evaluated_ = std::move(evaluated);
+  // The borrowed text pieces change places with the old code's, and change
+  // back when what follows fails; once the new code is installed, the old one
+  // goes with their places emptied.
+  auto swapBorrowed = [this, &next]() noexcept {
+    for (const auto& [to, from] : next.borrowed) segments_[from].text.swap(next.segments[to].text);
+  };
+  swapBorrowed();
+  try {
+    int found = 0;
+    TqDbDatabase* database = this->database();
+    std::wstring evaluated =
+        evaluatedText(next.segments, database ? database : tqdbHostApplicationServices()->workingDatabase(), found);
+    installCode(next);
+    evaluated_ = std::move(evaluated);
+  } catch (...) {
+    swapBorrowed();
+    throw;
+  }
   return TqDb::kOk;
 }
 
@@ -397,6 +409,19 @@ bool TqDbField::placeChildren(std::wstring_view code, const TqArray<TqDbField*>&
   const std::uint64_t unplacedMark = ++state.placings;
   std::vector<TqDbField*> withoutPlace;
   out.segments.reserve(2 * places.size() + 1);
+  // A text piece that the old code holds at the same place (the pieces before
+  // it being the same) is borrowed from it rather than copied: the new piece
+  // stays empty, and setFieldCode swaps the texts (which cannot fail).
+  std::size_t old = 0;
+  auto addText = [&](std::wstring_view text) {
+    if (old < segments_.size() && !segments_[old].child && segments_[old].text == text) {
+      out.borrowed.push_back({out.segments.size(), old++});
+      out.segments.push_back({std::wstring(), nullptr});
+      return;
+    }
+    if (old < segments_.size() && !segments_[old].child) ++old;  // a changed text piece
+    out.segments.push_back({std::wstring(text), nullptr});
+  };
   pos = 0;
   for (const Place& place : places) {
     TqDbField* child = place.child;
@@ -412,11 +437,16 @@ bool TqDbField::placeChildren(std::wstring_view code, const TqArray<TqDbField*>&
       use = out.made.back().get();
     }
     use->placing_ = placedMark;
-    if (place.at > pos) out.segments.push_back({std::wstring(code.substr(pos, place.at - pos)), nullptr});
+    if (place.at > pos) addText(code.substr(pos, place.at - pos));
+    // The old code follows along while it holds the same pieces.
+    if (old < segments_.size() && !segments_[old].child && old + 1 < segments_.size() &&
+        segments_[old + 1].child == use)
+      ++old;  // a text piece that the new code no longer holds here
+    old = old < segments_.size() && segments_[old].child == use ? old + 1 : segments_.size();
     out.segments.push_back({std::wstring(), use});
     pos = place.at + place.length;
   }
-  if (pos < code.size()) out.segments.push_back({std::wstring(code.substr(pos)), nullptr});
+  if (pos < code.size()) addText(code.substr(pos));
   // Children without a place are taken over all the same, and leave at once.
   for (TqDbField* child : withoutPlace) {
     if (child->placing_ == placedMark || !child->isFree() || isSelfOrHolder(child)) continue;
@@ -527,6 +557,9 @@ std::wstring TqDbField::evaluatedText(const std::vector<Segment>& segments, TqDb
     if (i + kAhead < n && segments[i + kAhead].child) readSoon(segments[i + kAhead].child);
     if (i + kAhead / 2 < n)
       if (const TqDbField* ahead = segments[i + kAhead / 2].child) readSoon(ahead->segments_.data());
+    if (i + 2 < n)
+      if (const TqDbField* ahead = segments[i + 2].child)
+        if (!ahead->segments_.empty()) readSoon(ahead->segments_.front().text.data());
     const Segment& s = segments[i];
     if (s.child) {
       s.child->evaluateTree(database, found);

@@ -141,6 +141,9 @@ private:
     std::vector<std::unique_ptr<TqDbField>> made;
     std::vector<TqDbField*> unplaced;
     std::vector<TqDbField*> toClose;
+    // Text pieces that the new code takes from the field's current code: the
+    // index of the new piece, and of the current one.
+    std::vector<std::pair<std::size_t, std::size_t>> borrowed;
   };
 
   void forgetHeld(TqDbObject* held) override;

@@ -73,6 +73,7 @@ void resetDatabases() {
   s.documents.reset();
   documentManager();
   s.clock.reset();
+  for (std::wstring& spare : s.spareBuffers) spare = std::wstring();
   s.badFieldDeletes = 0;
   s.opensMade = 0;
   s.strayCloses = 0;

@@ -1,6 +1,7 @@
 // The drawing database's process-wide state. Private to the host library.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -28,6 +29,10 @@ struct DatabaseState {
   std::size_t liveFields = 0;
   int badFieldDeletes = 0;     // destructions of fields that were not alive
   std::uint64_t placings = 0;  // the marks that writing a code with a child list gives its children
+  // Buffers of long codes and texts that fields no longer use, kept for the
+  // next long one: a block that large is mapped afresh for each use by the C
+  // library, and its pages are faulted in again each time.
+  std::array<std::wstring, 3> spareBuffers;
   int liveFieldValues = 0;
   int openObjects = 0;     // opens not yet ended by a close
   int opensMade = 0;       // opens made

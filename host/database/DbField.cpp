@@ -2,6 +2,7 @@
 #include <tqhost/database/DbField.h>
 
 #include <algorithm>
+#include <array>
 #include <cwctype>
 #include <functional>
 #include <memory>
@@ -42,6 +43,49 @@ bool overlaps(std::wstring_view text, const std::wstring& buffer) {
   return !text.empty() && before(text.data(), end) && before(begin, text.data() + text.size());
 }
 
+// Long buffers (in characters) that fields hand on to each other, and the
+// most characters that the spare ones may hold together.
+constexpr std::size_t kLongBuffer = std::size_t{1} << 18;
+constexpr std::size_t kMostSpare = std::size_t{1} << 24;
+
+// Keeps the buffer of a long string among the spare ones (the string is left
+// empty), when there is room for it; otherwise it goes as it would.
+void keepSpare(std::wstring& s) noexcept {
+  if (s.capacity() < kLongBuffer) return;
+  std::array<std::wstring, 3>& spares = TqHost::databaseState().spareBuffers;
+  std::size_t kept = 0;
+  std::wstring* slot = nullptr;
+  for (std::wstring& spare : spares) {
+    kept += spare.capacity() >= kLongBuffer ? spare.capacity() : 0;
+    if (!slot || spare.capacity() < slot->capacity()) slot = &spare;
+  }
+  const std::size_t replaced = slot->capacity() >= kLongBuffer ? slot->capacity() : 0;
+  if (s.capacity() <= replaced || kept - replaced + s.capacity() > kMostSpare) return;
+  s.clear();
+  *slot = std::move(s);  // the smallest spare, if any, goes
+  s = std::wstring();
+}
+
+// Makes room for `capacity` characters in `s`, its text kept: a long one takes
+// the smallest spare buffer that is large enough, when one is kept.
+void roomFor(std::wstring& s, std::size_t capacity) {
+  if (capacity <= s.capacity()) return;
+  if (capacity >= kLongBuffer) {
+    std::wstring* best = nullptr;
+    for (std::wstring& spare : TqHost::databaseState().spareBuffers)
+      if (spare.capacity() >= capacity && (!best || spare.capacity() < best->capacity())) best = &spare;
+    if (best) {
+      std::wstring taken = std::move(*best);
+      *best = std::wstring();
+      taken.assign(s);  // within its capacity: nothing is allocated
+      s.swap(taken);
+      keepSpare(taken);
+      return;
+    }
+  }
+  s.reserve(capacity);
+}
+
 // Makes room for one more element, growing the capacity geometrically (a
 // reserve of one more each time would move every earlier element again), so
 // that the push that follows cannot fail.
@@ -62,6 +106,9 @@ TqDbField::TqDbField() {
 
 TqDbField::~TqDbField() {
   leaveHolder();  // the parent compares its sub-fields with this one while it is still a field
+  keepSpare(buffer_);
+  keepSpare(evaluated_);
+  keepSpare(parentForm_);
   TqHost::DatabaseState& s = TqHost::databaseState();
   if (!newer_ && s.newestField != this) {
     ++s.badFieldDeletes;
@@ -104,7 +151,7 @@ const wchar_t* TqDbField::getFieldCode(int flags, TqArray<TqDbField*>* children,
   if (flags & kChildFieldList) {
     appendReferenceCode(buffer_, children, openMode);
   } else {
-    buffer_.reserve(buffer_.size() + codeLength(false) + kFieldEndMarker.size());  // the room at once, not by doubling
+    roomFor(buffer_, buffer_.size() + codeLength(false) + kFieldEndMarker.size());  // the room at once, not by doubling
     appendCode(buffer_, false);
   }
   if (withMarkers) buffer_ += kFieldEndMarker;
@@ -158,6 +205,7 @@ int TqDbField::setFieldCode(const wchar_t* code, int, const TqArray<TqDbField*>*
     std::wstring evaluated =
         evaluatedText(next.segments, database ? database : tqdbHostApplicationServices()->workingDatabase(), found);
     installCode(next);
+    keepSpare(evaluated_);
     evaluated_ = std::move(evaluated);
   } catch (...) {
     swapBorrowed();
@@ -204,7 +252,7 @@ void TqDbField::forgetHeld(TqDbObject* held) {
 const std::wstring& TqDbField::codeForParent() const {
   if (!parentFormKnown_) {
     parentForm_.clear();
-    if (segments_.size() > kAhead) parentForm_.reserve(codeLength(true));  // a long code: its room at once
+    if (segments_.size() > kAhead) roomFor(parentForm_, codeLength(true));  // a long code: its room at once
     appendCode(parentForm_, true);
     parentFormKnown_ = true;
   }
@@ -255,7 +303,7 @@ void TqDbField::appendReferenceCode(std::wstring& out, TqArray<TqDbField*>* chil
   // for each sub-field.
   std::size_t room = out.size();
   for (const Segment& s : segments_) room += s.child ? TqHost::kLongestReference : s.text.size();
-  out.reserve(room);
+  roomFor(out, room);
   auto opens = [openMode](const TqDbField* child) { return child->database() && openMode == TqDb::kForWrite; };
   try {
     unsigned index = 0;
@@ -540,7 +588,9 @@ void TqDbField::copyContentsFrom(const TqDbField& source) {
 }
 
 void TqDbField::evaluateTree(TqDbDatabase* database, int& found) {
-  evaluated_ = evaluatedText(segments_, database, found);
+  std::wstring evaluated = evaluatedText(segments_, database, found);
+  keepSpare(evaluated_);
+  evaluated_ = std::move(evaluated);
 }
 
 std::wstring TqDbField::evaluatedText(const std::vector<Segment>& segments, TqDbDatabase* database, int& found) {
@@ -577,7 +627,7 @@ std::wstring TqDbField::evaluatedText(const std::vector<Segment>& segments, TqDb
   }
   ++found;
   std::wstring code;
-  code.reserve(length);
+  roomFor(code, length);
   if (kind != kEvaluator) {
     for (std::size_t i = 0; i < n; ++i) {
       if (i + kAhead < n && segments[i + kAhead].child) readSoon(segments[i + kAhead].child);

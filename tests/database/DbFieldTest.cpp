@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,34 @@ TEST_F(FieldCodes, ALongCodeReadsWithEverySubFieldInItsPlace) {
   EXPECT_EQ(read, tops);
   EXPECT_EQ(subCodes(TqHostTesting::subFields(field)[3]), (std::vector<std::wstring>{L"\\TqDate"}));
   delete field;
+}
+
+// Long codes one after another, each written back with its children and read
+// in every form: what one long field leaves behind (the buffers the host keeps
+// for the next long code) never shows in the next.
+TEST_F(FieldCodes, LongCodesInTurnReadBackEachAsItIs) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::wstring code;
+    std::wstring shown;
+    const int count = 40000 - 9000 * round;  // each shorter than the one before
+    for (int i = 0; i < count; ++i) {
+      const std::wstring word = std::to_wstring(i * (round + 1));
+      code += L"run " + word + L" <<\\TqText \"" + word + L"\">> ";
+      shown += L"run " + word + L" " + word + L" ";
+    }
+    std::unique_ptr<TqDbField> field(memoryField(code.c_str()));
+    EXPECT_EQ(TqHostTesting::heldEvaluatedText(field.get()), shown);
+    TqArray<TqDbField*> children(0, 8);
+    const std::wstring withReferences = field->getFieldCode(TqDbField::kCodeWithReferences, &children);
+    ASSERT_EQ(children.length(), count);
+    EXPECT_EQ(withReferences.substr(0, 6), L"run 0 ");
+    EXPECT_EQ(field->setFieldCode(code.c_str(), TqDbField::kTakeChildren, &children), TqDb::kOk);
+    EXPECT_EQ(field->getFieldCode(0), code);
+    EXPECT_EQ(field->getFieldCode(TqDbField::kCodeForParent), L"<<" + code + L">>");
+    EXPECT_EQ(field->getFieldCode(TqDbField::kEvaluatedText), shown);
+    EXPECT_EQ(TqHostTesting::subFields(field.get()).size(), static_cast<std::size_t>(count));
+  }
 }
 
 TEST_F(FieldCodes, GetFieldCodeGivesEachForm) {

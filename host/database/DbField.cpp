@@ -13,6 +13,7 @@
 #include "database/DatabaseState.h"
 #include "database/FieldEvaluator.h"
 #include "database/FieldReferences.h"
+#include "database/ReadSoon.h"
 
 namespace {
 
@@ -22,18 +23,8 @@ using TqHost::kFieldStartMarker;
 // The character that references are made with never enters a code.
 void removeReferenceTags(std::wstring& code) { std::replace(code.begin(), code.end(), kTqDbReferenceTag, L'\xFFFD'); }
 
-// Asks for the memory at p ahead of its use (a hint: nothing is read). The
-// sub-fields of a field lie apart in the heap; a loop over a long field's
-// pieces asks for the sub-field some pieces ahead, so that it does not wait
-// for each in turn.
-inline void readSoon(const void* p) noexcept {
-#if defined(__GNUC__)
-  __builtin_prefetch(p);
-#else
-  static_cast<void>(p);
-#endif
-}
-constexpr std::size_t kAhead = 8;
+using TqHost::readSoon;
+constexpr std::size_t kAhead = TqHost::kReadAhead;
 
 // True when the text lies, in part or whole, in the string's buffer.
 bool overlaps(std::wstring_view text, const std::wstring& buffer) {

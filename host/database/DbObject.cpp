@@ -7,6 +7,7 @@
 #include <tqhost/database/Database.h>
 #include <tqhost/database/DbField.h>
 #include "database/DatabaseState.h"
+#include "database/ReadSoon.h"
 
 bool TqRxClass::isDerivedFrom(const TqRxClass* other) const noexcept {
   if (!other) return false;
@@ -33,14 +34,12 @@ TqDbObject::~TqDbObject() {
   // object holds is its own) or stays with the database, erased. What one of
   // them holds is its own, so deleting it touches none of the others. The
   // objects lie apart in the heap: each is asked for some ahead of its turn.
-  constexpr std::size_t kAhead = 8;
+  constexpr std::size_t kAhead = TqHost::kReadAhead;
   const std::size_t n = held.size();
   for (std::size_t i = 0; i < n; ++i) {
-#if defined(__GNUC__)
     if (i + kAhead < n)
       for (std::size_t line = 0; line < 5; ++line)  // as far as a field's members reach
-        __builtin_prefetch(reinterpret_cast<const char*>(held[i + kAhead]) + 64 * line);
-#endif
+        TqHost::readSoon(reinterpret_cast<const char*>(held[i + kAhead]) + 64 * line);
     TqDbObject* h = held[i];
     h->holder_ = nullptr;
     if (!database_) {

@@ -2,6 +2,7 @@
 #include <tqhost/database/DbField.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -391,19 +392,42 @@ void TqDbField::evaluateTree(TqDbDatabase* database, int& found) {
 }
 
 std::wstring TqDbField::evaluatedText(const std::vector<Segment>& segments, TqDbDatabase* database, int& found) {
-  std::wstring code;
-  std::vector<bool> fromChild;
+  // The sub-fields first; on the way, whether the code's first character that
+  // is no blank of its own is a backslash of its own, the only code that names
+  // an evaluator: any other shows as it stands, and its characters need not be
+  // told apart.
+  std::size_t length = 0;
+  bool decided = false;
+  bool namesEvaluator = false;
   for (const Segment& s : segments) {
     if (s.child) {
       s.child->evaluateTree(database, found);
-      code += s.child->evaluated_;
-      fromChild.insert(fromChild.end(), s.child->evaluated_.size(), true);
-    } else {
-      code += s.text;
-      fromChild.insert(fromChild.end(), s.text.size(), false);
+      length += s.child->evaluated_.size();
+      decided = decided || !s.child->evaluated_.empty();
+      continue;
+    }
+    length += s.text.size();
+    if (decided) continue;
+    for (wchar_t c : s.text) {
+      if (std::iswspace(static_cast<wint_t>(c))) continue;
+      decided = true;
+      namesEvaluator = c == L'\\';
+      break;
     }
   }
   ++found;
+  std::wstring code;
+  code.reserve(length);
+  for (const Segment& s : segments) code += s.child ? s.child->evaluated_ : s.text;
+  if (!namesEvaluator) return code;
+  std::vector<bool> fromChild;
+  bool anyChild = false;
+  for (const Segment& s : segments) anyChild = anyChild || (s.child && !s.child->evaluated_.empty());
+  if (anyChild) {
+    fromChild.reserve(length);
+    for (const Segment& s : segments)
+      fromChild.insert(fromChild.end(), s.child ? s.child->evaluated_.size() : s.text.size(), s.child != nullptr);
+  }
   return TqHost::evaluateCode(code, fromChild, database);
 }
 

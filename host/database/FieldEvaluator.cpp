@@ -2,7 +2,9 @@
 #include "database/FieldEvaluator.h"
 
 #include <cwctype>
+#include <locale>
 #include <memory>
+#include <string_view>
 
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/base/TqArray.h>
@@ -64,7 +66,17 @@ bool readArguments(const std::vector<CodeToken>& tokens, std::vector<Argument>& 
   return true;
 }
 
-bool sameWord(const std::wstring& a, const wchar_t* b) { return ms_wcsicmp(a.c_str(), b) == 0; }
+// Whether a word is `b` without regard to case, as ms_wcsicmp compares them
+// (one lower-case character for one): words of another length differ at once,
+// and only characters that differ are folded.
+bool sameWord(const std::wstring& a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  static const auto& lower = std::use_facet<std::ctype<wchar_t>>(std::locale::classic());
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (a[i] != b[i] && lower.tolower(a[i]) != lower.tolower(b[i])) return false;
+  }
+  return true;
+}
 
 Evaluation failed(std::wstring reason) { return {TqHost::kUnevaluableText, std::move(reason)}; }
 
@@ -72,13 +84,13 @@ Evaluation failed(std::wstring reason) { return {TqHost::kUnevaluableText, std::
 // when `optional`); null when they are anything else, with the reason.
 const Argument* single(const std::vector<Argument>& arguments, wchar_t letter, bool optional, const wchar_t* name,
                        std::wstring& reason) {
-  const std::wstring wanted = letter ? std::wstring(L"\\") + letter + L" \"...\"" : L"one quoted text";
+  auto wanted = [letter] { return letter ? std::wstring(L"\\") + letter + L" \"...\"" : L"one quoted text"; };
   if (arguments.empty()) {
-    if (!optional) reason = std::wstring(L"\\") + name + L" needs " + wanted;
+    if (!optional) reason = std::wstring(L"\\") + name + L" needs " + wanted();
     return nullptr;
   }
   if (arguments.size() != 1 || arguments[0].letter != letter) {
-    reason = std::wstring(L"\\") + name + (optional ? L" takes nothing but " : L" takes exactly ") + wanted;
+    reason = std::wstring(L"\\") + name + (optional ? L" takes nothing but " : L" takes exactly ") + wanted();
     return nullptr;
   }
   return &arguments[0];
@@ -147,6 +159,7 @@ namespace TqHost {
 
 Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bool>& fromChild,
                                   TqDbDatabase* database) {
+  if (!namesEvaluator(code, fromChild)) return {code, L""};
   const std::vector<CodeToken> tokens = readCodeTokens(code, fromChild);
   if (tokens.empty() || (tokens[0].kind != CodeToken::kName && tokens[0].kind != CodeToken::kLoneBackslash))
     return {code, L""};

@@ -48,39 +48,56 @@ inline std::vector<CodeToken> readCodeTokens(std::wstring_view code, const std::
     }
     CodeToken token;
     token.start = at;
+    // Runs of characters are taken whole, not one character at a time.
     if (!own(at)) {
       token.kind = CodeToken::kSubField;
-      while (at < code.size() && !own(at)) token.text += code[at++];
+      while (at < code.size() && !own(at)) ++at;
+      token.text.assign(code.substr(token.start, at - token.start));
     } else if (code[at] == L'\\') {
       ++at;
-      while (at < code.size() && isWord(at)) token.text += code[at++];
+      const std::size_t word = at;
+      while (at < code.size() && isWord(at)) ++at;
+      token.text.assign(code.substr(word, at - word));
       token.kind = token.text.empty() ? CodeToken::kLoneBackslash : CodeToken::kName;
     } else if (code[at] == L'"') {
       token.kind = CodeToken::kUnclosedQuote;
-      for (++at; at < code.size(); ++at) {
-        if (!own(at) || code[at] != L'"') {
-          token.text += code[at];
-          continue;
-        }
+      std::size_t run = ++at;  // the start of the characters not yet taken
+      for (; at < code.size(); ++at) {
+        if (!own(at) || code[at] != L'"') continue;
+        token.text.append(code.substr(run, at - run));
         if (at + 1 < code.size() && own(at + 1) && code[at + 1] == L'"') {
           token.text += L'"';  // a doubled quote inside a quoted text
+          run = at + 2;
           ++at;
           continue;
         }
+        run = at;
         ++at;
         token.kind = CodeToken::kQuoted;
         break;
       }
+      if (token.kind == CodeToken::kUnclosedQuote) token.text.append(code.substr(run));
     } else {
       token.kind = CodeToken::kBare;
       while (at < code.size() && own(at) && !std::iswspace(static_cast<wint_t>(code[at])) && code[at] != L'"' &&
              code[at] != L'\\')
-        token.text += code[at++];
+        ++at;
+      token.text.assign(code.substr(token.start, at - token.start));
     }
     token.end = at;
     tokens.push_back(std::move(token));
   }
   return tokens;
+}
+
+// Whether a code names an evaluator: its first character that is no blank of
+// its own is a backslash of its own. Any other code shows as it stands, so its
+// pieces need not be read.
+inline bool namesEvaluator(std::wstring_view code, const std::vector<bool>& fromChild) {
+  auto own = [&](std::size_t i) { return i >= fromChild.size() || !fromChild[i]; };
+  std::size_t at = 0;
+  while (at < code.size() && own(at) && std::iswspace(static_cast<wint_t>(code[at]))) ++at;
+  return at < code.size() && own(at) && code[at] == L'\\';
 }
 
 // What evaluating a code gives: the text shown, and why it is "####" when it is.

@@ -1092,6 +1092,8 @@ TEST_F(TokenFieldKeys, KeysInALongValueAskTheDelegateOnlyAboutWhatTheyChange) {
   editor.show(words);
   TokenFieldUser user(editor.field.get());
   ASSERT_TRUE(user.click(3000));
+  // The screen around the caret shows first; its tokens are asked for their display strings then.
+  TqEventCycle::run([&] { editor.field->shownPiecesInRange(NSRange{2900, 200}); });
   editor.delegate->displayAsks = 0;
   ASSERT_TRUE(user.type(L"abc"));
   ASSERT_TRUE(user.pressKey(NSLeftArrowFunctionKey));

@@ -392,41 +392,42 @@ void TqDbField::evaluateTree(TqDbDatabase* database, int& found) {
 }
 
 std::wstring TqDbField::evaluatedText(const std::vector<Segment>& segments, TqDbDatabase* database, int& found) {
-  // The sub-fields first; on the way, whether the code's first character that
-  // is no blank of its own is a backslash of its own, the only code that names
-  // an evaluator: any other shows as it stands, and its characters need not be
-  // told apart.
+  // The sub-fields first; on the way, whether the code names an evaluator: the
+  // evaluator reads a code as one only when its first character that is
+  // neither a blank of its own nor empty is a backslash of its own (a
+  // sub-field's character is never syntax). Any other code shows as it stands,
+  // and is neither read again nor copied: a long text with many sub-fields is
+  // such a code.
   std::size_t length = 0;
-  bool decided = false;
-  bool namesEvaluator = false;
+  enum { kUndecided, kEvaluator, kAsItStands } kind = kUndecided;
   for (const Segment& s : segments) {
     if (s.child) {
       s.child->evaluateTree(database, found);
       length += s.child->evaluated_.size();
-      decided = decided || !s.child->evaluated_.empty();
+      if (kind == kUndecided && !s.child->evaluated_.empty()) kind = kAsItStands;
       continue;
     }
     length += s.text.size();
-    if (decided) continue;
+    if (kind != kUndecided) continue;
     for (wchar_t c : s.text) {
       if (std::iswspace(static_cast<wint_t>(c))) continue;
-      decided = true;
-      namesEvaluator = c == L'\\';
+      kind = c == L'\\' ? kEvaluator : kAsItStands;
       break;
     }
   }
   ++found;
   std::wstring code;
   code.reserve(length);
-  for (const Segment& s : segments) code += s.child ? s.child->evaluated_ : s.text;
-  if (!namesEvaluator) return code;
+  if (kind != kEvaluator) {
+    for (const Segment& s : segments) code += s.child ? s.child->evaluated_ : s.text;
+    return code;
+  }
   std::vector<bool> fromChild;
-  bool anyChild = false;
-  for (const Segment& s : segments) anyChild = anyChild || (s.child && !s.child->evaluated_.empty());
-  if (anyChild) {
-    fromChild.reserve(length);
-    for (const Segment& s : segments)
-      fromChild.insert(fromChild.end(), s.child ? s.child->evaluated_.size() : s.text.size(), s.child != nullptr);
+  fromChild.reserve(length);
+  for (const Segment& s : segments) {
+    const std::wstring& piece = s.child ? s.child->evaluated_ : s.text;
+    code += piece;
+    fromChild.insert(fromChild.end(), piece.size(), s.child != nullptr);
   }
   return TqHost::evaluateCode(code, fromChild, database);
 }

@@ -30,10 +30,11 @@ struct Argument {
 // The arguments of an evaluator code, from the pieces after its name: each a
 // quoted text or a sub-field's characters, after a one-letter switch or none.
 // False, with the reason, when they are anything else.
-bool readArguments(const std::vector<CodeToken>& tokens, std::vector<Argument>& out, std::wstring& reason) {
+bool readArguments(std::vector<CodeToken>& tokens, std::vector<Argument>& out, std::wstring& reason) {
+  out.reserve(tokens.size());
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     Argument argument;
-    const CodeToken* token = &tokens[i];
+    CodeToken* token = &tokens[i];
     if (token->kind == CodeToken::kLoneBackslash) {
       reason = L"a backslash that starts no switch";
       return false;
@@ -53,7 +54,7 @@ bool readArguments(const std::vector<CodeToken>& tokens, std::vector<Argument>& 
     switch (token->kind) {
       case CodeToken::kQuoted:
       case CodeToken::kSubField:
-        argument.text = token->text;
+        argument.text = std::move(token->text);  // the token is read only once
         out.push_back(std::move(argument));
         continue;
       case CodeToken::kUnclosedQuote:
@@ -82,7 +83,7 @@ Evaluation failed(std::wstring reason) { return {TqHost::kUnevaluableText, std::
 
 // The one argument with the letter, when the arguments are exactly that (or none
 // when `optional`); null when they are anything else, with the reason.
-const Argument* single(const std::vector<Argument>& arguments, wchar_t letter, bool optional, const wchar_t* name,
+Argument* single(std::vector<Argument>& arguments, wchar_t letter, bool optional, const wchar_t* name,
                        std::wstring& reason) {
   auto wanted = [letter] { return letter ? std::wstring(L"\\") + letter + L" \"...\"" : L"one quoted text"; };
   if (arguments.empty()) {
@@ -160,7 +161,7 @@ namespace TqHost {
 Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bool>& fromChild,
                                   TqDbDatabase* database) {
   if (!namesEvaluator(code, fromChild)) return {code, L""};
-  const std::vector<CodeToken> tokens = readCodeTokens(code, fromChild);
+  std::vector<CodeToken> tokens = readCodeTokens(code, fromChild);
   if (tokens.empty() || (tokens[0].kind != CodeToken::kName && tokens[0].kind != CodeToken::kLoneBackslash))
     return {code, L""};
   const std::wstring& name = tokens[0].text;
@@ -173,18 +174,18 @@ Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bo
     const Argument* picture = single(arguments, L'f', true, L"TqDate", reason);
     if (!reason.empty()) return failed(reason);
     TqString out;
-    std::wstring pictureText = picture ? picture->text : L"M/d/yyyy";
-    if (!TqValue(currentLocalTime()).format(pictureText.c_str(), out))
-      return failed(L"the date picture \"" + pictureText + L"\" is refused");
-    return {out.str(), L""};
+    const wchar_t* pictureText = picture ? picture->text.c_str() : L"M/d/yyyy";
+    if (!TqValue(currentLocalTime()).format(pictureText, out))
+      return failed(L"the date picture \"" + std::wstring(pictureText) + L"\" is refused");
+    return {std::move(out.str()), L""};
   }
   if (sameWord(name, L"TqFileName")) {
     const Argument* format = single(arguments, L'f', true, L"TqFileName", reason);
     return reason.empty() ? fileNameText(format, database) : failed(reason);
   }
   if (sameWord(name, L"TqText")) {
-    const Argument* text = single(arguments, 0, false, L"TqText", reason);
-    return reason.empty() ? Evaluation{text->text, L""} : failed(reason);
+    Argument* text = single(arguments, 0, false, L"TqText", reason);
+    return reason.empty() ? Evaluation{std::move(text->text), L""} : failed(reason);
   }
   if (sameWord(name, L"TqDocProp")) {
     const Argument* property = single(arguments, L'p', false, L"TqDocProp", reason);

@@ -34,15 +34,28 @@ struct CodeToken {
 // of a quoted text.
 // (Defined here, so that the host's modules read codes with the very same lexer
 // without the host exporting it.)
-inline std::vector<CodeToken> readCodeTokens(std::wstring_view code, const std::vector<bool>& fromChild) {
-  auto own = [&](std::size_t i) { return i >= fromChild.size() || !fromChild[i]; };
-  auto isWord = [&](std::size_t i) {
-    return own(i) && (std::iswalnum(static_cast<wint_t>(code[i])) || code[i] == L'_');
-  };
+namespace CodeLexer {
+
+// Blanks and word characters as the C library tells them, ASCII answered here
+// (the same in every locale), the rest asked.
+inline bool isBlank(wchar_t c) {
+  if (c < 0x80) return c == L' ' || (c >= L'\t' && c <= L'\r');
+  return std::iswspace(static_cast<wint_t>(c)) != 0;
+}
+inline bool isWordCharacter(wchar_t c) {
+  if (c < 0x80) return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_';
+  return std::iswalnum(static_cast<wint_t>(c)) != 0;
+}
+
+// readCodeTokens with `own(i)` telling whether character i is the code's own.
+template <class Own>
+std::vector<CodeToken> read(std::wstring_view code, Own own) {
+  auto isWord = [&](std::size_t i) { return own(i) && isWordCharacter(code[i]); };
   std::vector<CodeToken> tokens;
+  tokens.reserve(8);  // an evaluator's name and its arguments
   std::size_t at = 0;
   while (at < code.size()) {
-    if (own(at) && std::iswspace(static_cast<wint_t>(code[at]))) {
+    if (own(at) && isBlank(code[at])) {
       ++at;
       continue;
     }
@@ -79,7 +92,7 @@ inline std::vector<CodeToken> readCodeTokens(std::wstring_view code, const std::
       if (token.kind == CodeToken::kUnclosedQuote) token.text.append(code.substr(run));
     } else {
       token.kind = CodeToken::kBare;
-      while (at < code.size() && own(at) && !std::iswspace(static_cast<wint_t>(code[at])) && code[at] != L'"' &&
+      while (at < code.size() && own(at) && !isBlank(code[at]) && code[at] != L'"' &&
              code[at] != L'\\')
         ++at;
       token.text.assign(code.substr(token.start, at - token.start));
@@ -90,13 +103,21 @@ inline std::vector<CodeToken> readCodeTokens(std::wstring_view code, const std::
   return tokens;
 }
 
+}  // namespace CodeLexer
+
+inline std::vector<CodeToken> readCodeTokens(std::wstring_view code, const std::vector<bool>& fromChild) {
+  // Most codes hold no sub-field's characters: every character is their own.
+  if (fromChild.empty()) return CodeLexer::read(code, [](std::size_t) { return true; });
+  return CodeLexer::read(code, [&](std::size_t i) { return i >= fromChild.size() || !fromChild[i]; });
+}
+
 // Whether a code names an evaluator: its first character that is no blank of
 // its own is a backslash of its own. Any other code shows as it stands, so its
 // pieces need not be read.
 inline bool namesEvaluator(std::wstring_view code, const std::vector<bool>& fromChild) {
   auto own = [&](std::size_t i) { return i >= fromChild.size() || !fromChild[i]; };
   std::size_t at = 0;
-  while (at < code.size() && own(at) && std::iswspace(static_cast<wint_t>(code[at]))) ++at;
+  while (at < code.size() && own(at) && CodeLexer::isBlank(code[at])) ++at;
   return at < code.size() && own(at) && code[at] == L'\\';
 }
 

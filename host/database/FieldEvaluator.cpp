@@ -1,6 +1,7 @@
 // The field evaluator.
 #include "database/FieldEvaluator.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <locale>
 #include <memory>
@@ -20,6 +21,10 @@ namespace {
 
 using TqHost::CodeToken;
 using TqHost::Evaluation;
+
+// The evaluation of a code that names an evaluator, as evaluateCodeWithReason says.
+Evaluation evaluateEvaluatorCode(const std::wstring& code, const std::vector<bool>& fromChild,
+                                 TqDbDatabase* database);
 
 // One argument of an evaluator code: a switch letter (0 for none) and its text.
 struct Argument {
@@ -158,9 +163,40 @@ ReadCode readField(TqDbField& field, TqDbDatabase* database) {
 
 namespace TqHost {
 
+EvaluationPass::EvaluationPass() { ++databaseState().evaluationMemo.passes; }
+
+EvaluationPass::~EvaluationPass() {
+  EvaluationMemo& memo = databaseState().evaluationMemo;
+  if (--memo.passes > 0) return;
+  memo.results.clear();
+  memo.database = nullptr;
+}
+
 Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bool>& fromChild,
                                   TqDbDatabase* database) {
   if (!namesEvaluator(code, fromChild)) return {code, L""};
+  EvaluationMemo& memo = databaseState().evaluationMemo;
+  const bool kept = memo.passes > 0 && std::find(fromChild.begin(), fromChild.end(), true) == fromChild.end();
+  if (!kept) return evaluateEvaluatorCode(code, fromChild, database);
+  if (memo.database != database) {
+    memo.results.clear();
+    memo.database = database;
+  }
+  if (auto known = memo.results.find(code); known != memo.results.end()) return known->second;
+  Evaluation result = evaluateEvaluatorCode(code, fromChild, database);
+  memo.results.emplace(code, result);
+  return result;
+}
+
+}  // namespace TqHost
+
+namespace {
+
+using TqHost::currentLocalTime;
+using TqHost::readCodeTokens;
+
+Evaluation evaluateEvaluatorCode(const std::wstring& code, const std::vector<bool>& fromChild,
+                                 TqDbDatabase* database) {
   std::vector<CodeToken> tokens = readCodeTokens(code, fromChild);
   if (tokens.empty() || (tokens[0].kind != CodeToken::kName && tokens[0].kind != CodeToken::kLoneBackslash))
     return {code, L""};
@@ -198,7 +234,7 @@ Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bo
   return failed(L"the field \\" + name + L" is unknown to the drawing");
 }
 
-}  // namespace TqHost
+}  // namespace
 
 std::wstring tqdbUnevaluableReason(const wchar_t* code, TqDbDatabase* database) {
   if (!code) return {};

@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TqDbDatabase;
@@ -139,6 +140,25 @@ Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bo
 inline std::wstring evaluateCode(const std::wstring& code, const std::vector<bool>& fromChild, TqDbDatabase* database) {
   return evaluateCodeWithReason(code, fromChild, database).text;
 }
+
+// While one lives (the outermost of those alive), evaluating a code that holds
+// no sub-field's characters again in the same drawing gives the result it gave
+// the first time: the fields of one evaluation show one moment, and a code
+// repeated over many fields is read once. When the outermost goes, the results go.
+class EvaluationPass {
+public:
+  EvaluationPass();
+  EvaluationPass(const EvaluationPass&) = delete;
+  EvaluationPass& operator=(const EvaluationPass&) = delete;
+  ~EvaluationPass();
+};
+
+// The results kept by the evaluation passes alive (see EvaluationPass).
+struct EvaluationMemo {
+  int passes = 0;
+  const TqDbDatabase* database = nullptr;  // the drawing the results are of
+  std::unordered_map<std::wstring, Evaluation> results;
+};
 
 // What a field that cannot be evaluated shows.
 inline constexpr const wchar_t* kUnevaluableText = L"####";

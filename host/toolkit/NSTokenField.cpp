@@ -278,7 +278,7 @@ NSTokenField::Piece NSTokenField::pieceOf(NSObject* object, const PieceAnswers& 
   Piece piece;
   piece.object.reset(object);
   piece.style = styleOf(object, answers);
-  piece.isText = object && object->isKindOfClass<NSString>() && piece.style == NSTokenStyleNone;
+  piece.isText = piece.style == NSTokenStyleNone && object && object->isKindOfClass<NSString>();
   // A text piece's display string gives its width; a token takes one position
   // whatever it shows, and is asked for its display string when it is first shown.
   if (piece.isText) piece.display = displayStringOf(object, answers);

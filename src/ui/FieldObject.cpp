@@ -1,6 +1,7 @@
 // TqOCField: the field object, its tokens and its copies.
 #include <tqfdui/ui/FieldObject.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -35,7 +36,7 @@ NSString* TqOCField::evaluatedText() {
     field = mPtr->openObject();
     if (field) {
       const std::wstring_view text = field->getFieldCode(TqDbField::kEvaluatedText, nullptr, 0);
-      if (text.find_first_of(L"\r\n") == std::wstring_view::npos)
+      if (std::none_of(text.begin(), text.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }))
         shown = NSString::stringWithCharacters_length(text.data(), text.size());
     }
   } catch (...) {

@@ -537,9 +537,11 @@ int TerminalEditor::drawWrapped(int top, int maxRows, const std::wstring& label,
                                 attr_t attributes) {
   const int labelColumns = TqTerminal::columnsOf(label);
   const int columns = std::max(1, COLS - 2 - labelColumns);
-  // One row more than shown tells that the text goes on.
-  std::vector<std::wstring> rows =
-      wrapped(oneLine(text), columns, false, static_cast<std::size_t>(std::max(0, maxRows)) + 1);
+  // One row more than shown tells that the text goes on. A line break or a tab
+  // takes the one column of the blank it is shown as, so the rows are cut
+  // from the text as it stands and only they are put on one line.
+  std::vector<std::wstring> rows = wrapped(text, columns, false, static_cast<std::size_t>(std::max(0, maxRows)) + 1);
+  for (std::wstring& row : rows) row = oneLine(std::move(row));
   if (static_cast<int>(rows.size()) > maxRows) {
     rows.resize(static_cast<std::size_t>(maxRows));
     rows.back() = TqTerminal::fitted(rows.back() + L"\u2026\u2026", columns);

@@ -380,6 +380,12 @@ void Figures(benchmark::State& state) {
     const Sample& full = sample(kFullLength);
     TqFieldItemArray fullItems;  // the full code's items, for composing alone
     TqField::fieldItemsFromCode(fullItems, full.code, full.children);
+    {
+      CStdStr composed;
+      TqArray<TqDbField*> children(0, 8);
+      TqField::fieldItemsToCode(fullItems, composed, children);
+      state.counters["composed_characters"] = composed.GetLength();
+    }
     // Scan, split, split with compose, each of the quarter and of the full
     // code; compose alone of the full code.
     std::vector<Timed> coding;
@@ -510,8 +516,10 @@ int main(int argc, char** argv) {
   // The summary follows a table for people, never JSON or CSV.
   if (!f.empty() && dynamic_cast<benchmark::ConsoleReporter*>(recorder.shown)) {
     std::printf("\nprocessors this process may use: %d (%s); medians of paired runs\n", processors, usable.c_str());
-    std::printf("a code of %.0f characters, %.0f sub-fields at its top (MB = a million characters):\n",
-                at("code_characters"), at("code_subfields"));
+    std::printf(
+        "a code of %.0f characters, %.0f sub-fields at its top, composed back into %.0f characters with the "
+        "sub-fields' codes (MB = a million characters):\n",
+        at("code_characters"), at("code_subfields"), at("composed_characters"));
     std::printf("marker scan:         %9.1f MB/s\n", at("scan_MB_per_s"));
     std::printf("split:               %9.1f MB/s  %.2fx the scan's throughput\n", at("split_MB_per_s"),
                 at("fig_split_vs_scan"));

@@ -1,8 +1,10 @@
 // Splitting a field's code into items and writing items back as code.
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,19 +68,20 @@ std::uint64_t blockBits(const wchar_t* at, std::size_t count, wchar_t first, wch
   return bits;
 }
 
-// The offset of every occurrence of each marker in the code, overlapping ones
-// included, in ascending order. One pass looks for both markers 64 positions
-// at a time without a branch per character (marker characters are frequent in
+// The offset of every occurrence of each marker that begins in the part
+// [from, to) of the code, overlapping ones included, in ascending order,
+// appended to the lists. One pass looks for both markers 64 positions at a
+// time without a branch per character (marker characters are frequent in
 // codes, which makes a search that stops at each of them slow); the positions
 // whose first two characters match are then checked whole.
-void findMarkers(const CStdStr& code, std::wstring_view start, std::wstring_view end, std::vector<int>& starts,
-                 std::vector<int>& ends) {
+void findMarkers(const CStdStr& code, std::size_t from, std::size_t to, std::wstring_view start, std::wstring_view end,
+                 std::vector<int>& starts, std::vector<int>& ends) {
   const wchar_t* text = code.c_str();  // followed by a null character, which no marker holds
   const std::size_t length = static_cast<std::size_t>(code.GetLength());
   const wchar_t s1 = start.size() > 1 ? start[1] : L'\0';
   const wchar_t e1 = end.size() > 1 ? end[1] : L'\0';
-  for (std::size_t base = 0; base < length; base += 64) {
-    const std::size_t count = length - base < 64 ? length - base : 64;
+  for (std::size_t base = from; base < to; base += 64) {
+    const std::size_t count = to - base < 64 ? to - base : 64;
     addMatches(blockBits(text + base, count, start[0], s1, start.size() == 1), base, text, length, start, starts);
     addMatches(blockBits(text + base, count, end[0], e1, end.size() == 1), base, text, length, end, ends);
   }
@@ -86,23 +89,37 @@ void findMarkers(const CStdStr& code, std::wstring_view start, std::wstring_view
 
 // Walks the placeholder set of a code in text order (by offset; at equal
 // offsets an end before a start) and calls pair(a, b) for each start a that is
-// directly followed by an end b. Both lists are in order already, so a merge
-// orders them without sorting.
-template <class Pair>
-void forEachCandidate(const std::vector<int>& starts, const std::vector<int>& ends, int endLength, Pair pair) {
-  std::size_t s = 0;
-  std::size_t e = 0;
-  bool havePrevious = false;
-  TokenPlaceHolder previous{0, false};
-  while (s < starts.size() || e < ends.size()) {
-    const bool takeEnd = e < ends.size() && (s >= starts.size() || ends[e] + endLength <= starts[s]);
-    const TokenPlaceHolder current =
-        takeEnd ? TokenPlaceHolder{ends[e++] + endLength, false} : TokenPlaceHolder{starts[s++], true};
-    if (havePrevious && previous.isStart && !current.isStart) pair(previous, current);
-    previous = current;
-    havePrevious = true;
+// directly followed by an end b, a part of the code at a time. Both lists are
+// in order already, so a merge orders them without sorting.
+class CandidateWalker {
+public:
+  // Walks the placeholders of the lists whose offsets lie below `limit` and
+  // takes them out of the lists; those at or past it stay for the next walk,
+  // when the markers of the code's next part have joined them. Every marker
+  // that begins below `limit` must be in the lists.
+  template <class Pair>
+  void walk(std::vector<int>& starts, std::vector<int>& ends, int endLength, std::int64_t limit, Pair pair) {
+    std::size_t s = 0;
+    std::size_t e = 0;
+    for (;;) {
+      const bool haveStart = s < starts.size() && starts[s] < limit;
+      const bool haveEnd = e < ends.size() && static_cast<std::int64_t>(ends[e]) + endLength < limit;
+      if (!haveStart && !haveEnd) break;
+      const bool takeEnd = haveEnd && (!haveStart || ends[e] + endLength <= starts[s]);
+      const TokenPlaceHolder current =
+          takeEnd ? TokenPlaceHolder{ends[e++] + endLength, false} : TokenPlaceHolder{starts[s++], true};
+      if (havePrevious_ && previous_.isStart && !current.isStart) pair(previous_, current);
+      previous_ = current;
+      havePrevious_ = true;
+    }
+    starts.erase(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(s));
+    ends.erase(ends.begin(), ends.begin() + static_cast<std::ptrdiff_t>(e));
   }
-}
+
+private:
+  bool havePrevious_ = false;
+  TokenPlaceHolder previous_{0, false};
+};
 
 void appendText(TqFieldItemArray& items, const CStdStr& code, int from, int to) {
   appendTextItem(items, code.c_str() + from, static_cast<std::size_t>(to - from));
@@ -148,85 +165,158 @@ inline void readSoon(const void* p) noexcept {
 #endif
 }
 
+// Asks for the whole of a host field's memory ahead of its use: the host's
+// answers about a field read parts of it that lie apart.
+inline void readFieldSoon(const TqDbField* field) noexcept {
+  if (!field) return;
+  const char* p = reinterpret_cast<const char*>(field);
+  for (std::size_t at = 0; at < sizeof(TqDbField); at += 64) readSoon(p + at);
+}
+
 // How many items ahead the composer and the splitter ask for the memory they
 // will read: the items, the wrappers and the fields lie apart in the heap, and
 // waiting for each in turn costs more than the work done on them.
 constexpr int kAhead = 8;
 
+// The output of the composer: characters appended to a string's own buffer,
+// which grows ahead of what is written so that the characters already there
+// are seldom copied again. finish() ends it; until then the string's length
+// is its buffer's.
+class CodeOutput {
+public:
+  explicit CodeOutput(CStdStr& code) : code_(code), written_(static_cast<std::size_t>(code.GetLength())) {}
+  std::size_t written() const noexcept { return written_; }
+  // Room for `more` characters after those written, for a whole of about
+  // `expected` characters. Out of memory is thrown.
+  wchar_t* room(std::size_t more, std::size_t expected) {
+    if (more == 0) return buffer_ ? buffer_ + written_ : nullptr;
+    if (written_ + more > capacity_) {
+      std::size_t wanted = written_ + more;
+      if (expected > wanted) wanted = expected;
+      if (wanted < capacity_ + capacity_ / 2) wanted = capacity_ + capacity_ / 2;
+      if (wanted > static_cast<std::size_t>(INT32_MAX)) throw std::bad_alloc();
+      // Only the characters written so far are kept.
+      if (buffer_) code_.ReleaseBuffer(static_cast<int>(written_));
+      buffer_ = code_.GetBufferSetLength(static_cast<int>(wanted));
+      capacity_ = wanted;
+    }
+    return buffer_ + written_;
+  }
+  void wrote(std::size_t count) noexcept { written_ += count; }
+  void finish() noexcept {
+    if (buffer_) code_.ReleaseBuffer(static_cast<int>(written_));
+  }
+
+private:
+  CStdStr& code_;
+  wchar_t* buffer_ = nullptr;
+  std::size_t written_;
+  std::size_t capacity_ = 0;
+};
+
+// The sub-fields of one batch of the composer whose codes were asked for:
+// each field is asked once in a batch, since the text that the host hands out
+// for a field lasts only until that field is asked again.
+class AskedFields {
+public:
+  void clear() noexcept { std::memset(slots_, 0xff, sizeof slots_); }
+  // The code of the field, asked for unless it was in this batch already.
+  const wchar_t* codeOf(TqDbField* field) {
+    std::size_t at = (reinterpret_cast<std::uintptr_t>(field) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - kBits);
+    for (;; at = (at + 1) & (kSlots - 1)) {
+      const std::int16_t k = slots_[at];
+      if (k < 0) break;
+      if (fields_[k] == field) return codes_[k];
+    }
+    const auto k = static_cast<std::int16_t>(count_++ & (kSlots - 1));
+    slots_[at] = k;
+    fields_[k] = field;
+    codes_[k] = field->getFieldCode(TqDbField::kCodeForParent, nullptr, 0);
+    readSoon(codes_[k]);
+    return codes_[k];
+  }
+  void restart() noexcept {
+    clear();
+    count_ = 0;
+  }
+
+  static constexpr int kBits = 8;
+  static constexpr std::size_t kSlots = std::size_t{1} << kBits;
+
+private:
+  std::int16_t slots_[kSlots];
+  TqDbField* fields_[kSlots];
+  const wchar_t* codes_[kSlots];
+  std::size_t count_ = 0;
+};
+
 // Composes the items' code onto `code` and lists the sub-fields in `children`,
 // as fieldItemsToCode says; `childOffsets`, when not null, receives for each
 // entry of `children` the offset in `code` at which that child's code begins.
-// Each sub-field is opened once, and its code is read from the opened field,
-// which goes into the list: first every sub-field is opened and listed, in the
-// order of the items, then their codes are read, in the same order. The output
-// is sized before it is written. Out of memory is thrown; the sub-fields opened
-// by then are in `children`, and `code` is as it was.
+// Each sub-field is opened once and listed (its place in the list is made
+// first, so that an opened field is always listed; a database field stays
+// open for the host to take over), and its code is read from the opened field.
+// The code is written a batch of items at a time: the batch's sub-fields are
+// opened and their codes asked for (and asked of the memory ahead of their
+// use), the texts and codes measured, then all of it is written while it is
+// still in the processor's cache. Out of memory is thrown; the sub-fields
+// opened by then are in `children`, and `code` holds what was written.
 void composeItems(const TqFieldItemArray& items, CStdStr& code, TqArray<TqDbField*>& children,
                   TqArray<std::int32_t>* childOffsets) {
-  // A piece of the output: a text item's characters, or (text null) a slice of
-  // fieldCodes, where the sub-fields' codes are kept, since the text that the
-  // host hands out for a field lasts only until that field is asked again.
+  constexpr int kBatch = 64;  // at most half the slots of AskedFields, so that its search ends
+  static_assert(2 * kBatch <= static_cast<int>(AskedFields::kSlots));
   struct Piece {
     const wchar_t* text;
-    std::size_t from;
     std::size_t length;
+    bool field;
   };
-  std::vector<Piece> pieces;
-  pieces.reserve(static_cast<std::size_t>(items.length()));
+  Piece pieces[kBatch];
+  AskedFields asked;
+  CodeOutput out(code);
+  const std::size_t start = out.written();
   const int n = items.length();
-  const int firstChild = children.length();
-  // The sub-fields, opened; a database field stays open for the host to take
-  // over, and its place in the list is made first, so that an opened field is
-  // always listed. A text item's length is taken on the way.
-  for (int i = 0; i < n; ++i) {
-    if (i + 2 * kAhead < n) readSoon(items[i + 2 * kAhead]);
-    if (i + kAhead < n)
-      if (const TqFieldItem* ahead = items[i + kAhead]) readSoon(ahead->data);
-    if (i + kAhead / 2 < n)
-      if (const TqField* ahead = items[i + kAhead / 2] ? items[i + kAhead / 2]->field() : nullptr)
-        readSoon(ahead->heldPointer());
-    const TqFieldItem* item = items[i];
-    if (!item) continue;
-    if (item->type == TqFieldItem::kText) {
-      const wchar_t* text = item->text();
-      const std::size_t length = std::wcslen(text);
-      pieces.push_back({text, 0, length});
-      continue;
+  const auto list = items.begin();  // read within [0, n) only
+  for (int first = 0; first < n; first += kBatch) {
+    const int last = n - first < kBatch ? n : first + kBatch;
+    int count = 0;
+    asked.restart();
+    for (int i = first; i < last; ++i) {
+      if (i + 2 * kAhead < n) readSoon(list[i + 2 * kAhead]);
+      if (i + kAhead < n)
+        if (const TqFieldItem* ahead = list[i + kAhead]) readSoon(ahead->data);
+      if (i + kAhead / 2 < n)
+        if (const TqField* ahead = list[i + kAhead / 2] ? list[i + kAhead / 2]->field() : nullptr)
+          readFieldSoon(ahead->heldPointer());
+      const TqFieldItem* item = list[i];
+      if (!item) continue;
+      if (item->type == TqFieldItem::kText) {
+        pieces[count++] = {item->text(), 0, false};
+      } else if (TqField* wrapper = item->field()) {
+        const int slot = children.append(nullptr);
+        TqDbField* field = children.asArrayPtr()[slot] = wrapper->openObject();
+        pieces[count++] = {field ? asked.codeOf(field) : nullptr, 0, true};
+      }
     }
-    TqField* wrapper = item->field();
-    if (!wrapper) continue;
-    const int slot = children.append(nullptr);
-    children[slot] = wrapper->openObject();
-    pieces.push_back({nullptr, 0, 0});
-  }
-  // The sub-fields' codes, in the order of the list.
-  std::wstring fieldCodes;
-  int k = firstChild;
-  std::size_t offset = static_cast<std::size_t>(code.GetLength());
-  for (Piece& piece : pieces) {
-    if (piece.text) {
-      offset += piece.length;
-      continue;
+    std::size_t batchLength = 0;
+    for (int p = 0; p < count; ++p) {
+      Piece& piece = pieces[p];
+      piece.length = piece.text ? std::wcslen(piece.text) : 0;
+      batchLength += piece.length;
     }
-    if (k + kAhead < children.length()) readSoon(children[k + kAhead]);
-    TqDbField* field = children[k++];
-    piece.from = fieldCodes.size();
-    if (field) fieldCodes += field->getFieldCode(TqDbField::kCodeForParent, nullptr, 0);
-    piece.length = fieldCodes.size() - piece.from;
-    if (childOffsets) childOffsets->append(static_cast<std::int32_t>(offset));
-    offset += piece.length;
+    // The whole is expected to be as long, item for item, as what is known of it.
+    const std::size_t known = out.written() - start + batchLength;
+    wchar_t* to =
+        out.room(batchLength, start + known * static_cast<std::size_t>(n) / static_cast<std::size_t>(last) * 9 / 8);
+    for (int p = 0; p < count; ++p) {
+      const Piece& piece = pieces[p];
+      if (piece.field && childOffsets) childOffsets->append(static_cast<std::int32_t>(out.written()));
+      if (piece.length == 0) continue;
+      std::wmemcpy(to, piece.text, piece.length);
+      to += piece.length;
+      out.wrote(piece.length);
+    }
   }
-  // Written in place after the code's own characters: once the buffer is
-  // there, nothing fails.
-  const int base = code.GetLength();
-  if (offset == static_cast<std::size_t>(base)) return;
-  wchar_t* out = code.GetBufferSetLength(static_cast<int>(offset)) + base;
-  for (const Piece& piece : pieces) {
-    if (piece.length == 0) continue;
-    std::wmemcpy(out, piece.text ? piece.text : fieldCodes.data() + piece.from, piece.length);
-    out += piece.length;
-  }
-  code.ReleaseBuffer(static_cast<int>(offset));
+  out.finish();
 }
 
 // Appends the items of a code whose k-th accepted reference stands for
@@ -244,31 +334,41 @@ int appendSplit(TqFieldItemArray& items, const CStdStr& code, const TqArray<TqDb
   }
   std::vector<int> starts;
   std::vector<int> ends;
-  findMarkers(code, startMarker, endMarker, starts, ends);
   int cursor = 0;
   int k = 0;
   std::wstring candidate;
-  forEachCandidate(starts, ends, static_cast<int>(std::wcslen(endMarker)),
-                   [&](const TokenPlaceHolder& a, const TokenPlaceHolder& b) {
-                     if (a.offset > cursor) {
-                       appendText(items, code, cursor, a.offset);
-                       cursor = a.offset;
-                     }
-                     candidate.assign(code.c_str() + a.offset, static_cast<std::size_t>(b.offset - a.offset));
-                     int type = 0;
-                     if (!tqdbIsReferenceField(candidate.c_str(), type, nullptr) || type < 1 || type > 3) return;
-                     // The k-th accepted reference takes the k-th child. A reference
-                     // without a child to take stays text rather than reading past the list.
-                     if (k >= children.length()) return;
-                     if (k + kAhead < children.length()) readSoon(children[k + kAhead]);
-                     TqDbField* child = children[k++];
-                     if (!child) return;
-                     auto wrapper = std::make_unique<TqField>();
-                     wrapper->attach(child);
-                     appendItem(items, std::make_unique<TqFieldItem>(wrapper.get()));
-                     static_cast<void>(wrapper.release());  // the list's caller's now
-                     cursor = b.offset;
-                   });
+  auto pair = [&](const TokenPlaceHolder& a, const TokenPlaceHolder& b) {
+    if (a.offset > cursor) {
+      appendText(items, code, cursor, a.offset);
+      cursor = a.offset;
+    }
+    candidate.assign(code.c_str() + a.offset, static_cast<std::size_t>(b.offset - a.offset));
+    int type = 0;
+    if (!tqdbIsReferenceField(candidate.c_str(), type, nullptr) || type < 1 || type > 3) return;
+    // The k-th accepted reference takes the k-th child. A reference
+    // without a child to take stays text rather than reading past the list.
+    if (k >= children.length()) return;
+    if (k + kAhead < children.length()) readSoon(children.asArrayPtr()[k + kAhead]);
+    TqDbField* child = children.asArrayPtr()[k++];
+    if (!child) return;
+    auto wrapper = std::make_unique<TqField>();
+    wrapper->attach(child);
+    appendItem(items, std::make_unique<TqFieldItem>(wrapper.get()));
+    static_cast<void>(wrapper.release());  // the list's caller's now
+    cursor = b.offset;
+  };
+  // The code is read a part at a time: its markers are found and its items
+  // made while the part is still in the processor's cache.
+  constexpr std::size_t kPart = 16 * 1024;
+  const auto length = static_cast<std::size_t>(code.GetLength());
+  const int endLength = static_cast<int>(std::wcslen(endMarker));
+  CandidateWalker walker;
+  for (std::size_t from = 0; from < length; from += kPart) {
+    const std::size_t to = length - from < kPart ? length : from + kPart;
+    findMarkers(code, from, to, startMarker, endMarker, starts, ends);
+    walker.walk(starts, ends, endLength, static_cast<std::int64_t>(to), pair);
+  }
+  walker.walk(starts, ends, endLength, INT64_MAX, pair);
   if (cursor < code.GetLength()) appendText(items, code, cursor, code.GetLength());
   return k;
 }

@@ -1,10 +1,13 @@
 // Field items and their list.
 #include <tqfdui/fieldcode/FieldItem.h>
 
+#include "fieldcode/ItemMemory.h"
 #include "fieldcode/TextItem.h"
 
+#include <cstdint>
 #include <cwchar>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -20,10 +23,21 @@ wchar_t* copyText(const wchar_t* text, std::size_t length) {
 TqFieldItem::TqFieldItem(const wchar_t* text)
     : data(copyText(text ? text : L"", text ? std::wcslen(text) : 0)), type(kText) {}
 
+void* TqFieldItem::operator new(std::size_t size) { return TqItemMemory::allocate(TqItemMemory::Kind::kItems, size); }
+
+void TqFieldItem::operator delete(void* block) noexcept { TqItemMemory::release(block); }
+
+// The item and its characters are one block: the characters follow the item.
 TqFieldItem* newTextItem(const wchar_t* text, std::size_t length) {
-  auto item = std::make_unique<TqFieldItem>();
-  item->data = copyText(text ? text : L"", text ? length : 0);
-  return item.release();
+  if (!text) length = 0;
+  if (length > (SIZE_MAX - sizeof(TqFieldItem)) / sizeof(wchar_t) - 1) throw std::bad_alloc();
+  void* block = TqFieldItem::operator new(sizeof(TqFieldItem) + (length + 1) * sizeof(wchar_t));
+  auto* item = ::new (block) TqFieldItem();
+  auto* chars = reinterpret_cast<wchar_t*>(item + 1);
+  if (length > 0) std::wmemcpy(chars, text, length);
+  chars[length] = L'\0';
+  item->data = chars;
+  return item;
 }
 
 void appendTextItem(TqFieldItemArray& items, const wchar_t* text, std::size_t length) {
@@ -36,12 +50,16 @@ void appendItem(TqFieldItemArray& items, std::unique_ptr<TqFieldItem> item) {
 }
 
 TqFieldItem::~TqFieldItem() {
-  if (type == kText) delete[] static_cast<wchar_t*>(data);
+  // A text that follows the item in its block goes with the block.
+  if (type == kText && data != static_cast<void*>(this + 1)) delete[] static_cast<wchar_t*>(data);
 }
 
 TqFieldItem* TqFieldItem::clone() const {
   try {
-    if (type == kText) return new TqFieldItem(text());
+    if (type == kText) {
+      const wchar_t* chars = text();
+      return newTextItem(chars, std::wcslen(chars));
+    }
     if (type == kField) return new TqFieldItem(field());
   } catch (...) {
     // Out of memory: no copy.

@@ -1,10 +1,16 @@
 // The field wrapper: attaching, opening and closing, texts, evaluation and copies.
 #include <tqfdui/fieldcode/FieldWrapper.h>
 
+#include "fieldcode/ItemMemory.h"
+
 #include <memory>
 #include <utility>
 
 TqField::~TqField() = default;
+
+void* TqField::operator new(std::size_t size) { return TqItemMemory::allocate(TqItemMemory::Kind::kWrappers, size); }
+
+void TqField::operator delete(void* block) noexcept { TqItemMemory::release(block); }
 
 void TqField::attach(TqDbField* field) {
   if (!field) return;

@@ -98,6 +98,23 @@ TEST_F(SplittingCode, CodesIntoTextAndSubFields) {
   }
 }
 
+// The splitter reads a long code a part at a time: a marker, a reference or a
+// rejected candidate that crosses from one part into the next splits as
+// anywhere else. The code puts each of them at every offset around the first
+// part boundaries (at 16,384 and 32,768 characters).
+TEST_F(SplittingCode, ALongCodeSplitsTheSameWhereverItsMarkersFall) {
+  for (std::size_t boundary : {std::size_t{16384}, std::size_t{32768}}) {
+    for (std::size_t before = boundary - 24; before <= boundary + 4; ++before) {
+      SCOPED_TRACE(before);
+      const std::wstring lead(before, L'a');
+      Splitter splitter(2);
+      std::vector<std::wstring> items = splitter.split(lead + idx(0) + L"<<x>>" + L"b>" + idx(1) + L"<");
+      const std::vector<std::wstring> expected{L"t:" + lead, L"f0", L"t:<<x>>b>", L"f1", L"t:<"};
+      ASSERT_EQ(items, expected) << show(items);
+    }
+  }
+}
+
 TEST_F(SplittingCode, ARejectedCandidateDoesNotAdvanceTheChildCounter) {
   Splitter splitter(2);
   std::vector<std::wstring> items = splitter.split(L"<<no>>" + idx(0) + L"<<no>>" + idx(1));

@@ -1,8 +1,13 @@
 // Field items and the item list: what they copy and what they own.
 #include "FieldTestSupport.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -127,6 +132,79 @@ TEST_F(FieldItemArrays, ClearDeletesTheItemsSkipsNullSlotsAndTheListCanBeRefille
   EXPECT_EQ(items.physicalLength(), capacity) << "the storage stays";
   items.addItem(L"c");
   EXPECT_EQ(describe(items), std::vector<std::wstring>{L"t:c"});
+}
+
+// Items, their texts and wrappers come from the library's own store of
+// blocks. Lists are made and freed in a shuffled order, with texts from empty
+// to longer than a region and wrappers that outlive their items; every list
+// still alive must hold exactly what was put in it.
+TEST_F(FieldItemArrays, ItemsKeepTheirTextsAndWrappersWhileOthersComeAndGo) {
+  struct Made {
+    std::unique_ptr<TqFieldItemArray> items = std::make_unique<TqFieldItemArray>();
+    std::vector<std::wstring> texts;  // "" for a field item
+    std::vector<std::unique_ptr<TqField>> wrappers;
+  };
+  std::mt19937 random(11);
+  std::vector<TqDbField> fields(8);
+  std::vector<Made> alive;
+  auto check = [&alive, &fields] {
+    for (const Made& made : alive) {
+      ASSERT_EQ(made.items->length(), static_cast<int>(made.texts.size()));
+      std::size_t w = 0;
+      for (int i = 0; i < made.items->length(); ++i) {
+        const TqFieldItem* item = (*made.items)[i];
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(item) % alignof(std::max_align_t), 0u);  // as operator new promises
+        if (item->type == TqFieldItem::kField) {
+          ASSERT_EQ(item->field(), made.wrappers[w].get());
+          ASSERT_EQ(reinterpret_cast<std::uintptr_t>(item->field()) % alignof(std::max_align_t), 0u);
+          ASSERT_EQ(item->field()->heldPointer(), &fields[w % fields.size()]);
+          ++w;
+          continue;
+        }
+        ASSERT_EQ(item->text(), made.texts[static_cast<std::size_t>(i)]);
+      }
+    }
+  };
+  for (int round = 0; round < 300; ++round) {
+    if (!alive.empty() && random() % 3 == 0) {
+      alive.erase(alive.begin() + static_cast<long>(random() % alive.size()));  // frees items, then wrappers
+    } else {
+      Made made;
+      const int count = 1 + static_cast<int>(random() % 200);
+      for (int i = 0; i < count; ++i) {
+        if (random() % 2) {
+          auto wrapper = std::make_unique<TqField>();
+          wrapper->attach(&fields[made.wrappers.size() % fields.size()]);
+          TqFieldItem item(wrapper.get());
+          made.items->addItem(&item);
+          made.texts.emplace_back();
+          made.wrappers.push_back(std::move(wrapper));
+          continue;
+        }
+        const std::size_t length = random() % 50 == 0 ? 20000 + random() % 70000 : random() % 300;
+        std::wstring text(length, L'a' + static_cast<wchar_t>(random() % 26));
+        if (!text.empty()) text[random() % length] = L'#';
+        const TqFieldItem source(text.c_str());
+        made.items->addItem(&source);  // a copy, its text in the copy's block
+        made.texts.push_back(text);
+      }
+      alive.push_back(std::move(made));
+    }
+    check();
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A caller may give a text item a text of its own in place of the copy made
+// with it: the item frees that one and not the one in its block.
+TEST_F(FieldItems, ATextGivenInPlaceOfTheCopyIsFreedWithTheItem) {
+  const TqFieldItem source(L"abc");
+  std::unique_ptr<TqFieldItem> copy(source.clone());
+  ASSERT_TRUE(copy);
+  auto* own = new wchar_t[3]{L'x', L'y', L'\0'};
+  copy->data = own;
+  EXPECT_STREQ(copy->text(), L"xy");
+  copy.reset();  // a leak or a wrong free shows under the sanitizers
 }
 
 }  // namespace

@@ -31,6 +31,11 @@ public:
   // Frees the text of a text item; a wrapper is left alone.
   ~TqFieldItem();
 
+  // Items live in the library's store of small blocks, which keeps the items
+  // of one code together in memory and in order.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
+
   // A new item: a text item with its own copy of the text, or a field item
   // referring to the same wrapper; null for an item of any other type, and
   // when memory runs out.

@@ -4,6 +4,7 @@
 
 #include <tqfdui/lifecycle/Cxx20.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include <tqfdui/fieldcode/FieldItem.h>
@@ -27,6 +28,11 @@ public:
   TqField& operator=(const TqField&) = delete;
   // Does nothing to the field.
   virtual ~TqField();
+
+  // Wrappers live in the library's store of small blocks, beside the items
+  // that refer to them.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
 
   // Holds the field: by id when it lives in a database, by pointer otherwise. A
   // null field keeps what was held.

@@ -23,8 +23,7 @@ using TqHost::CodeToken;
 using TqHost::Evaluation;
 
 // The evaluation of a code that names an evaluator, as evaluateCodeWithReason says.
-Evaluation evaluateEvaluatorCode(const std::wstring& code, const std::vector<bool>& fromChild,
-                                 TqDbDatabase* database);
+Evaluation evaluateEvaluatorCode(const std::wstring& code, const std::vector<bool>& fromChild, TqDbDatabase* database);
 
 // One argument of an evaluator code: a switch letter (0 for none) and its text.
 struct Argument {
@@ -89,7 +88,7 @@ Evaluation failed(std::wstring reason) { return {TqHost::kUnevaluableText, std::
 // The one argument with the letter, when the arguments are exactly that (or none
 // when `optional`); null when they are anything else, with the reason.
 Argument* single(std::vector<Argument>& arguments, wchar_t letter, bool optional, const wchar_t* name,
-                       std::wstring& reason) {
+                 std::wstring& reason) {
   auto wanted = [letter] { return letter ? std::wstring(L"\\") + letter + L" \"...\"" : L"one quoted text"; };
   if (arguments.empty()) {
     if (!optional) reason = std::wstring(L"\\") + name + L" needs " + wanted();
@@ -195,8 +194,7 @@ namespace {
 using TqHost::currentLocalTime;
 using TqHost::readCodeTokens;
 
-Evaluation evaluateEvaluatorCode(const std::wstring& code, const std::vector<bool>& fromChild,
-                                 TqDbDatabase* database) {
+Evaluation evaluateEvaluatorCode(const std::wstring& code, const std::vector<bool>& fromChild, TqDbDatabase* database) {
   std::vector<CodeToken> tokens = readCodeTokens(code, fromChild);
   if (tokens.empty() || (tokens[0].kind != CodeToken::kName && tokens[0].kind != CodeToken::kLoneBackslash))
     return {code, L""};

@@ -93,9 +93,7 @@ std::vector<CodeToken> read(std::wstring_view code, Own own) {
       if (token.kind == CodeToken::kUnclosedQuote) token.text.append(code.substr(run));
     } else {
       token.kind = CodeToken::kBare;
-      while (at < code.size() && own(at) && !isBlank(code[at]) && code[at] != L'"' &&
-             code[at] != L'\\')
-        ++at;
+      while (at < code.size() && own(at) && !isBlank(code[at]) && code[at] != L'"' && code[at] != L'\\') ++at;
       token.text.assign(code.substr(token.start, at - token.start));
     }
     token.end = at;

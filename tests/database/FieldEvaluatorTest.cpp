@@ -198,8 +198,7 @@ TEST_F(FieldEvaluation, ACodeRepeatedOverSubFieldsShowsTheSameInEachAndIsReadAga
       L"<<\\TqDate \\f \"d\">> <<\\TqDocProp \\p \"Author\">> <<\\TqFileName>> <<\\TqBogus>> "
       L"<<\\TqDate \\f \"d\">> <<\\TqDocProp \\p \"Author\">> <<\\TqFileName>> <<\\TqBogus>>";
   TqDbField* field = memoryField(code);
-  EXPECT_STREQ(field->getFieldCode(TqDbField::kEvaluatedText),
-               L"5 Ada Site Plan.dwg #### 5 Ada Site Plan.dwg ####");
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kEvaluatedText), L"5 Ada Site Plan.dwg #### 5 Ada Site Plan.dwg ####");
   db()->setSummaryProperty(L"Author", L"Grace");
   std::tm later = fixedTime();
   later.tm_mday = 6;

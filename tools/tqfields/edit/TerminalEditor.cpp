@@ -715,8 +715,7 @@ void TerminalEditor::draw() {
   const int statusTop = keyRow - statusCount;
   readStoredTexts();
   const std::wstring& code = storedCode_;
-  const int codeRows =
-      std::clamp(static_cast<int>(wrapped(code, std::max(1, width - 9), false, 3).size()), 1, 3);
+  const int codeRows = std::clamp(static_cast<int>(wrapped(code, std::max(1, width - 9), false, 3).size()), 1, 3);
   const int codeTop = statusTop - codeRows;
   const int showsRow = codeTop - 1;
   const int ruleRow = showsRow - 1;

@@ -2,7 +2,6 @@
 #include <tqhost/database/DbField.h>
 
 #include <algorithm>
-#include <cwctype>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -394,43 +393,19 @@ void TqDbField::evaluateTree(TqDbDatabase* database, int& found) {
 }
 
 std::wstring TqDbField::evaluatedText(const std::vector<Segment>& segments, TqDbDatabase* database, int& found) {
-  // The sub-fields first; on the way, whether the code names an evaluator: the
-  // evaluator reads a code as one only when its first character that is
-  // neither a blank of its own nor empty is a backslash of its own (a
-  // sub-field's character is never syntax). Any other code shows as it stands,
-  // and is neither read again nor copied: a long text with many sub-fields is
-  // such a code.
-  std::size_t length = 0;
-  enum { kUndecided, kEvaluator, kAsItStands } kind = kUndecided;
+  std::wstring code;
+  std::vector<bool> fromChild;
   for (const Segment& s : segments) {
     if (s.child) {
       s.child->evaluateTree(database, found);
-      length += s.child->evaluated_.size();
-      if (kind == kUndecided && !s.child->evaluated_.empty()) kind = kAsItStands;
-      continue;
-    }
-    length += s.text.size();
-    if (kind != kUndecided) continue;
-    for (wchar_t c : s.text) {
-      if (std::iswspace(static_cast<wint_t>(c))) continue;
-      kind = c == L'\\' ? kEvaluator : kAsItStands;
-      break;
+      code += s.child->evaluated_;
+      fromChild.insert(fromChild.end(), s.child->evaluated_.size(), true);
+    } else {
+      code += s.text;
+      fromChild.insert(fromChild.end(), s.text.size(), false);
     }
   }
   ++found;
-  std::wstring code;
-  code.reserve(length);
-  if (kind != kEvaluator) {
-    for (const Segment& s : segments) code += s.child ? s.child->evaluated_ : s.text;
-    return code;
-  }
-  std::vector<bool> fromChild;
-  fromChild.reserve(length);
-  for (const Segment& s : segments) {
-    const std::wstring& piece = s.child ? s.child->evaluated_ : s.text;
-    code += piece;
-    fromChild.insert(fromChild.end(), piece.size(), s.child != nullptr);
-  }
   return TqHost::evaluateCode(code, fromChild, database);
 }
 

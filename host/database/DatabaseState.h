@@ -13,6 +13,7 @@
 #include <tqhost/database/Database.h>
 #include <tqhost/database/DbObject.h>
 #include <tqhost/database/Documents.h>
+#include "database/FieldEvaluator.h"
 
 class TqDbField;
 
@@ -40,6 +41,8 @@ struct DatabaseState {
   int closedAccesses = 0;  // uses of database objects that were not open as needed
 
   std::optional<std::tm> clock;  // set by tests; none: the system's local time
+
+  EvaluationMemo evaluationMemo;  // the results of the evaluation passes alive
 
   std::unique_ptr<TqApDocManager> documents;  // made on first use
   TqDbHostApplicationServices services;

@@ -1,6 +1,7 @@
 // TqValue: the drawing database's date value.
 #include <tqhost/database/DateValue.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,10 +40,17 @@ int weekdayOf(std::int64_t year, int month, int day) {
 
 void appendNumber(std::wstring& out, std::int64_t value, int minDigits) {
   bool negative = value < 0;
-  std::wstring digits = std::to_wstring(negative ? -value : value);
+  // The digits written by hand, last first: a formatted write costs more than the whole date.
+  std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  wchar_t digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<wchar_t>(L'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
   if (negative) out += L'-';
-  for (int k = static_cast<int>(digits.size()); k < minDigits; ++k) out += L'0';
-  out += digits;
+  for (int k = n; k < minDigits; ++k) out += L'0';
+  while (n > 0) out += digits[--n];
 }
 
 // How many times `c` repeats from `at`, counting at most `most`.

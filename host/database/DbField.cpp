@@ -193,6 +193,7 @@ int TqDbField::setFieldCode(const wchar_t* code, int, const TqArray<TqDbField*>*
   try {
     int found = 0;
     TqDbDatabase* database = this->database();
+    const TqHost::EvaluationPass pass;  // a code repeated over the sub-fields is read once
     std::wstring evaluated =
         evaluatedText(next.segments, database ? database : tqdbHostApplicationServices()->workingDatabase(), found);
     installCode(next);
@@ -210,6 +211,7 @@ int TqDbField::evaluate(int, TqDbDatabase* database, int* numFound, int* numEval
   if (!database) database = this->database();
   if (!database) database = tqdbHostApplicationServices()->workingDatabase();
   int found = 0;
+  const TqHost::EvaluationPass pass;
   evaluateTree(database, found);
   if (numFound) *numFound = found;
   if (numEvaluated) *numEvaluated = found;

@@ -1,8 +1,11 @@
 // The field evaluator.
 #include "database/FieldEvaluator.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <locale>
 #include <memory>
+#include <string_view>
 
 #include <tqhost/base/StringUtil.h>
 #include <tqhost/base/TqArray.h>
@@ -19,6 +22,9 @@ namespace {
 using TqHost::CodeToken;
 using TqHost::Evaluation;
 
+// The evaluation of a code that names an evaluator, as evaluateCodeWithReason says.
+Evaluation evaluateEvaluatorCode(const std::wstring& code, const std::vector<bool>& fromChild, TqDbDatabase* database);
+
 // One argument of an evaluator code: a switch letter (0 for none) and its text.
 struct Argument {
   wchar_t letter = 0;
@@ -28,10 +34,11 @@ struct Argument {
 // The arguments of an evaluator code, from the pieces after its name: each a
 // quoted text or a sub-field's characters, after a one-letter switch or none.
 // False, with the reason, when they are anything else.
-bool readArguments(const std::vector<CodeToken>& tokens, std::vector<Argument>& out, std::wstring& reason) {
+bool readArguments(std::vector<CodeToken>& tokens, std::vector<Argument>& out, std::wstring& reason) {
+  out.reserve(tokens.size());
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     Argument argument;
-    const CodeToken* token = &tokens[i];
+    CodeToken* token = &tokens[i];
     if (token->kind == CodeToken::kLoneBackslash) {
       reason = L"a backslash that starts no switch";
       return false;
@@ -51,7 +58,7 @@ bool readArguments(const std::vector<CodeToken>& tokens, std::vector<Argument>& 
     switch (token->kind) {
       case CodeToken::kQuoted:
       case CodeToken::kSubField:
-        argument.text = token->text;
+        argument.text = std::move(token->text);  // the token is read only once
         out.push_back(std::move(argument));
         continue;
       case CodeToken::kUnclosedQuote:
@@ -64,21 +71,31 @@ bool readArguments(const std::vector<CodeToken>& tokens, std::vector<Argument>& 
   return true;
 }
 
-bool sameWord(const std::wstring& a, const wchar_t* b) { return ms_wcsicmp(a.c_str(), b) == 0; }
+// Whether a word is `b` without regard to case, as ms_wcsicmp compares them
+// (one lower-case character for one): words of another length differ at once,
+// and only characters that differ are folded.
+bool sameWord(const std::wstring& a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  static const auto& lower = std::use_facet<std::ctype<wchar_t>>(std::locale::classic());
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    if (a[i] != b[i] && lower.tolower(a[i]) != lower.tolower(b[i])) return false;
+  }
+  return true;
+}
 
 Evaluation failed(std::wstring reason) { return {TqHost::kUnevaluableText, std::move(reason)}; }
 
 // The one argument with the letter, when the arguments are exactly that (or none
 // when `optional`); null when they are anything else, with the reason.
-const Argument* single(const std::vector<Argument>& arguments, wchar_t letter, bool optional, const wchar_t* name,
-                       std::wstring& reason) {
-  const std::wstring wanted = letter ? std::wstring(L"\\") + letter + L" \"...\"" : L"one quoted text";
+Argument* single(std::vector<Argument>& arguments, wchar_t letter, bool optional, const wchar_t* name,
+                 std::wstring& reason) {
+  auto wanted = [letter] { return letter ? std::wstring(L"\\") + letter + L" \"...\"" : L"one quoted text"; };
   if (arguments.empty()) {
-    if (!optional) reason = std::wstring(L"\\") + name + L" needs " + wanted;
+    if (!optional) reason = std::wstring(L"\\") + name + L" needs " + wanted();
     return nullptr;
   }
   if (arguments.size() != 1 || arguments[0].letter != letter) {
-    reason = std::wstring(L"\\") + name + (optional ? L" takes nothing but " : L" takes exactly ") + wanted;
+    reason = std::wstring(L"\\") + name + (optional ? L" takes nothing but " : L" takes exactly ") + wanted();
     return nullptr;
   }
   return &arguments[0];
@@ -145,9 +162,40 @@ ReadCode readField(TqDbField& field, TqDbDatabase* database) {
 
 namespace TqHost {
 
+EvaluationPass::EvaluationPass() { ++databaseState().evaluationMemo.passes; }
+
+EvaluationPass::~EvaluationPass() {
+  EvaluationMemo& memo = databaseState().evaluationMemo;
+  if (--memo.passes > 0) return;
+  memo.results.clear();
+  memo.database = nullptr;
+}
+
 Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bool>& fromChild,
                                   TqDbDatabase* database) {
-  const std::vector<CodeToken> tokens = readCodeTokens(code, fromChild);
+  if (!namesEvaluator(code, fromChild)) return {code, L""};
+  EvaluationMemo& memo = databaseState().evaluationMemo;
+  const bool kept = memo.passes > 0 && std::find(fromChild.begin(), fromChild.end(), true) == fromChild.end();
+  if (!kept) return evaluateEvaluatorCode(code, fromChild, database);
+  if (memo.database != database) {
+    memo.results.clear();
+    memo.database = database;
+  }
+  if (auto known = memo.results.find(code); known != memo.results.end()) return known->second;
+  Evaluation result = evaluateEvaluatorCode(code, fromChild, database);
+  memo.results.emplace(code, result);
+  return result;
+}
+
+}  // namespace TqHost
+
+namespace {
+
+using TqHost::currentLocalTime;
+using TqHost::readCodeTokens;
+
+Evaluation evaluateEvaluatorCode(const std::wstring& code, const std::vector<bool>& fromChild, TqDbDatabase* database) {
+  std::vector<CodeToken> tokens = readCodeTokens(code, fromChild);
   if (tokens.empty() || (tokens[0].kind != CodeToken::kName && tokens[0].kind != CodeToken::kLoneBackslash))
     return {code, L""};
   const std::wstring& name = tokens[0].text;
@@ -160,18 +208,18 @@ Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bo
     const Argument* picture = single(arguments, L'f', true, L"TqDate", reason);
     if (!reason.empty()) return failed(reason);
     TqString out;
-    std::wstring pictureText = picture ? picture->text : L"M/d/yyyy";
-    if (!TqValue(currentLocalTime()).format(pictureText.c_str(), out))
-      return failed(L"the date picture \"" + pictureText + L"\" is refused");
-    return {out.str(), L""};
+    const wchar_t* pictureText = picture ? picture->text.c_str() : L"M/d/yyyy";
+    if (!TqValue(currentLocalTime()).format(pictureText, out))
+      return failed(L"the date picture \"" + std::wstring(pictureText) + L"\" is refused");
+    return {std::move(out.str()), L""};
   }
   if (sameWord(name, L"TqFileName")) {
     const Argument* format = single(arguments, L'f', true, L"TqFileName", reason);
     return reason.empty() ? fileNameText(format, database) : failed(reason);
   }
   if (sameWord(name, L"TqText")) {
-    const Argument* text = single(arguments, 0, false, L"TqText", reason);
-    return reason.empty() ? Evaluation{text->text, L""} : failed(reason);
+    Argument* text = single(arguments, 0, false, L"TqText", reason);
+    return reason.empty() ? Evaluation{std::move(text->text), L""} : failed(reason);
   }
   if (sameWord(name, L"TqDocProp")) {
     const Argument* property = single(arguments, L'p', false, L"TqDocProp", reason);
@@ -184,7 +232,7 @@ Evaluation evaluateCodeWithReason(const std::wstring& code, const std::vector<bo
   return failed(L"the field \\" + name + L" is unknown to the drawing");
 }
 
-}  // namespace TqHost
+}  // namespace
 
 std::wstring tqdbUnevaluableReason(const wchar_t* code, TqDbDatabase* database) {
   if (!code) return {};

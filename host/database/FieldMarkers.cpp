@@ -34,14 +34,14 @@ void appendReference(std::wstring& out, int type, unsigned number) {
     out += kTqDbReferenceTag;
     out += kind.name;
     out += L' ';
-    // The number's digits, written without a string of their own.
-    wchar_t digits[12];
+    // The digits written by hand: a formatted write costs more than the rest of the reference.
+    wchar_t digits[10];
     std::size_t n = 0;
     do {
       digits[n++] = static_cast<wchar_t>(L'0' + number % 10);
       number /= 10;
-    } while (number);
-    while (n) out += digits[--n];
+    } while (number != 0);
+    while (n > 0) out += digits[--n];
     out += kFieldEndMarker;
     return;
   }

@@ -33,10 +33,9 @@ ToolkitCounters toolkitCounters() {
 int liveObjects() { return static_cast<int>(toolkitState().live.size()); }
 
 void forEachLiveObject(const std::function<void(NSObject*)>& visit) {
-  const auto& live = toolkitState().live;
-  std::vector<const NSObject*> objects(live.begin(), live.end());
+  const std::vector<const NSObject*> objects = toolkitState().live.all();
   for (const NSObject* object : objects) {
-    if (toolkitState().live.count(object)) visit(const_cast<NSObject*>(object));
+    if (toolkitState().live.contains(object)) visit(const_cast<NSObject*>(object));
   }
 }
 

@@ -278,10 +278,38 @@ NSTokenField::Piece NSTokenField::pieceOf(NSObject* object, const PieceAnswers& 
   Piece piece;
   piece.object.reset(object);
   piece.style = styleOf(object, answers);
-  piece.display = displayStringOf(object, answers);
-  piece.isText = object && object->isKindOfClass<NSString>() && piece.style == NSTokenStyleNone;
+  piece.isText = piece.style == NSTokenStyleNone && object && object->isKindOfClass<NSString>();
+  // A text piece's display string gives its width; a token takes one position
+  // whatever it shows, and is asked for its display string when it is first shown.
+  if (piece.isText) piece.display = displayStringOf(object, answers);
   piece.width = piece.isText ? piece.display->length() : 1;
   return piece;
+}
+
+bool NSTokenField::askDisplays(std::size_t first, NSUInteger end) {
+  std::vector<Ref<NSObject>> unasked;
+  pieces_->walk(first, [&](const Piece& piece, std::size_t, NSUInteger at) {
+    if (at > end) return false;
+    if (piece.object && !piece.display) unasked.push_back(piece.object);
+    return true;
+  });
+  if (unasked.empty()) return true;
+  const std::uint64_t version = contentVersion_;
+  std::vector<Ref<NSString>> displays;
+  displays.reserve(unasked.size());
+  {
+    Ref<NSTokenField> self = holdAlive(this);
+    const PieceAnswers answers = pieceAnswers();
+    for (const Ref<NSObject>& object : unasked) displays.push_back(displayStringOf(object.get(), answers));
+  }
+  if (contentVersion_ != version) return false;  // the delegate changed the value meanwhile
+  std::size_t k = 0;
+  pieces_->walk(first, [&](Piece& piece, std::size_t, NSUInteger at) {
+    if (at > end || k == unasked.size()) return false;
+    if (piece.object && !piece.display && piece.object == unasked[k]) piece.display = std::move(displays[k++]);
+    return true;
+  });
+  return true;
 }
 
 std::size_t NSTokenField::objectIndex(std::size_t pieceIndex) const {
@@ -293,7 +321,7 @@ NSTokenField::ShownPiece NSTokenField::shown(const Piece& piece, std::size_t ind
   out.width = piece.width;
   out.isText = piece.object ? piece.isText : true;
   if (piece.object) {
-    out.text = piece.display->stdWString();
+    if (piece.display) out.text = piece.display->stdWString();
     // The value read now holds the typed text as an object of its own.
     out.index = index;
     out.style = piece.style;
@@ -395,33 +423,29 @@ NSTokenField::ShownChange NSTokenField::changeSince(std::uint64_t version) const
 
 NSUInteger NSTokenField::textLength() { return asked().width(); }
 
-std::vector<NSTokenField::ShownPiece> NSTokenField::shownPieces() {
-  asked();
-  std::vector<ShownPiece> out;
-  out.reserve(pieces_->size());
-  pieces_->walk(0, [&](const Piece& piece, std::size_t index, NSUInteger start) {
-    out.push_back(shown(piece, index));
-    out.back().start = start;
-    return true;
-  });
-  return out;
-}
+std::vector<NSTokenField::ShownPiece> NSTokenField::shownPieces() { return shownPiecesInRange(NSRange{0, NSNotFound}); }
 
 std::vector<NSTokenField::ShownPiece> NSTokenField::shownPiecesInRange(NSRange range) {
-  asked();
-  std::vector<ShownPiece> out;
-  const NSUInteger s = std::min(range.location, pieces_->width());
-  const NSUInteger e = s + std::min(range.length, pieces_->width() - s);
-  // From the first piece that ends at s or after it, to the last that starts at e or before it.
-  NSUInteger start = 0;
-  const std::size_t first = s > 0 ? pieces_->firstEndingAfter(s - 1, start) : 0;
-  pieces_->walk(first, [&](const Piece& piece, std::size_t index, NSUInteger at) {
-    if (at > e) return false;
-    out.push_back(shown(piece, index));
-    out.back().start = at;
-    return true;
-  });
-  return out;
+  // The tokens not shown before are asked for their display strings first;
+  // should the delegate change the value meanwhile, the range is found again.
+  constexpr int kAttempts = 4;
+  for (int attempt = 1;; ++attempt) {
+    asked();
+    std::vector<ShownPiece> out;
+    const NSUInteger s = std::min(range.location, pieces_->width());
+    const NSUInteger e = s + std::min(range.length, pieces_->width() - s);
+    // From the first piece that ends at s or after it, to the last that starts at e or before it.
+    NSUInteger start = 0;
+    const std::size_t first = s > 0 ? pieces_->firstEndingAfter(s - 1, start) : 0;
+    if (!askDisplays(first, e) && attempt < kAttempts) continue;
+    pieces_->walk(first, [&](const Piece& piece, std::size_t index, NSUInteger at) {
+      if (at > e) return false;
+      out.push_back(shown(piece, index));
+      out.back().start = at;
+      return true;
+    });
+    return out;
+  }
 }
 
 NSRange NSTokenField::rangeOfRepresentedObjectAtIndex(NSUInteger index) {

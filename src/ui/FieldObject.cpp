@@ -1,8 +1,11 @@
 // TqOCField: the field object, its tokens and its copies.
 #include <tqfdui/ui/FieldObject.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
 
+#include <tqhost/database/DbField.h>
 #include <tqhost/database/Documents.h>
 #include <tqhost/toolkit/NSArray.h>
 #include <tqhost/toolkit/NSString.h>
@@ -25,6 +28,22 @@ TqOCField* TqOCField::initWithPointer(TqField* wrapper) {
 
 NSString* TqOCField::evaluatedText() {
   if (!mPtr) return NSString::string();
+  // A text without line breaks, as nearly all are, is taken as the host holds
+  // it; one with them goes the wrapper's way, which puts blanks in their place.
+  TqDbField* field = nullptr;
+  NSString* shown = nullptr;
+  try {
+    field = mPtr->openObject();
+    if (field) {
+      const std::wstring_view text = field->getFieldCode(TqDbField::kEvaluatedText, nullptr, 0);
+      if (std::none_of(text.begin(), text.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }))
+        shown = NSString::stringWithCharacters_length(text.data(), text.size());
+    }
+  } catch (...) {
+    shown = nullptr;
+  }
+  mPtr->closeObject(field);
+  if (shown) return shown;
   return wcharToNSString(mPtr->evaluatedText());
 }
 

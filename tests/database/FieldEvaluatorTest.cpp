@@ -197,6 +197,30 @@ TEST_F(FieldEvaluation, TheShownTextChangesOnlyWhenTheFieldIsEvaluated) {
   delete field;
 }
 
+// A code that many sub-fields repeat is read once in an evaluation: each of them
+// shows what it shows alone, and the next evaluation, or one in another
+// drawing, reads it again.
+TEST_F(FieldEvaluation, ACodeRepeatedOverSubFieldsShowsTheSameInEachAndIsReadAgainNextTime) {
+  const wchar_t* code =
+      L"<<\\TqDate \\f \"d\">> <<\\TqDocProp \\p \"Author\">> <<\\TqFileName>> <<\\TqBogus>> "
+      L"<<\\TqDate \\f \"d\">> <<\\TqDocProp \\p \"Author\">> <<\\TqFileName>> <<\\TqBogus>>";
+  TqDbField* field = memoryField(code);
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kEvaluatedText), L"5 Ada Site Plan.dwg #### 5 Ada Site Plan.dwg ####");
+  db()->setSummaryProperty(L"Author", L"Grace");
+  std::tm later = fixedTime();
+  later.tm_mday = 6;
+  TqHostTesting::setClock(later);
+  EXPECT_EQ(field->evaluate(32, nullptr), TqDb::kOk);
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kEvaluatedText),
+               L"6 Grace Site Plan.dwg #### 6 Grace Site Plan.dwg ####");
+  TqDbDatabase other(L"/elsewhere/Other.dwg");
+  EXPECT_EQ(field->evaluate(32, &other), TqDb::kOk);
+  EXPECT_STREQ(field->getFieldCode(TqDbField::kEvaluatedText), L"6  Other.dwg #### 6  Other.dwg ####");
+  EXPECT_EQ(tqdbUnevaluableReason(L"\\TqBogus", nullptr), L"the field \\TqBogus is unknown to the drawing")
+      << "the reason of a code read before";
+  delete field;
+}
+
 TEST_F(FieldEvaluation, TheDrawingIsTheGivenOneTheFieldsOwnOrTheWorkingOne) {
   TqDbDatabase other(L"/elsewhere/Other.dwg");
   TqDbField* field = memoryField(L"\\TqFileName");

@@ -2,6 +2,11 @@
 // selectors and actions, initialisers that refuse, copying and class tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+#include <vector>
+
 #include "ToolkitTestSupport.h"
 
 namespace toolkit_test {
@@ -24,6 +29,29 @@ TEST_F(ObjectModel, RetainAndReleaseBalanceAndTheLastReleaseDeallocates) {
   EXPECT_EQ(liveSinceStart(), 1);
   probe->release();
   EXPECT_TRUE(gone);
+  EXPECT_EQ(liveSinceStart(), 0);
+}
+
+// Objects made and freed by the thousand, in a shuffled order: the toolkit
+// counts exactly those alive and visits each of them once.
+TEST_F(ObjectModel, ThousandsOfObjectsFreedInAShuffledOrderAreCountedExactly) {
+  std::vector<NSObject*> objects;
+  for (int i = 0; i < 5000; ++i) objects.push_back(alloc<NSObject>()->init());
+  EXPECT_EQ(liveSinceStart(), 5000);
+  std::mt19937 random(17);
+  std::shuffle(objects.begin(), objects.end(), random);
+  for (std::size_t i = 0; i < 3000; ++i) objects[i]->release();
+  EXPECT_EQ(liveSinceStart(), 2000);
+  for (int i = 0; i < 1000; ++i) objects.push_back(alloc<NSObject>()->init());  // into the freed slots
+  std::set<const NSObject*> expected(objects.begin() + 3000, objects.end());
+  std::set<const NSObject*> visited;
+  TqToolkitTesting::forEachLiveObject([&](NSObject* object) {
+    if (expected.count(object)) {
+      EXPECT_TRUE(visited.insert(object).second) << "visited twice";
+    }
+  });
+  EXPECT_EQ(visited, expected);
+  for (std::size_t i = 3000; i < objects.size(); ++i) objects[i]->release();
   EXPECT_EQ(liveSinceStart(), 0);
 }
 

@@ -188,6 +188,67 @@ TEST_F(TokenFieldPositions, TextPiecesTakeAPositionPerCharacterAndEveryOtherObje
   }
 }
 
+// A text piece's display string gives its width and is asked when it enters
+// the value; a token's is asked when the token is first shown, then kept.
+TEST_F(TokenFieldPositions, ATokensDisplayStringIsAskedWhenItIsFirstShownAndKept) {
+  Editor editor;
+  Words words;
+  for (int i = 0; i < 400; ++i) words.push_back(i % 2 ? L"[t" + std::to_wstring(i) + L"]" : L"ab ");
+  editor.show(words);
+  EXPECT_EQ(editor.delegate->displayAsks, 200) << "the text pieces only";
+  auto labels = [&](NSRange range) {
+    Words out;
+    TqEventCycle::run([&] {
+      for (const NSTokenField::ShownPiece& piece : editor.field->shownPiecesInRange(range))
+        if (!piece.isText) out.push_back(piece.text);
+    });
+    return out;
+  };
+  // Positions 500 to 508: the tokens at 499 (touching the range), 503 and 507.
+  EXPECT_EQ(labels(NSRange{500, 8}), (Words{L"t249", L"t251", L"t253"}));
+  EXPECT_EQ(editor.delegate->displayAsks, 203);
+  EXPECT_EQ(labels(NSRange{500, 8}), (Words{L"t249", L"t251", L"t253"}));
+  EXPECT_EQ(editor.delegate->displayAsks, 203) << "kept from the first time";
+  Words all;
+  TqEventCycle::run([&] {
+    for (const NSTokenField::ShownPiece& piece : editor.field->shownPieces())
+      if (!piece.isText) all.push_back(piece.text);
+  });
+  ASSERT_EQ(all.size(), 200u);
+  EXPECT_EQ(all.front(), L"t1");
+  EXPECT_EQ(all.back(), L"t399");
+  EXPECT_EQ(editor.delegate->displayAsks, 400);
+}
+
+// A delegate that changes the value while it is asked for a display string:
+// what is shown is the new value, asked about in turn.
+TEST_F(TokenFieldPositions, AValueChangedWhileADisplayStringIsAskedIsShownAsItIsNow) {
+  class Changing : public FieldsDelegate {
+  public:
+    NSTokenField* field = nullptr;
+    NSString* tokenField_displayStringForRepresentedObject(NSTokenField* f, NSObject* object) override {
+      if (field && dynamic_cast<Chip*>(object)) {
+        NSTokenField* changing = field;
+        field = nullptr;
+        changing->setObjectValue(objectsOf({L"new ", L"[w]"}));
+      }
+      return FieldsDelegate::tokenField_displayStringForRepresentedObject(f, object);
+    }
+  };
+  Editor editor;
+  Ref<Changing> changing = adopt(alloc<Changing>());
+  editor.field->setDelegate(changing.get());
+  editor.show({L"old ", L"[x]", L"[y]"});
+  changing->field = editor.field.get();
+  TqEventCycle::run([&] {
+    const std::vector<NSTokenField::ShownPiece> pieces = editor.field->shownPieces();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].text, L"new ");
+    EXPECT_EQ(pieces[1].text, L"w");
+    EXPECT_EQ(pieces[1].start, 4u);
+  });
+}
+
 TEST_F(TokenFieldPositions, EachRepresentedObjectKnowsItsPositions) {
   Editor editor;
   editor.show({L"ab", L"[x]", L"cde"});
@@ -1092,6 +1153,8 @@ TEST_F(TokenFieldKeys, KeysInALongValueAskTheDelegateOnlyAboutWhatTheyChange) {
   editor.show(words);
   TokenFieldUser user(editor.field.get());
   ASSERT_TRUE(user.click(3000));
+  // The screen around the caret shows first; its tokens are asked for their display strings then.
+  TqEventCycle::run([&] { editor.field->shownPiecesInRange(NSRange{2900, 200}); });
   editor.delegate->displayAsks = 0;
   ASSERT_TRUE(user.type(L"abc"));
   ASSERT_TRUE(user.pressKey(NSLeftArrowFunctionKey));

@@ -392,6 +392,32 @@ TEST_F(EditCommand, ALongCodeIsReadFromAFile) {
   EXPECT_EQ(quitAndRead(*editor), code + "!\n");
 }
 
+// In a field of thousands of sub-fields, the first screen shows its end; the
+// tokens far from it show their values (and a token without one its name)
+// when the caret goes there, and edits at both ends land where they are typed.
+TEST_F(EditCommand, ALongFieldShowsItsFarTokensWhenTheCaretGoesThereAndEditsLandAtBothEnds) {
+  TempFolder folder("tq-edit-far");
+  std::string code = "Start <<\\TqDocProp \\p \"Title\">> ";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    code.append("w").append(n).append(" <<\\TqText \"v").append(n).append("\">> ");
+  }
+  code += "Sheet <<\\TqText \"A1\">> of";
+  const std::string path = folder.path() + "/far.code";
+  std::ofstream(path, std::ios::binary) << code;
+  auto editor = startEditor({"--file", path});
+  ASSERT_TRUE(editor->started());
+  ASSERT_TRUE(editor->waitForText("\u27E8v2999\u27E9 Sheet \u27E8A1\u27E9 of")) << editor->screen();
+  editor->keys({"Home"});
+  ASSERT_TRUE(editor->waitForText("Start \u27E8Title\u27E9 w0 \u27E8v0\u27E9 w1 \u27E8v1\u27E9")) << editor->screen();
+  editor->type("X");
+  ASSERT_TRUE(editor->waitForText("XStart \u27E8Title\u27E9 w0")) << editor->screen();
+  editor->keys({"End"});
+  editor->type("!");
+  ASSERT_TRUE(editor->waitForText("\u27E8A1\u27E9 of!")) << editor->screen();
+  EXPECT_EQ(quitAndRead(*editor), "X" + code + "!\n");
+}
+
 // What --file cannot be used with, or cannot read, is a usage error before any terminal is opened.
 TEST_F(EditCommand, ACodeFileThatCannotBeUsedIsAUsageError) {
   TempFolder folder("tq-edit-file");

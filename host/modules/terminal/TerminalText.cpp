@@ -39,6 +39,13 @@ std::wstring fitted(std::wstring_view text, int columns) {
   return cut + L'\u2026';
 }
 
+int fittedColumns(std::wstring_view text, int columns) {
+  if (columns <= 0) return 0;
+  const int whole = columnsOf(text);
+  if (whole <= columns) return whole;
+  return columnsOf(text.substr(0, charactersFitting(text, columns - 1))) + columnsOf(L'\u2026');
+}
+
 void startColors() {
   if (!has_colors()) return;
   start_color();

@@ -25,6 +25,8 @@ int columnsOf(std::wstring_view text);
 std::size_t charactersFitting(std::wstring_view text, int columns);
 // Text cut to `columns` columns, ending in "…" when it was cut.
 std::wstring fitted(std::wstring_view text, int columns);
+// The columns of fitted(text, columns), without making it.
+int fittedColumns(std::wstring_view text, int columns);
 
 // The colour pairs the programs use (start_color must have run: see startColors).
 enum Pair : short {

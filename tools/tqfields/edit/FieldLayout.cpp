@@ -78,14 +78,19 @@ NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells, Windo
   const std::wstring opening = openingFrame();
   const std::wstring closing = closingFrame();
   const int frameColumns = TqTerminal::columnsOf(opening) + TqTerminal::columnsOf(closing);
+  // Row k's cells take the positions start, start + 1, ... one each: finding
+  // where the row ends needs only their number and widths, and the cells
+  // themselves are made only for a row that is drawn.
   int column = 0;
   NSUInteger p = start;
   NSUInteger lastBreak = start;  // the last place the row may end, after `start`
+  std::size_t count = 0;         // the cells laid so far
   std::size_t cellsAtBreak = 0;
   std::vector<Cell> made;
-  made.reserve(static_cast<std::size_t>(width_) + 8);  // a row's cells, but for many combining characters
+  if (cells) made.reserve(static_cast<std::size_t>(width_) + 8);  // a row's cells, but for many combining characters
   wchar_t previous = 0;
   bool previousToken = false;
+  std::wstring placeholder;
   while (p < length_) {
     while (k < pieces.size() && pieces[k].start + pieces[k].width <= p &&
            !(pieces[k].width == 0 && pieces[k].start == p))
@@ -99,53 +104,65 @@ NSUInteger FieldLayout::layRow(NSUInteger start, std::vector<Cell>* cells, Windo
       ++k;
       continue;
     }
-    Cell cell;
-    cell.position = p;
+    const bool token = !piece.isText;
+    int width = 0;
     wchar_t character = 0;
-    if (!piece.isText) {
-      std::wstring shown = piece.text;
+    std::wstring_view shown;
+    bool isPlaceholder = false;
+    if (token) {
+      shown = piece.text;
       if (shown.empty() && placeholder_) {
-        shown = placeholder_(piece);
-        cell.placeholder = !shown.empty();
+        placeholder = placeholder_(piece);
+        shown = placeholder;
+        isPlaceholder = !shown.empty();
       }
-      cell.token = true;
-      const std::wstring text = TqTerminal::fitted(shown, width_ - frameColumns);
-      cell.width = frameColumns + TqTerminal::columnsOf(text);
-      // Only a row that is drawn needs the cells' text; finding where rows start needs their widths.
-      if (cells) cell.text = opening + text + closing;
+      width = frameColumns + TqTerminal::fittedColumns(shown, width_ - frameColumns);
     } else {
       const std::size_t offset = static_cast<std::size_t>(p - piece.start);
       character = offset < piece.text.size() ? piece.text[offset] : L' ';
-      if (cells) cell.text.assign(1, character);
-      cell.width = TqTerminal::columnsOf(character);
+      width = TqTerminal::columnsOf(character);
       // A combining character joins the character before it; with none before it on its row it shows on a blank.
-      if (cell.width == 0 && (made.empty() || made.back().token)) cell.width = 1;
+      if (width == 0 && (count == 0 || previousToken)) width = 1;
     }
     // A token, and the place after a blank, are where a row may end.
-    const bool breakBefore = p > start && (cell.token || previousToken || (isBlank(previous) && !isBlank(character)));
+    const bool breakBefore = p > start && (token || previousToken || (isBlank(previous) && !isBlank(character)));
     if (breakBefore) {
       lastBreak = p;
-      cellsAtBreak = made.size();
+      cellsAtBreak = count;
     }
-    if (cell.width > 0 && column > 0 && column + cell.width > width_) {
+    if (width > 0 && column > 0 && column + width > width_) {
       NSUInteger end = p;
-      std::size_t keep = made.size();
+      std::size_t keep = count;
       if (lastBreak > start) {
         end = lastBreak;
         keep = cellsAtBreak;
       } else if (isMarkerCharacter(character) && character == previous && keep > 1) {
         // Not between the two characters of a marker: the marker goes to the next row whole.
         --keep;
-        end = made[keep].position;
+        end = start + keep;
       }
-      made.resize(keep);
-      if (cells) *cells = std::move(made);
+      if (cells) {
+        made.resize(keep);
+        *cells = std::move(made);
+      }
       return end;
     }
-    column += cell.width;
-    made.push_back(std::move(cell));
+    if (cells) {
+      Cell cell;
+      cell.position = p;
+      cell.width = width;
+      cell.token = token;
+      cell.placeholder = isPlaceholder;
+      if (token)
+        cell.text = opening + TqTerminal::fitted(shown, width_ - frameColumns) + closing;
+      else
+        cell.text.assign(1, character);
+      made.push_back(std::move(cell));
+    }
+    ++count;
+    column += width;
     previous = character;
-    previousToken = !piece.isText;
+    previousToken = token;
     ++p;
   }
   if (cells) *cells = std::move(made);

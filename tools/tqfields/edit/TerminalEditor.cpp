@@ -129,27 +129,41 @@ public:
 // begins with the same word), else that word.
 std::wstring placeholderOf(const NSTokenField::ShownPiece& piece) {
   auto* token = dynamic_cast<TqOCField*>(piece.object);
-  if (!token) return L"";
-  std::wstring code = token->fieldCodeText()->stdWString();
+  TqField* wrapper = token ? token->getPointer() : nullptr;
+  TqDbField* opened = wrapper ? wrapper->openObject() : nullptr;
+  if (!opened) return L"";
+  // The code as a parent holds it, which the host keeps made: read in place,
+  // and copied only for a word not seen before.
+  std::wstring_view code = opened->getFieldCode(TqDbField::kCodeForParent);
   if (code.size() >= 4 && code.starts_with(L"<<") && code.ends_with(L">>")) code = code.substr(2, code.size() - 4);
   auto firstWord = [](std::wstring_view text) {
     const std::size_t from = text.find_first_not_of(L" <");
-    if (from == std::wstring_view::npos) return std::wstring();
+    if (from == std::wstring_view::npos) return std::wstring_view();
     const std::size_t to = text.find_first_of(L" \\\">", from + 1);
-    return std::wstring(text.substr(from, to == std::wstring_view::npos ? std::wstring_view::npos : to - from));
+    return text.substr(from, to == std::wstring_view::npos ? std::wstring_view::npos : to - from);
   };
-  const std::wstring word = firstWord(code);
-  if (word.empty()) return L"";
-  static std::map<std::wstring, std::wstring> names;
-  auto known = names.find(word);
-  if (known != names.end()) return known->second;
+  // The names found, by the whole code (a field of the catalog) and by the first word.
+  static std::map<std::wstring, std::wstring, std::less<>> byCode;
+  static std::map<std::wstring, std::wstring, std::less<>> names;
+  const std::wstring_view wordInCode = firstWord(code);
+  auto known = wordInCode.empty() ? names.end() : names.find(wordInCode);
+  auto same = wordInCode.empty() || known != names.end() ? byCode.end() : byCode.find(code);
+  if (wordInCode.empty() || known != names.end() || same != byCode.end()) {
+    wrapper->closeObject(opened);
+    if (known != names.end()) return known->second;
+    return same != byCode.end() ? same->second : L"";
+  }
+  const std::wstring word(wordInCode);
+  const std::wstring codeText(code);
+  wrapper->closeObject(opened);
   std::wstring name = word.substr(word.front() == L'\\' ? 1 : 0);
   if (CTqFdUiFieldCatalog* catalog = TqFdUiGetFieldCatalog()) {
     // The field whose code is this one, else the first whose code begins with its word.
-    CTqFdUiField* same = nullptr;
-    if (catalog->GetField(code.c_str(), &same, nullptr, 0) && same) {
-      same->displayName.LoadFromResource(nullptr);
-      if (const wchar_t* shown = same->displayName.GetText(); shown && *shown) return shown;
+    CTqFdUiField* exact = nullptr;
+    if (catalog->GetField(codeText.c_str(), &exact, nullptr, 0) && exact) {
+      exact->displayName.LoadFromResource(nullptr);
+      if (const wchar_t* shown = exact->displayName.GetText(); shown && *shown)
+        return byCode.emplace(codeText, shown).first->second;
     }
     for (int i = 0; i < catalog->GetFieldCount(); ++i) {
       CTqFdUiField* field = catalog->GetFieldAt(i);
@@ -523,9 +537,11 @@ int TerminalEditor::drawWrapped(int top, int maxRows, const std::wstring& label,
                                 attr_t attributes) {
   const int labelColumns = TqTerminal::columnsOf(label);
   const int columns = std::max(1, COLS - 2 - labelColumns);
-  // One row more than shown tells that the text goes on.
-  std::vector<std::wstring> rows =
-      wrapped(oneLine(text), columns, false, static_cast<std::size_t>(std::max(0, maxRows)) + 1);
+  // One row more than shown tells that the text goes on. A line break or a tab
+  // takes the one column of the blank it is shown as, so the rows are cut
+  // from the text as it stands and only they are put on one line.
+  std::vector<std::wstring> rows = wrapped(text, columns, false, static_cast<std::size_t>(std::max(0, maxRows)) + 1);
+  for (std::wstring& row : rows) row = oneLine(std::move(row));
   if (static_cast<int>(rows.size()) > maxRows) {
     rows.resize(static_cast<std::size_t>(maxRows));
     rows.back() = TqTerminal::fitted(rows.back() + L"\u2026\u2026", columns);
@@ -699,8 +715,7 @@ void TerminalEditor::draw() {
   const int statusTop = keyRow - statusCount;
   readStoredTexts();
   const std::wstring& code = storedCode_;
-  const int codeRows =
-      std::clamp(static_cast<int>(wrapped(oneLine(code), std::max(1, width - 9), false, 3).size()), 1, 3);
+  const int codeRows = std::clamp(static_cast<int>(wrapped(code, std::max(1, width - 9), false, 3).size()), 1, 3);
   const int codeTop = statusTop - codeRows;
   const int showsRow = codeTop - 1;
   const int ruleRow = showsRow - 1;

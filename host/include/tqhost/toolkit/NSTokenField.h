@@ -80,9 +80,12 @@ inline constexpr std::wstring_view NSValueBinding = L"value";
 //   step that redoes it. A new value (setObjectValue) drops the field's steps,
 //   whose positions no longer hold.
 //
-// The delegate is asked how an object shows (its style and display string)
-// when the object enters the value; the answers are kept until it leaves, so
-// that an edit costs what it changes and not the length of the value.
+// The delegate is asked how an object shows when the object enters the value:
+// its style, and the display string of a text piece (which gives its width); a
+// token's display string is asked when the token is first shown (shownPieces,
+// shownPiecesInRange). The answers are kept until the object leaves, so that an
+// edit costs what it changes, and showing costs what is shown, not the length
+// of the value.
 //
 // Binding. bind(NSValueBinding, controller, key) makes the value follow `key`
 // of the controller: the field observes the key and reloads objectValue from
@@ -233,6 +236,10 @@ private:
 
   Piece pieceOf(NSObject* object);
   Piece pieceOf(NSObject* object, const PieceAnswers& answers);
+  // Asks the display strings of the tokens from piece `first` to the last that
+  // starts at position `end` or before it, those not asked before; false when
+  // the delegate changed the value meanwhile (nothing is kept then).
+  bool askDisplays(std::size_t first, NSUInteger end);
   ShownPiece shown(const Piece& piece, std::size_t index) const;
   std::size_t objectIndex(std::size_t pieceIndex) const;
   // The objects of a range of positions, as copy hands them out (a partly

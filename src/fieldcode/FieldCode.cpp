@@ -403,22 +403,43 @@ bool TqField::readSubFields(TqFieldItemArray& items) {
   return split;
 }
 
+namespace {
+
+// The buffer that written codes are composed in, kept from one write to the
+// next: the C library maps a long code's buffer afresh each time one is
+// allocated, and faulting in tens of megabytes costs more than composing them.
+// A buffer longer than kLongestKept characters is not kept. A write made while
+// another is under way (from a host callback) composes in a buffer of its own.
+CStdStr keptCode;
+bool keptCodeInUse = false;
+constexpr int kLongestKept = 16 * 1024 * 1024;
+
+}  // namespace
+
 bool TqField::setSubFields(const TqFieldItemArray& items) {
   TqDbField* field = openOrNull(*this);
   if (!field) return false;
-  CStdStr code;
+  const bool useKept = !keptCodeInUse;
+  CStdStr ownCode;
+  CStdStr& code = useKept ? keptCode : ownCode;
+  keptCodeInUse = true;
   TqArray<TqDbField*> children(0, 8);
   // Where each child's code stands, so that the host places each child exactly
   // there, whatever the text items around it hold.
   TqArray<std::int32_t> offsets(0, 8);
   bool written = false;
   try {
+    code.Empty();  // its room stays
     composeItems(items, code, children, &offsets);
     written = field->setFieldCode(code, TqDbField::kTakeChildren, &children, &offsets) == TqDb::kOk;
   } catch (...) {
     // Out of memory: the host changed nothing, and what was opened for it is
     // closed again.
     closeFrom(children, 0);
+  }
+  if (useKept) {
+    if (code.GetLength() > kLongestKept) code = CStdStr();  // the buffer goes
+    keptCodeInUse = false;
   }
   closeObject(field);
   return written;

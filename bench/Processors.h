@@ -20,7 +20,10 @@ inline std::string processorList(const cpu_set_t& mask) {
     while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &mask)) ++last;
     if (!list.empty()) list += ",";
     list += std::to_string(cpu);
-    if (last > cpu) list += "-" + std::to_string(last);
+    if (last > cpu) {
+      list += '-';
+      list += std::to_string(last);
+    }
     cpu = last;
   }
   return list;

@@ -14,7 +14,6 @@
 // figure is the median, over rounds, of the ratio of two runs made side by side
 // in the same round.
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +36,7 @@
 #include <tqhost/database/FieldMarkers.h>
 #include <tqhost/toolkit/TokenFieldUser.h>
 #include "EditorInterface.h"
+#include "Processors.h"
 
 namespace {
 
@@ -480,32 +480,16 @@ public:
   std::map<std::string, double> figures;
 };
 
-// The processors this process may run on (its affinity mask), as a list of ranges.
-std::string usableProcessors(int& count) {
-  cpu_set_t set;
-  count = 0;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return "unknown";
-  std::string list;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (!CPU_ISSET(cpu, &set)) continue;
-    ++count;
-    int last = cpu;
-    while (last + 1 < CPU_SETSIZE && CPU_ISSET(last + 1, &set)) ++last;
-    if (!list.empty()) list += ",";
-    list += last > cpu ? std::to_string(cpu) + "-" + std::to_string(last) : std::to_string(cpu);
-    count += last - cpu;
-    cpu = last;
-  }
-  return list;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  int processors = 0;
-  const std::string usable = usableProcessors(processors);
-  benchmark::AddCustomContext("usable_processors", std::to_string(processors) + " (" + usable + ")");
+  // One processor for the whole run, as the other benchmarks measure.
+  const TqBench::Processors processors = TqBench::pinToOneProcessor();
+  benchmark::AddCustomContext("processors_allowed", processors.allowed);
+  benchmark::AddCustomContext("processors_allowed_count", std::to_string(processors.count));
+  benchmark::AddCustomContext("measured_on_processor",
+                              processors.pinned >= 0 ? std::to_string(processors.pinned) : "none");
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   const auto& f = recorder.figures;
@@ -515,7 +499,9 @@ int main(int argc, char** argv) {
   };
   // The summary follows a table for people, never JSON or CSV.
   if (!f.empty() && dynamic_cast<benchmark::ConsoleReporter*>(recorder.shown)) {
-    std::printf("\nprocessors this process may use: %d (%s); medians of paired runs\n", processors, usable.c_str());
+    std::printf("\n");
+    TqBench::printProcessors(processors);
+    std::printf("medians of paired runs\n");
     std::printf(
         "a code of %.0f characters, %.0f sub-fields at its top, composed back into %.0f characters with the "
         "sub-fields' codes (MB = a million characters):\n",

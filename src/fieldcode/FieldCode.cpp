@@ -219,7 +219,11 @@ private:
 // for a field lasts only until that field is asked again.
 class AskedFields {
 public:
-  void clear() noexcept { std::memset(slots_, 0xff, sizeof slots_); }
+  // Forgets the fields asked, for the next batch.
+  void restart() noexcept {
+    std::memset(slots_, 0xff, sizeof slots_);
+    count_ = 0;
+  }
   // The code of the field, asked for unless it was in this batch already.
   const wchar_t* codeOf(TqDbField* field) {
     std::size_t at = (reinterpret_cast<std::uintptr_t>(field) >> 4) * 0x9E3779B97F4A7C15ull >> (64 - kBits);
@@ -235,11 +239,6 @@ public:
     readSoon(codes_[k]);
     return codes_[k];
   }
-  void restart() noexcept {
-    clear();
-    count_ = 0;
-  }
-
   static constexpr int kBits = 8;
   static constexpr std::size_t kSlots = std::size_t{1} << kBits;
 
